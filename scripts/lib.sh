@@ -1,0 +1,33 @@
+# Shared by ./run and ./test: install what is missing, configure and build.
+# Sourced, not run.
+
+# Debian packages the build needs, and those only the tests need.
+BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev qt6-base-dev)
+TEST_PACKAGES=(xvfb xauth sox espeak-ng)
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the named packages that are not installed yet; nothing when all are.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# build_in DIR [cmake options...]: configure (once) and build the project in DIR.
+build_in() {
+  local dir=$1
+  shift
+  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$ROOT/$dir"
+}

@@ -1,0 +1,88 @@
+#include "run/generation_run.h"
+
+#include "platform/monotonic_clock.h"
+#include "record/call_synthesis.h"
+#include "run/call_writer.h"
+#include "run/run_texts.h"
+
+namespace kolvento {
+namespace {
+
+std::string JoinPath(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+// The steps of a run in their fixed order. `given` replaces the random source
+// that is otherwise seeded once the window is disabled.
+RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem& file_system,
+               RandomSource* given) {
+  RunOutcome outcome;
+  outcome.path = JoinPath(settings.directory, OutputFileName(settings.mode));
+  const CallWriter write_call = CallWriterFor(settings.mode);
+
+  services.SetProgressPosition(0);
+  services.SetProgressMaximum(settings.count);
+
+  CreatedFile created = file_system.CreateExclusive(outcome.path);
+  if (!created.file) {
+    outcome.result = RunResult::kCreateFailed;
+    outcome.detail = created.status;
+    services.ShowMessage(texts::kCannotCreate, texts::kErrorCaption, MessageIcon::kError);
+    return outcome;
+  }
+  OutputFile& file = *created.file;
+
+  services.DisableWindow();
+
+  std::optional<Mt19937Source> seeded;
+  if (given == nullptr) {
+    outcome.seed = settings.seed.value_or(ClockSeed());
+    seeded.emplace(outcome.seed);
+  }
+  RandomSource& random = given != nullptr ? *given : *seeded;
+
+  CallRecord record;
+  Status status = Status::Ok();
+  for (int i = 0; i < settings.count; ++i) {
+    SynthesizeCall(random, record);
+    status = write_call(record, file);
+    if (!status.ok()) break;
+    ++outcome.calls_generated;
+    services.SetProgressPosition(services.ProgressPosition() + 1);
+    services.HandlePendingEvents();
+    if (services.StopRequested()) {
+      outcome.result = RunResult::kStopped;
+      break;
+    }
+  }
+  if (status.ok() && outcome.result != RunResult::kStopped) status = file.Close();
+
+  if (!status.ok() || outcome.result == RunResult::kStopped) {
+    file.Discard();
+    services.EnableWindow();
+    if (outcome.result == RunResult::kStopped) return outcome;
+    outcome.result = RunResult::kWriteFailed;
+    outcome.detail = status;
+    services.ShowMessage(texts::kCannotWrite, texts::kErrorCaption, MessageIcon::kError);
+    return outcome;
+  }
+
+  services.EnableWindow();
+  services.ShowMessage(texts::kDone, texts::kDoneCaption, MessageIcon::kInformation);
+  return outcome;
+}
+
+}  // namespace
+
+RunOutcome GenerationRun(const RunSettings& settings, WindowServices& services, FileSystem& file_system) {
+  return Run(settings, services, file_system, nullptr);
+}
+
+RunOutcome GenerationRunWithSource(const RunSettings& settings, WindowServices& services,
+                                   FileSystem& file_system, RandomSource& random) {
+  return Run(settings, services, file_system, &random);
+}
+
+}  // namespace kolvento

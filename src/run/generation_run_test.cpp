@@ -1,0 +1,226 @@
+#include "run/generation_run.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/fake_file_system.h"
+#include "run/recording_services.h"
+
+namespace kolvento {
+namespace {
+
+namespace fs = std::filesystem;
+using Log = std::vector<std::string>;
+
+const std::string kPlainPath = "./Rozmowy.XR6";
+const std::string kDone = "info [Kolvento] Plik wygenerowany.";
+const std::string kCannotCreate = "error [Błąd] Nie można utworzyć pliku.";
+const std::string kCannotWrite = "error [Błąd] Nie można zapisać pliku.";
+
+RunSettings Plain(int count, std::uint32_t seed = 1) {
+  RunSettings settings;
+  settings.count = count;
+  settings.seed = seed;
+  return settings;
+}
+
+TEST(GenerationRunTest, ServicesAreCalledInTheRunsOrder) {
+  FakeFileSystem files;
+  RecordingServices services;
+  services.log_every_position = true;
+  const RunOutcome outcome = GenerationRun(Plain(3), services, files);
+  EXPECT_EQ(outcome.result, RunResult::kCompleted);
+  EXPECT_EQ(services.log, (Log{"position 0", "max 3", "disable", "position 1", "position 2", "position 3",
+                               "enable", kDone}));
+  EXPECT_EQ(services.events_handled, 3);
+  EXPECT_TRUE(files.open_paths.empty()) << "the file must be closed";
+}
+
+TEST(GenerationRunTest, PlainFileHoldsOneRecordPerCallWrittenOneWriteEach) {
+  for (int count : {1, 10000}) {
+    FakeFileSystem files;
+    RecordingServices services;
+    const RunOutcome outcome = GenerationRun(Plain(count), services, files);
+    ASSERT_EQ(outcome.result, RunResult::kCompleted);
+    EXPECT_EQ(outcome.calls_generated, count);
+    EXPECT_EQ(files.files.at(kPlainPath).size(), 512u * count);
+    EXPECT_EQ(files.write_sizes, std::vector<std::size_t>(count, 512));
+    EXPECT_EQ(services.ProgressPosition(), count);
+    EXPECT_EQ(services.maximum(), count);
+    const auto& bytes = files.files.at(kPlainPath);
+    for (int i = 0; i < count; ++i) {
+      for (int b = 0; b < 22; ++b) ASSERT_EQ(bytes[512 * i + b], 0) << "record " << i;
+      for (int b = 211; b < 215; ++b) ASSERT_EQ(bytes[512 * i + b], 0) << "recording_length, record " << i;
+    }
+  }
+}
+
+TEST(GenerationRunTest, CreateFailureShowsTheBoxAndNeverDisablesTheWindow) {
+  FakeFileSystem files;
+  files.fail_create = true;
+  RecordingServices services;
+  const RunOutcome outcome = GenerationRun(Plain(50), services, files);
+  EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
+  EXPECT_EQ(services.log, (Log{"position 0", "max 50", kCannotCreate}));
+  EXPECT_TRUE(files.files.empty());
+  EXPECT_EQ(files.write_calls, 0u);
+}
+
+// A failed write must not pass for a smaller run: the file goes, and the user is told.
+TEST(GenerationRunTest, FailedWriteStopsTheRunAndRemovesTheFile) {
+  const int count = 20;
+  for (std::size_t failing : {std::size_t{0}, std::size_t{7}, std::size_t{count - 1}}) {
+    SCOPED_TRACE("failing write " + std::to_string(failing));
+    FakeFileSystem files;
+    files.fail_write_number = failing;
+    RecordingServices services;
+    const RunOutcome outcome = GenerationRun(Plain(count), services, files);
+    EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
+    EXPECT_FALSE(outcome.detail.ok());
+    EXPECT_EQ(outcome.calls_generated, static_cast<int>(failing));
+    EXPECT_EQ(files.write_calls, failing + 1) << "nothing may be written after the failure";
+    EXPECT_FALSE(files.files.contains(kPlainPath));
+    EXPECT_EQ(files.discarded, Log{kPlainPath});
+    EXPECT_EQ(services.ProgressPosition(), static_cast<int>(failing)) << "the bar keeps where it stopped";
+    EXPECT_EQ(services.log, (Log{"position 0", "max 20", "disable", "enable", kCannotWrite}));
+  }
+}
+
+TEST(GenerationRunTest, FailedCloseIsAFailedWrite) {
+  FakeFileSystem files;
+  files.fail_close = true;
+  RecordingServices services;
+  const RunOutcome outcome = GenerationRun(Plain(5), services, files);
+  EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
+  EXPECT_FALSE(files.files.contains(kPlainPath));
+  EXPECT_EQ(services.log.back(), kCannotWrite);
+}
+
+TEST(GenerationRunTest, StopRequestRemovesTheFileWithoutAMessage) {
+  FakeFileSystem files;
+  RecordingServices services;
+  services.stop_after_calls = 4;
+  const RunOutcome outcome = GenerationRun(Plain(100), services, files);
+  EXPECT_EQ(outcome.result, RunResult::kStopped);
+  EXPECT_EQ(outcome.calls_generated, 4);
+  EXPECT_FALSE(files.files.contains(kPlainPath));
+  EXPECT_EQ(services.log, (Log{"position 0", "max 100", "disable", "enable"}));
+}
+
+TEST(GenerationRunTest, SameSeedSameFileOtherSeedOtherFile) {
+  FakeFileSystem a, b, c;
+  RecordingServices services;
+  EXPECT_EQ(GenerationRun(Plain(200, 5), services, a).seed, 5u);
+  GenerationRun(Plain(200, 5), services, b);
+  GenerationRun(Plain(200, 6), services, c);
+  EXPECT_EQ(a.files.at(kPlainPath), b.files.at(kPlainPath));
+  EXPECT_NE(a.files.at(kPlainPath), c.files.at(kPlainPath));
+}
+
+TEST(GenerationRunTest, RunsWithoutASeedAreSeededAfresh) {
+  FakeFileSystem a, b;
+  RecordingServices services;
+  RunSettings settings;
+  settings.count = 50;
+  const RunOutcome first = GenerationRun(settings, services, a);
+  const RunOutcome second = GenerationRun(settings, services, b);
+  EXPECT_NE(first.seed, second.seed);
+  EXPECT_NE(a.files.at(kPlainPath), b.files.at(kPlainPath));
+}
+
+// On the real disk, in a directory of the test's own.
+class RealDiskRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kolvento-run-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RunOutcome RunPlain(int count, std::uint32_t seed = 1) {
+    RunSettings settings = Plain(count, seed);
+    settings.directory = dir_.string();
+    return GenerationRun(settings, services_, PosixFileSystem());
+  }
+  fs::path PlainFile() const { return dir_ / "Rozmowy.XR6"; }
+
+  fs::path dir_;
+  RecordingServices services_;
+};
+
+TEST_F(RealDiskRunTest, SecondRunReplacesTheFirst) {
+  ASSERT_EQ(RunPlain(10).result, RunResult::kCompleted);
+  EXPECT_EQ(fs::file_size(PlainFile()), 5120u);
+  ASSERT_EQ(RunPlain(2).result, RunResult::kCompleted);
+  EXPECT_EQ(fs::file_size(PlainFile()), 1024u);
+}
+
+TEST_F(RealDiskRunTest, DirectoryInTheWayIsACreateFailure) {
+  fs::create_directory(PlainFile());
+  EXPECT_EQ(RunPlain(3).result, RunResult::kCreateFailed);
+  EXPECT_EQ(services_.log.back(), kCannotCreate);
+  EXPECT_TRUE(fs::is_directory(PlainFile()));
+}
+
+// Another process holds the file: the run must neither write into it nor truncate it.
+TEST_F(RealDiskRunTest, FileLockedByAnotherProcessIsLeftAlone) {
+  { std::ofstream(PlainFile()) << "someone else's data"; }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(PlainFile().c_str(), O_RDWR);
+    ::flock(fd, LOCK_EX);
+    const char byte = 1;
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const RunOutcome outcome = RunPlain(3);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
+  EXPECT_EQ(services_.log.back(), kCannotCreate);
+  std::ifstream in(PlainFile());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's data");
+
+  // The lock dies with its holder; the next run proceeds.
+  EXPECT_EQ(RunPlain(3).result, RunResult::kCompleted);
+  EXPECT_EQ(fs::file_size(PlainFile()), 1536u);
+}
+
+// Guards the meaning of a seed across versions: a change to what a seed
+// produces (draw order, encodings, the generator) changes this digest and
+// must be made on purpose.
+TEST_F(RealDiskRunTest, PinnedSeedGivesThePinnedFile) {
+  ASSERT_EQ(RunPlain(1000, 20261215).result, RunResult::kCompleted);
+  const std::string command = "sha256sum '" + PlainFile().string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char digest[65] = {};
+  ASSERT_EQ(std::fread(digest, 1, 64, pipe), 64u);
+  ::pclose(pipe);
+  EXPECT_STREQ(digest, "0178d3140955e5c183b2bc542aaada0e2cb41ae89d88c7468a4a73630421a4a5");
+}
+
+}  // namespace
+}  // namespace kolvento
