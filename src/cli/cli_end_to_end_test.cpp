@@ -81,6 +81,13 @@ TEST_F(CliTest, WritesTheFileAndTellsTheSeed) {
   EXPECT_EQ(fs::file_size(Work("Rozmowy.XR6")), 3u * 512);
 }
 
+TEST_F(CliTest, RecordingsGoToTheirOwnFile) {
+  const Finished run = Run({"--recordings", "--count", "20", "--seed", "4"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_GT(fs::file_size(Work("Rozmowy.XA6")), 0u);
+  EXPECT_FALSE(fs::exists(Work("Rozmowy.XR6")));
+}
+
 TEST_F(CliTest, TheToldSeedMakesTheSameFileAgain) {
   const Finished first = Run({"--count", "50"});
   ASSERT_EQ(first.exit_code, 0);

@@ -19,7 +19,7 @@ ParsedOptions Fail(std::string message) { return {std::nullopt, std::move(messag
 
 }  // namespace
 
-ParsedOptions ParseOptions(std::span<const std::string_view> args, bool recordings_available) {
+ParsedOptions ParseOptions(std::span<const std::string_view> args) {
   CliOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -55,7 +55,6 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args, bool recordin
       if (!seed) return Fail("nieprawidłowe ziarno '" + std::string(value) + "': dozwolone od 0 do 4294967295");
       options.settings.seed = static_cast<std::uint32_t>(*seed);
     } else if (arg == "--recordings") {
-      if (!recordings_available) return Fail("--recordings: ta wersja nie zapisuje jeszcze nagrań");
       options.settings.mode = OutputMode::kWithRecordings;
     } else if (arg == "--quiet") {
       options.quiet = true;

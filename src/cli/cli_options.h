@@ -22,9 +22,7 @@ struct ParsedOptions {
   std::string error;                  // one line: what was wrong and what is accepted
 };
 
-// `recordings_available` says whether this build can write the file with
-// recordings; without it, --recordings is refused.
-ParsedOptions ParseOptions(std::span<const std::string_view> args, bool recordings_available);
+ParsedOptions ParseOptions(std::span<const std::string_view> args);
 
 std::string HelpText();
 

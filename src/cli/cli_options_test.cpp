@@ -7,9 +7,7 @@
 namespace kolvento::cli {
 namespace {
 
-ParsedOptions Parse(std::vector<std::string_view> args, bool recordings = true) {
-  return ParseOptions(args, recordings);
-}
+ParsedOptions Parse(std::vector<std::string_view> args) { return ParseOptions(args); }
 
 TEST(CliOptionsTest, DefaultsAreTheWindows) {
   const ParsedOptions parsed = Parse({});
@@ -60,12 +58,6 @@ TEST(CliOptionsTest, BadUsageSaysWhatIsAccepted) {
     EXPECT_NE(parsed.error.find(c.says), std::string::npos) << c.comment << ": " << parsed.error;
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << c.comment;
   }
-}
-
-TEST(CliOptionsTest, RecordingsRefusedWhereTheBuildCannotWriteThem) {
-  const ParsedOptions parsed = Parse({"--recordings"}, false);
-  EXPECT_FALSE(parsed.options);
-  EXPECT_NE(parsed.error.find("--recordings"), std::string::npos);
 }
 
 }  // namespace

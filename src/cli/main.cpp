@@ -7,15 +7,13 @@
 #include "cli/cli_options.h"
 #include "cli/terminal_services.h"
 #include "platform/monotonic_clock.h"
-#include "run/call_writer.h"
 #include "run/generation_run.h"
 
 using namespace kolvento;
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const bool recordings_available = CallWriterFor(OutputMode::kWithRecordings) != nullptr;
-  const cli::ParsedOptions parsed = cli::ParseOptions(args, recordings_available);
+  const cli::ParsedOptions parsed = cli::ParseOptions(args);
   if (!parsed.options) {
     std::fprintf(stderr, "kolvento-cli: %s\n", parsed.error.c_str());
     return 2;

@@ -1,5 +1,7 @@
 #include "run/call_writer.h"
 
+#include "recording/number_recording.h"
+
 namespace kolvento {
 
 Status WritePlainCall(CallRecord& record, OutputFile& file) { return file.Write(record.bytes()); }
@@ -9,7 +11,7 @@ CallWriter CallWriterFor(OutputMode mode) {
     case OutputMode::kPlain:
       return &WritePlainCall;
     case OutputMode::kWithRecordings:
-      return nullptr;  // wired in with the recordings
+      return &WriteCallWithRecording;
   }
   return nullptr;
 }

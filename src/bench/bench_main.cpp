@@ -1,0 +1,14 @@
+#include "bench/ratio_reporter.h"
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  kolvento::bench::RatioReporter reporter({
+      {"BM_SynthesizeCall", "BM_DrawsOnly"},
+      {"BM_PlainRun", "BM_Write512Pattern"},
+      {"BM_PlainRun", "BM_WriteOnce"},
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
