@@ -1,77 +1,8 @@
-// The real kolvento-cli in a child process, in a directory of the test's own.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// kolvento-cli as a user runs it: options, output, exit status and files.
+#include "cli/cli_process.h"
 
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <vector>
-
+namespace kolvento::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Finished {
-  int exit_code = -1;  // -1 when ended by a signal
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class CliTest : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* build = std::getenv("KOLVENTO_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
-    binary_ = fs::path(build) / "kolvento-cli";
-    dir_ = fs::temp_directory_path() /
-           ("kolvento-cli-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "work");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the CLI in work/ with `args`; `in_child` runs in the child before exec.
-  Finished Run(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
-    const fs::path out = dir_ / "stdout";
-    const fs::path err = dir_ / "stderr";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir((dir_ / "work").c_str()) != 0) ::_exit(99);
-      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-      if (in_child) in_child();
-      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
-      for (auto& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(binary_.c_str(), argv.data());
-      ::_exit(98);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Finished finished;
-    if (WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
-    finished.out = ReadAll(out);
-    finished.err = ReadAll(err);
-    return finished;
-  }
-  fs::path Work(const char* name) const { return dir_ / "work" / name; }
-
-  fs::path binary_;
-  fs::path dir_;
-};
 
 TEST_F(CliTest, WritesTheFileAndTellsTheSeed) {
   const Finished run = Run({"--count", "3", "--seed", "1"});
@@ -153,3 +84,4 @@ TEST_F(CliTest, TerminatedRunExits143AndRemovesTheFile) {
 }
 
 }  // namespace
+}  // namespace kolvento::cli

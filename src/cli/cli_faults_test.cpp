@@ -1,0 +1,68 @@
+// Faults a user meets for real: a full disk, two runs on one file, a run killed
+// outright. Each runs the real kolvento-cli in child processes.
+#include <chrono>
+#include <thread>
+
+#include "cli/cli_process.h"
+
+namespace kolvento::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits until the file exists and holds data: by then its run has the lock.
+bool WaitForData(const fs::path& file) {
+  for (int i = 0; i < 20000; ++i) {
+    std::error_code error;
+    if (fs::file_size(file, error) > 0 && !error) return true;
+    std::this_thread::sleep_for(100us);
+  }
+  return false;
+}
+
+TEST_F(CliTest, DiskFillingDuringARunWithRecordingsLeavesNoFile) {
+  const Finished run = Run({"--recordings", "--count", "10000"}, [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2'000'000, 2'000'000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Nie można zapisać pliku."), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(Work("Rozmowy.XA6")));
+}
+
+// The first run is frozen while it holds the file; the second must be refused
+// and must not have truncated it; the first then completes a whole file.
+TEST_F(CliTest, TwoRunsOnOneFileOnlyOneProceeds) {
+  const pid_t first = Start({"--recordings", "--count", "10000", "--seed", "9"}, {}, "first");
+  ASSERT_TRUE(WaitForData(Work("Rozmowy.XA6")));
+  ::kill(first, SIGSTOP);
+  const auto size_while_held = fs::file_size(Work("Rozmowy.XA6"));
+  const Finished second = Run({"--recordings", "--count", "5"});
+  EXPECT_GE(fs::file_size(Work("Rozmowy.XA6")), size_while_held) << "the refused run truncated the file";
+  ::kill(first, SIGCONT);
+  const Finished first_done = Wait(first, "first");
+
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find("Nie można utworzyć pliku."), std::string::npos) << second.err;
+  EXPECT_EQ(first_done.exit_code, 0) << first_done.err;
+
+  // The survivor's file is the whole file of its seed.
+  const std::string held = ReadAll(Work("Rozmowy.XA6"));
+  fs::rename(Work("Rozmowy.XA6"), Work("held.XA6"));
+  ASSERT_EQ(Run({"--recordings", "--count", "10000", "--seed", "9"}).exit_code, 0);
+  EXPECT_TRUE(held == ReadAll(Work("Rozmowy.XA6")));
+}
+
+// The lock belongs to the process: killing it outright frees the file.
+TEST_F(CliTest, RunKilledOutrightDoesNotBlockTheNext) {
+  const pid_t killed = Start({"--recordings", "--count", "10000"}, {}, "killed");
+  ASSERT_TRUE(WaitForData(Work("Rozmowy.XA6")));
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(Wait(killed, "killed").exit_code, -1);
+  const Finished next = Run({"--count", "7", "--recordings", "--seed", "1"});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+}
+
+}  // namespace
+}  // namespace kolvento::cli
