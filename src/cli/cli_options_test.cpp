@@ -20,8 +20,8 @@ TEST(CliOptionsTest, DefaultsAreTheWindows) {
 }
 
 TEST(CliOptionsTest, AcceptedForms) {
-  const ParsedOptions parsed = Parse({"--count", "10000", "--seed=4294967295", "--dir", "/tmp/x", "--quiet",
-                                      "--recordings"});
+  const ParsedOptions parsed =
+      Parse({"--count", "10000", "--seed=4294967295", "--dir", "/tmp/x", "--quiet", "--recordings"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->settings.count, 10000);
   EXPECT_EQ(parsed.options->settings.seed, 4294967295u);

@@ -37,9 +37,8 @@ class CliTest : public testing::Test {
     const char* build = std::getenv("KOLVENTO_BUILD_DIR");
     ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
     binary_ = fs::path(build) / "kolvento-cli";
-    dir_ = fs::temp_directory_path() /
-           ("kolvento-cli-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("kolvento-cli-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
   }

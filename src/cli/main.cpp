@@ -31,10 +31,9 @@ int main(int argc, char** argv) {
   // The seed is fixed here rather than inside the run so it can be told to
   // the user, who can then make the same file again.
   if (!options.settings.seed) options.settings.seed = ClockSeed();
-  cli::TerminalServices services({.draw_progress = ::isatty(STDERR_FILENO) == 1,
-                                  .quiet = options.quiet,
-                                  .seed = *options.settings.seed},
-                                 stdout, stderr);
+  cli::TerminalServices services(
+      {.draw_progress = ::isatty(STDERR_FILENO) == 1, .quiet = options.quiet, .seed = *options.settings.seed}, stdout,
+      stderr);
   cli::InstallStopSignals();
   const RunOutcome outcome = GenerationRun(options.settings, services);
 

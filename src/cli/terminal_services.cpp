@@ -16,7 +16,7 @@ constexpr int kBarWidth = 40;
 }  // namespace
 
 void InstallStopSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a blocked write returns EINTR, is retried, and the run

@@ -71,15 +71,14 @@ class RealFileSystem final : public FileSystem {
         if (error == EWOULDBLOCK) return {nullptr, Status::Error(path + " is in use by another run")};
         return {nullptr, ErrnoError("lock", path, error)};
       }
-      struct stat locked{};
-      struct stat named{};
+      struct stat locked {};
+      struct stat named {};
       if (::fstat(fd, &locked) != 0) {
         const int error = errno;
         ::close(fd);
         return {nullptr, ErrnoError("stat", path, error)};
       }
-      if (::stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
-          named.st_dev != locked.st_dev) {
+      if (::stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino || named.st_dev != locked.st_dev) {
         ::close(fd);
         continue;
       }

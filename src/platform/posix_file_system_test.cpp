@@ -16,9 +16,8 @@ namespace fs = std::filesystem;
 class PosixFileSystemTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kolvento-fs-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("kolvento-fs-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "out.bin").string();
@@ -83,7 +82,8 @@ TEST_F(PosixFileSystemTest, FailuresAreReportedWithTheirCause) {
   for (const auto& c : cases) {
     CreatedFile created = PosixFileSystem().CreateExclusive(c.path);
     EXPECT_FALSE(created.file) << c.comment;
-    EXPECT_NE(created.status.message().find(c.cause), std::string::npos) << c.comment << ": " << created.status.message();
+    EXPECT_NE(created.status.message().find(c.cause), std::string::npos)
+        << c.comment << ": " << created.status.message();
   }
 }
 

@@ -9,7 +9,7 @@ namespace kolvento {
 // that says what went wrong in words a person can act on.
 class Status {
  public:
-  static Status Ok() { return Status(); }
+  static Status Ok() { return {}; }
   static Status Error(std::string message) { return Status(std::move(message)); }
 
   bool ok() const { return !failed_; }

@@ -21,8 +21,7 @@ void CallRecord::set_u16(std::size_t offset, std::uint16_t value) {
 
 std::uint32_t CallRecord::u32(std::size_t offset) const {
   return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
+         static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
 }
 
 void CallRecord::set_u32(std::size_t offset, std::uint32_t value) {

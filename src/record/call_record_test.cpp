@@ -92,13 +92,11 @@ TEST_P(TextFieldTest, StoresLengthCharactersThenZeros) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFieldTest,
-    testing::Values(
-        TextCase{"empty field is all zero", "", "", 0},
-        TextCase{"a short text", "", "12", 2},
-        TextCase{"exactly the capacity", "", std::string(16, '7'), 16},
-        TextCase{"longer than the capacity is cut", "", std::string(20, '5'), 16},
-        TextCase{"a shorter text clears what a longer one left", "1234567890", "42", 2},
-        TextCase{"empty after a full field", std::string(16, '3').c_str(), "", 0}));
+    testing::Values(TextCase{"empty field is all zero", "", "", 0}, TextCase{"a short text", "", "12", 2},
+                    TextCase{"exactly the capacity", "", std::string(16, '7'), 16},
+                    TextCase{"longer than the capacity is cut", "", std::string(20, '5'), 16},
+                    TextCase{"a shorter text clears what a longer one left", "1234567890", "42", 2},
+                    TextCase{"empty after a full field", std::string(16, '3').c_str(), "", 0}));
 
 }  // namespace
 }  // namespace kolvento

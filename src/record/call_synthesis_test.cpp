@@ -34,7 +34,10 @@ class ScriptedSource final : public RandomSource {
   std::deque<std::uint32_t> script_;
 };
 
-std::vector<std::uint32_t> Repeat(std::uint32_t bound, int times) { return std::vector<std::uint32_t>(times, bound); }
+std::vector<std::uint32_t> Repeat(std::uint32_t bound, std::size_t times) {
+  std::vector<std::uint32_t> repeated(times, bound);
+  return repeated;
+}
 
 std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_t>> parts) {
   std::vector<std::uint32_t> all;
@@ -65,8 +68,18 @@ TEST(CallSynthesisTest, DrawsComeInTheFixedOrder) {
       {"kind 3: odd code and odd digit, no value999", 85, 998, 500,
        Concat({{100}, date_time, codes, {999}, Repeat(9, 9), {999}, Repeat(9, 4), {480}, {10}})},
       {"kind 1, an international number and an optional code: the most draws", 61, 11, 10,
-       Concat({{100}, date_time, codes, {999}, Repeat(9, 2), Repeat(9, 9), {999}, Repeat(9, 4),
-               Repeat(9, 4), {480}, {999}, {10}})},
+       Concat({{100},
+               date_time,
+               codes,
+               {999},
+               Repeat(9, 2),
+               Repeat(9, 9),
+               {999},
+               Repeat(9, 4),
+               Repeat(9, 4),
+               {480},
+               {999},
+               {10}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.comment);
@@ -89,8 +102,8 @@ TEST(CallSynthesisTest, DrawsComeInTheFixedOrder) {
 TEST(CallSynthesisTest, ScriptedDrawsBecomeTheFields) {
   // kind 1; 7 Mar 2004 14:05; code2 "12"; code3 "345"; number "00" + "67" + "012345678";
   // optional code "8765"; odd code "4321"; value480 479; value999 998; odd digit 9.
-  ScriptedSource source({70, 6, 2, 3, 5, 14, 1, 2, 3, 4, 5, 20, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0,
-                         8, 7, 6, 5, 4, 3, 2, 1, 479, 998, 9});
+  ScriptedSource source(
+      {70, 6, 2, 3, 5, 14, 1, 2, 3, 4, 5, 20, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 8, 7, 6, 5, 4, 3, 2, 1, 479, 998, 9});
   CallRecord record;
   record.set_text(layout::kOddCode4, "junk");  // must be zeroed first
   SynthesizeCall(source, record);
@@ -198,8 +211,8 @@ TEST_F(ManyCallsTest, NumbersHaveThreeShapesAndNineOnlyInThePrefix) {
 }
 
 TEST_F(ManyCallsTest, TimestampsAreWholeMinutesOnValidDays) {
-  const double first = static_cast<double>(OleDayNumber({2001, 1, 1}));
-  const double last = static_cast<double>(OleDayNumber({2010, 12, 28})) + 1;
+  const auto first = static_cast<double>(OleDayNumber({2001, 1, 1}));
+  const auto last = static_cast<double>(OleDayNumber({2010, 12, 28})) + 1;
   for (const auto& record : *calls_) {
     const double t = record.timestamp();
     ASSERT_GE(t, first);

@@ -18,9 +18,7 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
 
 }  // namespace
 
-std::int64_t OleDayNumber(CivilDate date) {
-  return DaysFromCivil(date.year, date.month, date.day) - kOleEpochFromUnix;
-}
+std::int64_t OleDayNumber(CivilDate date) { return DaysFromCivil(date.year, date.month, date.day) - kOleEpochFromUnix; }
 
 CivilDate CivilFromOleDay(std::int64_t day_number) {
   const std::int64_t z = day_number + kOleEpochFromUnix + 719468;

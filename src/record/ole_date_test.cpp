@@ -46,12 +46,11 @@ struct TimeCase {
 
 TEST(OleDateTest, TimestampRoundsLikeTheFilesDo) {
   const TimeCase cases[] = {
-      {0, 0, 0x40e2038000000000},   // midnight: the day number alone
-      {12, 0, 0x40e2039000000000},  // noon: exactly .5
-      {6, 0, 0x40e2038800000000},   // exactly .25
-      {0, 1, 0x40e2038005b05b06},   // the smallest step
-      {13, 37, 0x40e2039227d27d28},
-      {23, 59, 0x40e2039ffa4fa4fa},  // the last minute of the day
+      {0, 0, 0x40e2038000000000},                                  // midnight: the day number alone
+      {12, 0, 0x40e2039000000000},                                 // noon: exactly .5
+      {6, 0, 0x40e2038800000000},                                  // exactly .25
+      {0, 1, 0x40e2038005b05b06},                                  // the smallest step
+      {13, 37, 0x40e2039227d27d28}, {23, 59, 0x40e2039ffa4fa4fa},  // the last minute of the day
   };
   for (const auto& c : cases) {
     const double value = OleTimestamp({2001, 1, 1}, c.hour, c.minute);

@@ -15,8 +15,8 @@ inline constexpr int kDigitCount = 10;
 
 // Bytes (= samples) of each clip. These lengths are part of the file format:
 // a reader finds the clips inside a recording by them.
-inline constexpr std::array<std::size_t, kDigitCount> kDigitClipLengths = {
-    4417, 4406, 3318, 2908, 4401, 4668, 4837, 5086, 4521, 6407};
+inline constexpr std::array<std::size_t, kDigitCount> kDigitClipLengths = {4417, 4406, 3318, 2908, 4401,
+                                                                           4668, 4837, 5086, 4521, 6407};
 
 // The length of the clip for `digit`; 0 for anything but 0..9, which has no clip.
 constexpr std::size_t DigitClipLength(int digit) {

@@ -40,8 +40,7 @@ std::array<std::uint8_t, 2> TwoMostFrequentBytes(std::span<const std::uint8_t> b
   for (std::uint8_t b : bytes) ++counts[b];
   std::array<std::uint8_t, 256> order;
   for (int i = 0; i < 256; ++i) order[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint8_t a, std::uint8_t b) { return counts[a] > counts[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return counts[a] > counts[b]; });
   return {order[0], order[1]};
 }
 
@@ -52,10 +51,9 @@ struct ClipCase {
 };
 
 // Lengths as the recording format fixes them.
-constexpr ClipCase kClips[] = {
-    {0, "zero", 4417},   {1, "jeden", 4406},  {2, "dwa", 3318},    {3, "trzy", 2908},
-    {4, "cztery", 4401}, {5, "pięć", 4668},   {6, "sześć", 4837},  {7, "siedem", 5086},
-    {8, "osiem", 4521},  {9, "dziewięć", 6407}};
+constexpr ClipCase kClips[] = {{0, "zero", 4417},   {1, "jeden", 4406},   {2, "dwa", 3318},   {3, "trzy", 2908},
+                               {4, "cztery", 4401}, {5, "pięć", 4668},    {6, "sześć", 4837}, {7, "siedem", 5086},
+                               {8, "osiem", 4521},  {9, "dziewięć", 6407}};
 
 class DigitClipTest : public ::testing::TestWithParam<ClipCase> {};
 
@@ -70,8 +68,7 @@ TEST_P(DigitClipTest, IsTheCommittedClipFile) {
   const std::string path = std::string(KOLVENTO_CLIPS_DIR) + "/" + std::to_string(c.digit) + ".al";
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << "cannot open " << path;
-  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto clip = DigitClip(c.digit);
   EXPECT_TRUE(std::equal(clip.begin(), clip.end(), file.begin(), file.end()))
       << "built-in clip " << c.digit << " differs from " << path;
@@ -87,8 +84,8 @@ TEST_P(DigitClipTest, PeaksAFewDecibelsBelowFullScale) {
 TEST_P(DigitClipTest, BeginsAndEndsInNearSilence) {
   const auto samples = Decode(DigitClip(GetParam().digit));
   const std::span<const int> all(samples);
-  EXPECT_LT(Dbfs(PeakMagnitude(all.first(10 * kSamplesPerMs))), -40.0) << "first 10 ms";
-  EXPECT_LT(Dbfs(PeakMagnitude(all.last(40 * kSamplesPerMs))), -40.0) << "last 40 ms";
+  EXPECT_LT(Dbfs(PeakMagnitude(all.first(std::size_t{10} * kSamplesPerMs))), -40.0) << "first 10 ms";
+  EXPECT_LT(Dbfs(PeakMagnitude(all.last(std::size_t{40} * kSamplesPerMs))), -40.0) << "last 40 ms";
 }
 
 // The word itself: from the first to the last sample above -40 dBFS, covering

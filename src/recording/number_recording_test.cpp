@@ -27,7 +27,7 @@ Bytes ClipFile(int digit) {
   const std::string path = std::string(KOLVENTO_CLIPS_DIR) + "/" + std::to_string(digit) + ".al";
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in) << "cannot open " << path;
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A record whose every byte is set to something, so that any stray change shows.
@@ -45,10 +45,10 @@ CallRecord PatternedRecord(std::uint8_t kind, std::string_view number) {
 constexpr std::uint32_t k19123Data = 21445;
 constexpr std::uint32_t k19123Length = 21491;
 constexpr std::array<std::uint8_t, 46> k19123Header = {
-    'R', 'I', 'F', 'F',      // 0
+    'R',  'I',  'F',  'F',   // 0
     0xEB, 0x53, 0x00, 0x00,  // 4: RIFF size
-    'W', 'A', 'V', 'E',      // 8
-    'f', 'm', 't', ' ',      // 12
+    'W',  'A',  'V',  'E',   // 8
+    'f',  'm',  't',  ' ',   // 12
     0x12, 0x00, 0x00, 0x00,  // 16: format block size 18
     0x06, 0x00,              // 20: A-law
     0x01, 0x00,              // 22: one channel
@@ -57,7 +57,7 @@ constexpr std::array<std::uint8_t, 46> k19123Header = {
     0x01, 0x00,              // 32: block align
     0x08, 0x00,              // 34: bits per sample
     0x00, 0x00,              // 36: no extra format bytes
-    'd', 'a', 't', 'a',      // 38
+    'd',  'a',  't',  'a',   // 38
     0xC5, 0x53, 0x00, 0x00,  // 42: data size
 };
 
@@ -212,8 +212,8 @@ TEST(WriteCallWithRecordingFailure, StopsAtTheFailedWriteAndReturnsIt) {
     EXPECT_FALSE(status.ok()) << "failing write " << k;
     EXPECT_EQ(status.message(), "write Rozmowy.XA6: injected failure") << "failing write " << k;
     EXPECT_EQ(fs.write_calls, k + 1) << "failing write " << k;
-    const std::size_t before = std::accumulate(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(k),
-                                               std::size_t{0});
+    const std::size_t before =
+        std::accumulate(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(k), std::size_t{0});
     EXPECT_EQ(fs.files[kPath].size(), before) << "failing write " << k;
   }
 }

@@ -16,8 +16,7 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 
 // The steps of a run in their fixed order. `given` replaces the random source
 // that is otherwise seeded once the window is disabled.
-RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem& file_system,
-               RandomSource* given) {
+RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem& file_system, RandomSource* given) {
   RunOutcome outcome;
   outcome.path = JoinPath(settings.directory, OutputFileName(settings.mode));
   const CallWriter write_call = CallWriterFor(settings.mode);
@@ -80,8 +79,8 @@ RunOutcome GenerationRun(const RunSettings& settings, WindowServices& services, 
   return Run(settings, services, file_system, nullptr);
 }
 
-RunOutcome GenerationRunWithSource(const RunSettings& settings, WindowServices& services,
-                                   FileSystem& file_system, RandomSource& random) {
+RunOutcome GenerationRunWithSource(const RunSettings& settings, WindowServices& services, FileSystem& file_system,
+                                   RandomSource& random) {
   return Run(settings, services, file_system, &random);
 }
 

@@ -31,9 +31,9 @@ enum class RunResult {
 
 struct RunOutcome {
   RunResult result = RunResult::kCompleted;
-  std::uint32_t seed = 0;      // the seed the calls were drawn with
-  int calls_generated = 0;     // calls synthesised and handed to the writer
-  std::string path;            // the file the run created, or tried to
+  std::uint32_t seed = 0;        // the seed the calls were drawn with
+  int calls_generated = 0;       // calls synthesised and handed to the writer
+  std::string path;              // the file the run created, or tried to
   Status detail = Status::Ok();  // the system's reason, for logs and the terminal
 };
 
@@ -46,7 +46,7 @@ RunOutcome GenerationRun(const RunSettings& settings, WindowServices& services,
 
 // The same run drawing from `random` instead of a seeded source; settings.seed
 // is ignored. For tests that need calls of particular shapes.
-RunOutcome GenerationRunWithSource(const RunSettings& settings, WindowServices& services,
-                                   FileSystem& file_system, RandomSource& random);
+RunOutcome GenerationRunWithSource(const RunSettings& settings, WindowServices& services, FileSystem& file_system,
+                                   RandomSource& random);
 
 }  // namespace kolvento

@@ -40,8 +40,8 @@ TEST(GenerationRunTest, ServicesAreCalledInTheRunsOrder) {
   services.log_every_position = true;
   const RunOutcome outcome = GenerationRun(Plain(3), services, files);
   EXPECT_EQ(outcome.result, RunResult::kCompleted);
-  EXPECT_EQ(services.log, (Log{"position 0", "max 3", "disable", "position 1", "position 2", "position 3",
-                               "enable", kDone}));
+  EXPECT_EQ(services.log,
+            (Log{"position 0", "max 3", "disable", "position 1", "position 2", "position 3", "enable", kDone}));
   EXPECT_EQ(services.events_handled, 3);
   EXPECT_TRUE(files.open_paths.empty()) << "the file must be closed";
 }
@@ -142,9 +142,8 @@ TEST(GenerationRunTest, RunsWithoutASeedAreSeededAfresh) {
 class RealDiskRunTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kolvento-run-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("kolvento-run-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

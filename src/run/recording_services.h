@@ -24,8 +24,8 @@ class RecordingServices : public WindowServices {
   void EnableWindow() override { log.emplace_back("enable"); }
   void HandlePendingEvents() override { ++events_handled; }
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
-    log.push_back(std::string(icon == MessageIcon::kError ? "error" : "info") + " [" + std::string(caption) +
-                  "] " + std::string(text));
+    log.push_back(std::string(icon == MessageIcon::kError ? "error" : "info") + " [" + std::string(caption) + "] " +
+                  std::string(text));
   }
   bool StopRequested() override { return stop_after_calls >= 0 && position_ >= stop_after_calls; }
 

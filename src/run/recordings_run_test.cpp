@@ -107,7 +107,8 @@ TEST(RecordingsRunTest, EveryEntryIsItsRecordAndTheClipsOfItsNumber) {
   const Bytes& plain_file = plain_files.files.at("./Rozmowy.XR6");
   std::vector<std::string> expected_numbers;
   for (int i = 0; i < count; ++i) {
-    if (plain_file[512 * i + 22] < 2) expected_numbers.push_back(Ascii(plain_file, 512 * i + 69, plain_file[512 * i + 68]));
+    if (plain_file[512 * i + 22] < 2)
+      expected_numbers.push_back(Ascii(plain_file, 512 * i + 69, plain_file[512 * i + 68]));
   }
 
   const std::vector<Entry> entries = Walk(files.files.at(kRecordingsPath));
@@ -122,7 +123,7 @@ TEST(RecordingsRunTest, EveryEntryIsItsRecordAndTheClipsOfItsNumber) {
     EXPECT_EQ(entry.number, expected_numbers[i]);
     ++shapes[entry.number.size()];
     const Bytes data(entry.recording.begin() + 46, entry.recording.end());
-    odd_sizes += data.size() % 2;
+    odd_sizes += static_cast<int>(data.size() % 2);
     ASSERT_EQ(data, ClipsOf(entry.number)) << "the clips of the digits, in order";
     if (auto [it, fresh] = by_number.emplace(entry.number, entry.recording); !fresh) {
       EXPECT_EQ(it->second, entry.recording) << "same number, same recording";
