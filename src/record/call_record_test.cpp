@@ -70,10 +70,12 @@ TEST(CallRecordTest, ReadsBackWhatItStores) {
 
 struct TextCase {
   const char* comment;
-  const char* before;  // what the field held first
+  std::string before;  // what the field held first
   std::string text;
   std::size_t stored_length;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.comment; }
 
 class TextFieldTest : public testing::TestWithParam<TextCase> {};
 
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"exactly the capacity", "", std::string(16, '7'), 16},
                     TextCase{"longer than the capacity is cut", "", std::string(20, '5'), 16},
                     TextCase{"a shorter text clears what a longer one left", "1234567890", "42", 2},
-                    TextCase{"empty after a full field", std::string(16, '3').c_str(), "", 0}));
+                    TextCase{"empty after a full field", std::string(16, '3'), "", 0}));
 
 }  // namespace
 }  // namespace kolvento

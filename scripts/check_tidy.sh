@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# clang-tidy over the project's own sources, with the checks of .clang-tidy.
+# Usage: check_tidy.sh BUILD_DIR (which holds compile_commands.json)
+set -euo pipefail
+build=$1
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files 'src/*.cpp' 2>/dev/null || find src -name '*.cpp')
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>&1; then
+  grep -E '^/.*(warning|error):' "$log" | sort -u
+  echo "clang-tidy: findings above" >&2
+  exit 1
+fi
+echo "clang-tidy: ${#files[@]} files, no findings"
