@@ -1,0 +1,148 @@
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "run/generation_run.h"
+#include "ui/count_spin_box.h"
+#include "ui/run_input_guard.h"
+
+namespace kolvento {
+namespace {
+
+// The window was laid out in pixels at 96 dpi; Qt scales it on other screens.
+constexpr QSize kClientSize(428, 73);
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Places a captioned control at its designed rectangle, widened or heightened
+// when the font here needs more room than the one the layout was made for,
+// so that no caption is cut. It keeps its left edge and vertical centre.
+void PlaceCaptioned(QWidget* control, const QRect& designed) {
+  const QSize needed = control->sizeHint();
+  QRect placed = designed;
+  placed.setWidth(std::max(designed.width(), needed.width()));
+  if (needed.height() > designed.height()) {
+    placed.setHeight(needed.height());
+    placed.moveTop(designed.top() - (needed.height() - designed.height()) / 2);
+  }
+  control->setGeometry(placed);
+}
+
+}  // namespace
+
+TForm1::TForm1(FileSystem& file_system, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      file_system_(file_system),
+      input_guard_(new RunInputGuard(this)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Kolvento"));
+  setWindowIcon(QIcon(QStringLiteral(":/kolvento/kolvento.svg")));
+  setFixedSize(kClientSize);
+
+  // The desktop's own sans-serif, at the 8 points the layout was made for.
+  QFont font = QApplication::font();
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  setFont(font);
+
+  Button1 = new QPushButton(QStringLiteral("Start"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(8, 8, 65, 25);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+  Label1 = new QLabel(QStringLiteral("Ile rozmów ?"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  PlaceCaptioned(Label1, QRect(88, 12, 60, 13));
+
+  // Edit1 (160, 8, 49 × 21) and UpDown1 flush against its right edge
+  // (209, 8, 16 × 21) are one spin box here.
+  UpDown1 = new CountSpinBox(this);
+  UpDown1->setGeometry(160, 8, 49 + 16, 21);
+  Edit1 = UpDown1->Edit();
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Z nagraniami ?"), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  PlaceCaptioned(CheckBox1, QRect(240, 12, 97, 17));
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setGeometry(8, 40, 409, 17);
+  ProgressBar1->setOrientation(Qt::Horizontal);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+
+  setTabOrder(Button1, UpDown1);
+  setTabOrder(UpDown1, CheckBox1);
+  Button1->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetMessageShower(MessageShower shower) { message_shower_ = std::move(shower); }
+
+bool TForm1::InputBlocked() const { return input_guard_->blocking(); }
+
+void TForm1::Button1Click() {
+  // Input cannot reach here during a run; a direct call must not nest one.
+  if (running_) return;
+  running_ = true;
+  RunSettings settings;  // in the current working directory
+  settings.count = UpDown1->ReadCount();
+  settings.mode = CheckBox1->isChecked() ? OutputMode::kWithRecordings : OutputMode::kPlain;
+  GenerationRun(settings, *this, file_system_);
+  running_ = false;
+  // The session asked to end during the run; it may now that the box is closed.
+  if (input_guard_->TakeHeldQuit()) QCoreApplication::quit();
+}
+
+void TForm1::SetProgressMaximum(int maximum) { ProgressBar1->setMaximum(maximum); }
+
+void TForm1::SetProgressPosition(int position) { ProgressBar1->setValue(position); }
+
+int TForm1::ProgressPosition() const { return ProgressBar1->value(); }
+
+void TForm1::DisableWindow() {
+  input_guard_->Block();
+  emit InputBlockedChanged(true);
+}
+
+void TForm1::EnableWindow() {
+  input_guard_->Unblock();
+  emit InputBlockedChanged(false);
+}
+
+void TForm1::HandlePendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TForm1::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  if (message_shower_) {
+    message_shower_(FromUtf8(text), FromUtf8(caption), icon);
+    return;
+  }
+  ShowMessageBox(FromUtf8(text), FromUtf8(caption), icon);
+}
+
+void TForm1::ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information, caption, text,
+                  QMessageBox::Ok, this);
+  box.exec();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+}  // namespace kolvento

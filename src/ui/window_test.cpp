@@ -1,0 +1,537 @@
+// Form1 driven through its real widgets: its initial state, runs in both
+// modes, input during a run, and the message boxes. Each test works in a
+// fresh temporary directory, the directory a run writes into.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "platform/fake_file_system.h"
+#include "ui/Unit1.h"
+
+using kolvento::MessageIcon;
+using kolvento::TForm1;
+
+namespace {
+
+// What a run said: text, caption and icon of one box.
+struct Message {
+  QString text;
+  QString caption;
+  MessageIcon icon;
+  bool operator==(const Message&) const = default;
+};
+
+const Message kDone{"Plik wygenerowany.", "Kolvento", MessageIcon::kInformation};
+const Message kCannotCreate{"Nie można utworzyć pliku.", "Błąd", MessageIcon::kError};
+const Message kCannotWrite{"Nie można zapisać pliku.", "Błąd", MessageIcon::kError};
+
+// Offsets in the 512-byte call record.
+constexpr int kRecordSize = 512;
+constexpr int kKindOffset = 22;
+constexpr int kRecordingLengthOffset = 211;
+
+quint32 LittleEndian32(const QByteArray& bytes, qsizetype at) {
+  quint32 value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<quint8>(bytes[at + i]);
+  return value;
+}
+
+QByteArray ReadFile(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// Runs `action` once, from the event handling of the run under way, when
+// `ready` first holds; checked on every pass of the event loop.
+class DuringRun {
+ public:
+  DuringRun(std::function<bool()> ready, std::function<void()> action)
+      : ready_(std::move(ready)), action_(std::move(action)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (done_ || !ready_()) return;
+      done_ = true;
+      timer_.stop();
+      action_();
+    });
+    timer_.start(0);
+  }
+  bool done() const { return done_; }
+
+ private:
+  std::function<bool()> ready_;
+  std::function<void()> action_;
+  QTimer timer_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(MessageIcon)
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    work_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(work_->isValid());
+    previous_dir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work_->path()));
+    messages_.clear();
+    MakeForm(kolvento::PosixFileSystem());
+  }
+  void cleanup() {
+    form_.reset();
+    QDir::setCurrent(previous_dir_);
+    work_.reset();
+  }
+
+  void initialState();
+  void controlGeometry_data();
+  void controlGeometry();
+  void tabOrder();
+  void runWritesTheFileOfItsMode_data();
+  void runWritesTheFileOfItsMode();
+  void typedTextIsTheCountOfTheRun_data();
+  void typedTextIsTheCountOfTheRun();
+  void inputDuringRunIsDiscarded();
+  void inputQueuedAtTheLastCallIsDiscarded();
+  void controlsAreNotGreyedDuringRun();
+  void createFailureLeavesWindowUsable();
+  void writeFailureShowsErrorBox();
+  void realMessageBoxes_data();
+  void realMessageBoxes();
+  void quitDuringRunTakesEffectAfterTheBox();
+
+ private:
+  void MakeForm(kolvento::FileSystem& file_system) {
+    form_ = std::make_unique<TForm1>(file_system);
+    form_->SetMessageShower([this](const QString& text, const QString& caption, MessageIcon icon) {
+      messages_.push_back({text, caption, icon});
+    });
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = form_->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control named %s", name);
+    return found;
+  }
+  QPushButton* Button1() { return Find<QPushButton>("Button1"); }
+  QLabel* Label1() { return Find<QLabel>("Label1"); }
+  QLineEdit* Edit1() { return Find<QLineEdit>("Edit1"); }
+  QSpinBox* UpDown1() { return Find<QSpinBox>("UpDown1"); }
+  QCheckBox* CheckBox1() { return Find<QCheckBox>("CheckBox1"); }
+  QProgressBar* ProgressBar1() { return Find<QProgressBar>("ProgressBar1"); }
+
+  void TypeCount(const QString& text) {
+    Edit1()->selectAll();
+    QTest::keyClicks(Edit1(), text);
+  }
+  void ClickStart() { QTest::mouseClick(Button1(), Qt::LeftButton); }
+
+  std::unique_ptr<QTemporaryDir> work_;
+  QString previous_dir_;
+  std::unique_ptr<TForm1> form_;
+  QList<Message> messages_;
+};
+
+void WindowTest::initialState() {
+  QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Kolvento"));
+  QCOMPARE(form_->size(), QSize(428, 73));
+  QCOMPARE(form_->minimumSize(), QSize(428, 73));
+  QCOMPARE(form_->maximumSize(), QSize(428, 73));
+  const Qt::WindowFlags flags = form_->windowFlags();
+  QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);  // a normal window, on the taskbar
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(!form_->windowIcon().pixmap(32).isNull());
+  QCOMPARE(form_->font().pointSize(), 8);
+
+  QCOMPARE(Button1()->text(), QStringLiteral("Start"));
+  QCOMPARE(Label1()->text(), QStringLiteral("Ile rozmów ?"));
+  QCOMPARE(Edit1()->text(), QStringLiteral("100"));
+  QCOMPARE(UpDown1()->value(), 100);
+  QCOMPARE(UpDown1()->minimum(), 1);
+  QCOMPARE(UpDown1()->maximum(), 10000);
+  QCOMPARE(CheckBox1()->text(), QStringLiteral("Z nagraniami ?"));
+  QVERIFY(!CheckBox1()->isChecked());
+  QCOMPARE(ProgressBar1()->orientation(), Qt::Horizontal);
+  QCOMPARE(ProgressBar1()->minimum(), 0);
+  QCOMPARE(ProgressBar1()->maximum(), 100);
+  QCOMPARE(ProgressBar1()->value(), 0);
+  QVERIFY(!form_->InputBlocked());
+}
+
+// The designed rectangles, in pixels of the client area. A captioned control
+// may be wider (and as much taller, about the same centre) than designed when
+// the font here needs it, but never narrower than its caption.
+void WindowTest::controlGeometry_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("designed");
+  QTest::addColumn<bool>("may_grow");
+  QTest::newRow("Button1") << "Button1" << QRect(8, 8, 65, 25) << false;
+  QTest::newRow("Label1") << "Label1" << QRect(88, 12, 60, 13) << true;
+  QTest::newRow("Edit1 with UpDown1 flush right") << "UpDown1" << QRect(160, 8, 49 + 16, 21) << false;
+  QTest::newRow("CheckBox1") << "CheckBox1" << QRect(240, 12, 97, 17) << true;
+  QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(8, 40, 409, 17) << false;
+}
+
+void WindowTest::controlGeometry() {
+  QFETCH(QString, name);
+  QFETCH(QRect, designed);
+  QFETCH(bool, may_grow);
+  const QWidget* control = form_->findChild<QWidget*>(name);
+  QVERIFY(control != nullptr);
+  const QRect placed = control->geometry();
+  if (!may_grow) {
+    QCOMPARE(placed, designed);
+    return;
+  }
+  QCOMPARE(placed.left(), designed.left());
+  QVERIFY(qAbs(placed.center().y() - designed.center().y()) <= 1);
+  QVERIFY(placed.width() >= designed.width());
+  QVERIFY(placed.height() >= designed.height());
+  QVERIFY2(placed.width() >= control->sizeHint().width(), "the caption would be cut");
+  QVERIFY2(placed.height() >= control->sizeHint().height(), "the caption would be cut");
+  QVERIFY(form_->rect().contains(placed));
+}
+
+void WindowTest::tabOrder() {
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QVERIFY(Button1()->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QVERIFY(Edit1()->hasFocus() || UpDown1()->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QVERIFY(CheckBox1()->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QVERIFY(Button1()->hasFocus());
+}
+
+void WindowTest::runWritesTheFileOfItsMode_data() {
+  QTest::addColumn<bool>("with_recordings");
+  QTest::addColumn<int>("count");
+  QTest::newRow("plain: Rozmowy.XR6") << false << 37;
+  QTest::newRow("with recordings: Rozmowy.XA6") << true << 60;
+}
+
+void WindowTest::runWritesTheFileOfItsMode() {
+  QFETCH(bool, with_recordings);
+  QFETCH(int, count);
+  TypeCount(QString::number(count));
+  if (with_recordings) QTest::mouseClick(CheckBox1(), Qt::LeftButton);
+  QCOMPARE(CheckBox1()->isChecked(), with_recordings);
+
+  ClickStart();
+
+  QCOMPARE(messages_, QList<Message>{kDone});
+  QCOMPARE(ProgressBar1()->maximum(), count);
+  QCOMPARE(ProgressBar1()->value(), count);
+  // The window keeps what the user set.
+  QCOMPARE(Edit1()->text(), QString::number(count));
+  QCOMPARE(CheckBox1()->isChecked(), with_recordings);
+
+  const QString name = with_recordings ? "Rozmowy.XA6" : "Rozmowy.XR6";
+  const QString other = with_recordings ? "Rozmowy.XR6" : "Rozmowy.XA6";
+  QVERIFY(!QFile::exists(other));
+  const QByteArray bytes = ReadFile(name);
+  if (!with_recordings) {
+    QCOMPARE(bytes.size(), qsizetype{count} * kRecordSize);
+    for (qsizetype at = 0; at < bytes.size(); at += kRecordSize) {
+      QVERIFY(static_cast<quint8>(bytes[at + kKindOffset]) <= 3);
+      QCOMPARE(LittleEndian32(bytes, at + kRecordingLengthOffset), 0u);
+    }
+    return;
+  }
+  // Entries of kinds 0 and 1 only, each its record and then its WAV image of
+  // the length the record gives, to the last byte of the file.
+  int entries = 0;
+  qsizetype at = 0;
+  while (at < bytes.size()) {
+    QVERIFY(at + kRecordSize <= bytes.size());
+    QVERIFY(static_cast<quint8>(bytes[at + kKindOffset]) <= 1);
+    const quint32 length = LittleEndian32(bytes, at + kRecordingLengthOffset);
+    QVERIFY(length > 46);
+    const qsizetype wav = at + kRecordSize;
+    QCOMPARE(bytes.mid(wav, 4), QByteArray("RIFF"));
+    QCOMPARE(LittleEndian32(bytes, wav + 4), length - 8);
+    QCOMPARE(bytes.mid(wav + 8, 4), QByteArray("WAVE"));
+    at = wav + length;
+    ++entries;
+  }
+  QCOMPARE(at, bytes.size());
+  QVERIFY(entries >= 1);
+  QVERIFY(entries <= count);
+}
+
+void WindowTest::typedTextIsTheCountOfTheRun_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("a number typed") << "7" << 7 << "7";
+  QTest::newRow("empty: the last count, 100") << "" << 100 << "100";
+  QTest::newRow("zero: the last count, 100") << "0" << 100 << "100";
+  QTest::newRow("pasted over the maximum: the last count") << "20000" << 100 << "100";
+  QTest::newRow("pasted letters: the last count") << "sto" << 100 << "100";
+}
+
+void WindowTest::typedTextIsTheCountOfTheRun() {
+  QFETCH(QString, text);
+  QFETCH(int, count);
+  QFETCH(QString, shown);
+  Edit1()->setText(text);  // as a paste would, past the typing check
+  ClickStart();
+  QCOMPARE(messages_, QList<Message>{kDone});
+  QCOMPARE(ProgressBar1()->maximum(), count);
+  QCOMPARE(ReadFile("Rozmowy.XR6").size(), qsizetype{count} * kRecordSize);
+  QCOMPARE(Edit1()->text(), shown);
+}
+
+// Clicks on "Start", keys, the check box and close requests, made while the
+// run is under way, neither act then nor queue up to act after it.
+void WindowTest::inputDuringRunIsDiscarded() {
+  constexpr int kCount = 400;
+  TypeCount(QString::number(kCount));
+  int position_when_injected = -1;
+  bool blocked_when_injected = false;
+  bool close_accepted = true;
+  DuringRun inject([&] { return ProgressBar1()->value() >= 1; },
+                   [&] {
+                     position_when_injected = ProgressBar1()->value();
+                     blocked_when_injected = form_->InputBlocked();
+                     // Sent to the widgets, and through the window as the window system would.
+                     QTest::mouseClick(Button1(), Qt::LeftButton);
+                     QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                                       Button1()->mapTo(form_.get(), Button1()->rect().center()));
+                     QTest::keyClick(Button1(), Qt::Key_Space);
+                     QTest::keyClick(Edit1(), Qt::Key_Up);
+                     QTest::mouseClick(CheckBox1(), Qt::LeftButton);
+                     QTest::keyClick(CheckBox1(), Qt::Key_Space);
+                     // Queued, to be handled by the run's own event handling.
+                     const QPoint centre = Button1()->rect().center();
+                     QCoreApplication::postEvent(
+                         Button1(), new QMouseEvent(QEvent::MouseButtonPress, centre, Button1()->mapToGlobal(centre),
+                                                    Qt::LeftButton, Qt::LeftButton, {}));
+                     QCoreApplication::postEvent(
+                         Button1(), new QMouseEvent(QEvent::MouseButtonRelease, centre, Button1()->mapToGlobal(centre),
+                                                    Qt::LeftButton, {}, {}));
+                     QCoreApplication::postEvent(form_->windowHandle(), new QCloseEvent);
+                     close_accepted = form_->close();
+                   });
+
+  ClickStart();
+
+  QVERIFY(inject.done());
+  QVERIFY2(position_when_injected < kCount, "the input came after the run");
+  QVERIFY(blocked_when_injected);
+  QVERIFY(!close_accepted);
+  QVERIFY(form_->isVisible());
+  QCOMPARE(messages_, QList<Message>{kDone});
+  QCOMPARE(UpDown1()->value(), kCount);
+  QCOMPARE(Edit1()->text(), QString::number(kCount));
+  QVERIFY(!CheckBox1()->isChecked());
+  QCOMPARE(ReadFile("Rozmowy.XR6").size(), qsizetype{kCount} * kRecordSize);
+  QVERIFY(!QFile::exists("Rozmowy.XA6"));
+
+  // Nothing left over starts a second run.
+  QTest::qWait(300);
+  QCOMPARE(messages_.size(), 1);
+  QCOMPARE(ProgressBar1()->value(), kCount);
+
+  // And now the window reacts again.
+  QTest::keyClick(Edit1(), Qt::Key_Up);
+  QCOMPARE(UpDown1()->value(), kCount + 1);
+  ClickStart();
+  QCOMPARE(messages_.size(), 2);
+  QVERIFY(form_->close());
+}
+
+// A click that reaches the event queue during the last call, after the run
+// handled its events for the last time, is still part of the run.
+void WindowTest::inputQueuedAtTheLastCallIsDiscarded() {
+  constexpr int kCount = 50;
+  TypeCount(QString::number(kCount));
+  DuringRun inject([&] { return ProgressBar1()->value() == kCount; },
+                   [&] {
+                     // Posted from within the run's last event handling, so
+                     // handled only after it.
+                     const QPoint centre = Button1()->rect().center();
+                     QCoreApplication::postEvent(
+                         Button1(), new QMouseEvent(QEvent::MouseButtonPress, centre, Button1()->mapToGlobal(centre),
+                                                    Qt::LeftButton, Qt::LeftButton, {}));
+                     QCoreApplication::postEvent(
+                         Button1(), new QMouseEvent(QEvent::MouseButtonRelease, centre, Button1()->mapToGlobal(centre),
+                                                    Qt::LeftButton, {}, {}));
+                   });
+  ClickStart();
+  QVERIFY(inject.done());
+  QTest::qWait(300);
+  QCOMPARE(messages_, QList<Message>{kDone});
+}
+
+// The window takes no input during a run, yet looks exactly as it does idle.
+void WindowTest::controlsAreNotGreyedDuringRun() {
+  const QList<QWidget*> controls{Button1(), Label1(), UpDown1(), CheckBox1()};
+  TypeCount("300");
+  Button1()->setFocus();
+  QList<QImage> idle;
+  for (QWidget* control : controls) idle << control->grab().toImage();
+
+  QList<QImage> running;
+  bool blocked = false;
+  DuringRun look([&] { return ProgressBar1()->value() >= 1; },
+                 [&] {
+                   blocked = form_->InputBlocked();
+                   for (QWidget* control : controls) {
+                     QVERIFY(control->isEnabled());
+                     running << control->grab().toImage();
+                   }
+                 });
+  ClickStart();
+  QVERIFY(look.done());
+  QVERIFY(blocked);
+  QCOMPARE(running.size(), controls.size());
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    QVERIFY2(running[i] == idle[i], qPrintable(controls[i]->objectName() + " is drawn differently during a run"));
+  }
+  // The comparison does see greying.
+  CheckBox1()->setEnabled(false);
+  QVERIFY(CheckBox1()->grab().toImage() != idle[3]);
+}
+
+void WindowTest::createFailureLeavesWindowUsable() {
+  QVERIFY(QDir().mkdir("Rozmowy.XR6"));
+  QSignalSpy blocking(form_.get(), &TForm1::InputBlockedChanged);
+  TypeCount("250");
+
+  ClickStart();
+
+  QCOMPARE(messages_, QList<Message>{kCannotCreate});
+  QCOMPARE(blocking.size(), 0);  // the window was never disabled
+  QCOMPARE(ProgressBar1()->value(), 0);
+  QCOMPARE(ProgressBar1()->maximum(), 250);
+  QVERIFY(QFileInfo("Rozmowy.XR6").isDir());
+
+  QVERIFY(QDir().rmdir("Rozmowy.XR6"));
+  ClickStart();
+  QCOMPARE(messages_, (QList<Message>{kCannotCreate, kDone}));
+  QCOMPARE(ReadFile("Rozmowy.XR6").size(), qsizetype{250} * kRecordSize);
+  QCOMPARE(blocking.size(), 2);
+  QVERIFY(!form_->InputBlocked());
+}
+
+void WindowTest::writeFailureShowsErrorBox() {
+  kolvento::FakeFileSystem disk;
+  disk.fail_write_number = 5;
+  MakeForm(disk);
+  ClickStart();
+  QCOMPARE(messages_, QList<Message>{kCannotWrite});
+  QVERIFY(disk.files.empty());  // the incomplete file is gone
+  QVERIFY(!form_->InputBlocked());
+  QCOMPARE(ProgressBar1()->value(), 5);
+}
+
+// The boxes themselves: modal, owned by the window, the right icon and
+// caption, a single OK button.
+void WindowTest::realMessageBoxes_data() {
+  QTest::addColumn<bool>("fail_create");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("icon");
+  QTest::newRow("completion") << false << "Plik wygenerowany."
+                              << "Kolvento" << int{QMessageBox::Information};
+  QTest::newRow("cannot create") << true << "Nie można utworzyć pliku."
+                                 << "Błąd" << int{QMessageBox::Critical};
+}
+
+void WindowTest::realMessageBoxes() {
+  QFETCH(bool, fail_create);
+  QFETCH(QString, text);
+  QFETCH(QString, caption);
+  QFETCH(int, icon);
+  if (fail_create) QVERIFY(QDir().mkdir("Rozmowy.XR6"));
+  form_->SetMessageShower(nullptr);
+  TypeCount("20");
+
+  QString seen_text, seen_caption;
+  int seen_icon = -1;
+  QMessageBox::StandardButtons seen_buttons;
+  bool seen_modal = false;
+  QWidget* seen_owner = nullptr;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || seen_icon != -1) return;
+    seen_text = box->text();
+    seen_caption = box->windowTitle();
+    seen_icon = box->icon();
+    seen_buttons = box->standardButtons();
+    seen_modal = box->isModal();
+    seen_owner = box->parentWidget();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  poll.start(10);
+
+  ClickStart();  // returns once the box is closed
+
+  QVERIFY2(seen_icon != -1, "no box came up");
+  QCOMPARE(seen_text, text);
+  QCOMPARE(seen_caption, caption);
+  QCOMPARE(seen_icon, icon);
+  QCOMPARE(seen_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(seen_modal);
+  QCOMPARE(seen_owner, form_.get());
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// The session asks the program to quit in the middle of a run: the run goes
+// on to its end and its box, and then the program ends.
+void WindowTest::quitDuringRunTakesEffectAfterTheBox() {
+  constexpr int kCount = 300;
+  TypeCount(QString::number(kCount));
+  int position_at_quit = -1;
+  DuringRun quit([&] { return ProgressBar1()->value() >= 1; },
+                 [&] {
+                   position_at_quit = ProgressBar1()->value();
+                   QCoreApplication::quit();
+                 });
+  int file_size_at_box = -1;
+  form_->SetMessageShower([&](const QString& text, const QString& caption, MessageIcon icon) {
+    messages_.push_back({text, caption, icon});
+    file_size_at_box = static_cast<int>(QFileInfo("Rozmowy.XR6").size());
+  });
+  // Should the quit be lost, the loop would never end by itself.
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });
+  QTimer::singleShot(0, [this] { ClickStart(); });
+
+  const int exit_code = QApplication::exec();
+
+  QCOMPARE(exit_code, 0);
+  QVERIFY(quit.done());
+  QVERIFY(position_at_quit < kCount);
+  QCOMPARE(messages_, QList<Message>{kDone});
+  QCOMPARE(file_size_at_box, kCount * kRecordSize);
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
