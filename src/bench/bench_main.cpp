@@ -6,7 +6,9 @@ int main(int argc, char** argv) {
   kolvento::bench::RatioReporter reporter({
       {"BM_SynthesizeCall", "BM_DrawsOnly"},
       {"BM_PlainRun", "BM_Write512Pattern"},
-      {"BM_PlainRun", "BM_WriteOnce"},
+      {"BM_PlainRun", "BM_WriteSequential"},
+      {"BM_RecordingsRun", "BM_RecordingsWritePattern"},
+      {"BM_RecordingsRun", "BM_RecordingsWriteSequential"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

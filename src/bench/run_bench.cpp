@@ -1,11 +1,14 @@
-// A 10000-call plain run on the real disk, against writing the same bytes in
-// the same pattern (512-byte writes) and in one large write.
+// 10000-call runs on the real disk, against writing the same bytes to the same
+// directory in the same pattern of writes, and sequentially in 1 MiB writes: the ratios
+// say what a run costs beyond the I/O it cannot avoid.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <vector>
 
+#include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "run/generation_run.h"
 
@@ -42,6 +45,8 @@ const fs::path& OutputDirectory() {
   return dir;
 }
 
+// Writes sizes.size() pieces of the given sizes through the real file seam,
+// each piece in writes of at most 1 MiB.
 void WritePattern(benchmark::State& state, const std::vector<std::size_t>& sizes) {
   const std::string path = (OutputDirectory() / "pattern.bin").string();
   const std::vector<std::uint8_t> bytes(1 << 20, 0x55);
@@ -66,26 +71,71 @@ void WritePattern(benchmark::State& state, const std::vector<std::size_t>& sizes
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
 }
 
-void BM_PlainRun(benchmark::State& state) {
-  NoWindow window;
+RunSettings TenThousandCalls(OutputMode mode) {
   RunSettings settings;
   settings.count = kCalls;
+  settings.mode = mode;
   settings.seed = 1;
   settings.directory = OutputDirectory().string();
+  return settings;
+}
+
+void TimeRun(benchmark::State& state, OutputMode mode) {
+  NoWindow window;
+  const RunSettings settings = TenThousandCalls(mode);
   for (auto _ : state) {
     if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
   }
+}
+
+// The sizes of the writes a run makes, in order, taken from the same run in memory.
+const std::vector<std::size_t>& WriteSizesOf(OutputMode mode) {
+  static std::map<OutputMode, std::vector<std::size_t>> sizes;
+  if (!sizes.contains(mode)) {
+    FakeFileSystem memory;
+    NoWindow window;
+    GenerationRun(TenThousandCalls(mode), window, memory);
+    sizes[mode] = memory.write_sizes;
+  }
+  return sizes[mode];
+}
+
+std::size_t TotalOf(const std::vector<std::size_t>& sizes) {
+  std::size_t total = 0;
+  for (std::size_t size : sizes) total += size;
+  return total;
+}
+
+void BM_PlainRun(benchmark::State& state) {
+  TimeRun(state, OutputMode::kPlain);
   state.SetBytesProcessed(state.iterations() * kCalls * static_cast<std::int64_t>(kRecordBytes));
 }
 BENCHMARK(BM_PlainRun)->Unit(benchmark::kMillisecond);
+
+void BM_RecordingsRun(benchmark::State& state) {
+  const std::size_t total = TotalOf(WriteSizesOf(OutputMode::kWithRecordings));
+  TimeRun(state, OutputMode::kWithRecordings);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
+}
+BENCHMARK(BM_RecordingsRun)->Unit(benchmark::kMillisecond);
+
+void BM_RecordingsWritePattern(benchmark::State& state) {
+  WritePattern(state, WriteSizesOf(OutputMode::kWithRecordings));
+}
+BENCHMARK(BM_RecordingsWritePattern)->Unit(benchmark::kMillisecond);
+
+void BM_RecordingsWriteSequential(benchmark::State& state) {
+  WritePattern(state, {TotalOf(WriteSizesOf(OutputMode::kWithRecordings))});
+}
+BENCHMARK(BM_RecordingsWriteSequential)->Unit(benchmark::kMillisecond);
 
 void BM_Write512Pattern(benchmark::State& state) {
   WritePattern(state, std::vector<std::size_t>(kCalls, kRecordBytes));
 }
 BENCHMARK(BM_Write512Pattern)->Unit(benchmark::kMillisecond);
 
-void BM_WriteOnce(benchmark::State& state) { WritePattern(state, {kCalls * kRecordBytes}); }
-BENCHMARK(BM_WriteOnce)->Unit(benchmark::kMillisecond);
+void BM_WriteSequential(benchmark::State& state) { WritePattern(state, {kCalls * kRecordBytes}); }
+BENCHMARK(BM_WriteSequential)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kolvento::bench
