@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "inspect/call_file_walker.h"
+#include "inspect/record_check.h"
+#include "inspect/timestamp_check.h"
+
+namespace kolvento {
+
+// What a sound call file holds, in numbers.
+struct CallFileSummary {
+  std::uint64_t entries = 0;
+  std::array<std::uint64_t, 4> by_kind{};  // entries of kind 0, 1, 2, 3
+  // By shape of number: "19" and 3 digits, 9 digits, "00" and 11 digits.
+  std::uint64_t short_numbers = 0;
+  std::uint64_t national_numbers = 0;
+  std::uint64_t international_numbers = 0;
+  std::optional<CallTime> earliest;
+  std::optional<CallTime> latest;
+  // Sample bytes of the recordings (8000 a second): all of them and the longest.
+  std::uint64_t total_sample_bytes = 0;
+  std::uint32_t longest_sample_bytes = 0;
+};
+
+// Adds up the entries of a walk.
+class SummaryCollector final : public EntryVisitor {
+ public:
+  Status OnEntry(const Entry& entry) override;
+  const CallFileSummary& summary() const { return summary_; }
+
+ private:
+  CallFileSummary summary_;
+  double earliest_ = 0;
+  double latest_ = 0;
+};
+
+// A few lines in Polish: format, entries, kinds, numbers, dates and, for the
+// file with recordings, their total and longest duration.
+std::string DescribeSummary(FileFormat format, const CallFileSummary& summary);
+
+// "Rozmowy.XR6" or "Rozmowy.XA6": the name a file of the format is given.
+const char* FormatFileName(FileFormat format);
+
+}  // namespace kolvento

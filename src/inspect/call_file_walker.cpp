@@ -1,0 +1,191 @@
+#include "inspect/call_file_walker.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "inspect/chunked_reader.h"
+#include "recording/digit_clip_bank.h"
+#include "recording/number_recording.h"
+
+namespace kolvento {
+namespace {
+
+struct HeaderField {
+  std::size_t offset;
+  std::size_t size;
+  const char* name;
+};
+
+// The fields of the recording's WAV header, to name the one that is wrong.
+constexpr HeaderField kHeaderFields[] = {
+    {0, 4, "znacznik \"RIFF\""},
+    {4, 4, "rozmiar RIFF (długość nagrania - 8)"},
+    {8, 4, "znacznik \"WAVE\""},
+    {12, 4, "znacznik \"fmt \""},
+    {16, 4, "rozmiar bloku formatu (18)"},
+    {20, 2, "format (6, A-law)"},
+    {22, 2, "liczba kanałów (1)"},
+    {24, 4, "próbki na sekundę (8000)"},
+    {28, 4, "bajty na sekundę (8000)"},
+    {32, 2, "wyrównanie bloku (1)"},
+    {34, 2, "bity na próbkę (8)"},
+    {36, 2, "rozmiar dodatkowych informacji formatu (0)"},
+    {38, 4, "znacznik \"data\""},
+    {42, 4, "rozmiar danych (długość nagrania - 46)"},
+};
+
+const char* HeaderFieldAt(std::size_t offset) {
+  for (const HeaderField& field : kHeaderFields) {
+    if (offset >= field.offset && offset < field.offset + field.size) return field.name;
+  }
+  return "?";
+}
+
+std::string Hex(std::uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+}
+
+class Walk {
+ public:
+  Walk(InputStream& input, EntryVisitor& visitor) : reader_(input), visitor_(visitor) {}
+
+  WalkResult Run() {
+    for (;;) {
+      entry_.number = result_.entries + 1;
+      entry_.offset = reader_.offset();
+      if (!ReadRecord()) break;
+      if (!CheckEntryRecord()) break;
+      if (!Handed(visitor_.OnRecord(entry_))) break;
+      if (result_.format == FileFormat::kWithRecordings && !WalkRecording()) {
+        visitor_.OnEntryAbandoned();
+        break;
+      }
+      if (!Handed(visitor_.OnEntry(entry_))) break;
+      ++result_.entries;
+    }
+    return std::move(result_);
+  }
+
+ private:
+  // False at the end of the file or when the record is cut short.
+  bool ReadRecord() {
+    std::array<std::uint8_t, layout::kRecordSize> image;
+    const std::size_t got = reader_.ReadInto(image);
+    if (!reader_.status().ok()) return ReadFailed();
+    if (got == 0) return false;
+    if (got < image.size()) {
+      const std::string have = std::to_string(got) + " z " + std::to_string(layout::kRecordSize) + " bajtów";
+      Violate(Rule::kIncompleteRecord, reader_.offset(),
+              !format_known_ ? "plik kończy się w środku pierwszego rekordu (" + have + ")"
+              : result_.format == FileFormat::kPlain
+                  ? "rozmiar pliku nie jest wielokrotnością 512: ostatni rekord ma " + have
+                  : "plik kończy się w środku rekordu (" + have + ")");
+      return false;
+    }
+    entry_.record = CallRecord(image);
+    if (!format_known_) {
+      result_.format =
+          entry_.record.recording_length() == 0 ? FileFormat::kPlain : FileFormat::kWithRecordings;
+      format_known_ = true;
+    }
+    return true;
+  }
+
+  bool CheckEntryRecord() {
+    RecordVerdict verdict = CheckRecord(entry_.record, result_.format, entry_.offset, entry_.number);
+    if (verdict.violation) {
+      result_.end = WalkEnd::kViolation;
+      result_.violation = std::move(verdict.violation);
+      return false;
+    }
+    entry_.time = *verdict.time;
+    entry_.sample_bytes = result_.format == FileFormat::kWithRecordings
+                              ? entry_.record.recording_length() - static_cast<std::uint32_t>(kRecordingHeaderSize)
+                              : 0;
+    return true;
+  }
+
+  // The record has been checked, so recording_length is exactly the header
+  // plus the clips of the number's digits; nothing here can run away with a
+  // length the file made up.
+  bool WalkRecording() {
+    const RecordingHeaderBytes expected = RecordingHeader(entry_.sample_bytes);
+    RecordingHeaderBytes header;
+    const std::uint64_t header_offset = reader_.offset();
+    const std::size_t got = reader_.ReadInto(header);
+    if (!reader_.status().ok()) return ReadFailed();
+    if (got < header.size()) return RecordingCut();
+    const auto [found, wanted] = std::mismatch(header.begin(), header.end(), expected.begin());
+    if (found != header.end()) {
+      const auto at = static_cast<std::size_t>(found - header.begin());
+      Violate(Rule::kRecordingHeader, header_offset + at,
+              "nagłówek WAV nagrania: pole " + std::string(HeaderFieldAt(at)) + " ma bajt " + Hex(*found) +
+                  " zamiast " + Hex(*wanted));
+      return false;
+    }
+    if (!Handed(visitor_.OnRecordingBytes(header))) return false;
+
+    for (const char digit : entry_.record.number()) {
+      const std::span<const std::uint8_t> clip = DigitClip(digit - '0');
+      std::size_t done = 0;
+      while (done < clip.size()) {
+        const std::uint64_t chunk_offset = reader_.offset();
+        const std::span<const std::uint8_t> chunk = reader_.Next(clip.size() - done);
+        if (chunk.empty()) return reader_.status().ok() ? RecordingCut() : ReadFailed();
+        const auto clip_part = clip.subspan(done, chunk.size());
+        const auto [found_sample, wanted_sample] = std::mismatch(chunk.begin(), chunk.end(), clip_part.begin());
+        if (found_sample != chunk.end()) {
+          const auto at = static_cast<std::size_t>(found_sample - chunk.begin());
+          Violate(Rule::kRecordingSamples, chunk_offset + at,
+                  "próbka " + std::to_string(done + at + 1) + " z " + std::to_string(clip.size()) +
+                      " nagrania cyfry " + digit + " ma bajt " + Hex(*found_sample) + " zamiast " +
+                      Hex(*wanted_sample));
+          return false;
+        }
+        if (!Handed(visitor_.OnRecordingBytes(chunk))) return false;
+        done += chunk.size();
+      }
+    }
+    return true;
+  }
+
+  bool RecordingCut() {
+    const std::uint64_t end = entry_.offset + layout::kRecordSize + entry_.record.recording_length();
+    Violate(Rule::kIncompleteRecording, reader_.offset(),
+            "plik kończy się w środku nagrania: brakuje " + std::to_string(end - reader_.offset()) + " z " +
+                std::to_string(entry_.record.recording_length()) + " bajtów");
+    return false;
+  }
+
+  void Violate(Rule rule, std::uint64_t offset, std::string message) {
+    result_.end = WalkEnd::kViolation;
+    result_.violation = Violation{rule, entry_.number, offset, std::move(message)};
+  }
+
+  bool ReadFailed() {
+    result_.end = WalkEnd::kReadFailed;
+    result_.failure = reader_.status();
+    return false;
+  }
+
+  bool Handed(Status status) {
+    if (status.ok()) return true;
+    result_.end = WalkEnd::kVisitorFailed;
+    result_.failure = std::move(status);
+    return false;
+  }
+
+  ChunkedReader reader_;
+  EntryVisitor& visitor_;
+  WalkResult result_;
+  bool format_known_ = false;
+  Entry entry_;
+};
+
+}  // namespace
+
+WalkResult WalkCallFile(InputStream& input, EntryVisitor& visitor) { return Walk(input, visitor).Run(); }
+
+}  // namespace kolvento

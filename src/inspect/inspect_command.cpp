@@ -1,0 +1,193 @@
+#include "inspect/inspect_command.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "inspect/call_file_summary.h"
+#include "inspect/call_file_walker.h"
+#include "inspect/entry_visitor_list.h"
+#include "inspect/record_export.h"
+#include "inspect/wav_extraction.h"
+
+namespace kolvento {
+namespace {
+
+void Print(OutputFile& out, std::string_view text) {
+  // A terminal that has gone away cannot be told so; the exit status still says it.
+  (void)out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string FormatName(FileFormat format) {
+  return format == FileFormat::kPlain ? "plik bez nagrań" : "plik z nagraniami";
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  text = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// The export's destination: a file of its own, or the standard output.
+struct ExportTarget {
+  std::unique_ptr<OutputFile> file;
+  OutputFile* out = nullptr;
+};
+
+class Inspection {
+ public:
+  Inspection(const InspectOptions& options, InspectEnvironment& env) : options_(options), env_(env) {}
+
+  int Run() {
+    if (options_.show_help) {
+      Print(env_.standard_output, InspectHelpText());
+      return kInspectValid;
+    }
+    if (options_.show_version) {
+      Print(env_.standard_output, "kolvento-inspect " KOLVENTO_INSPECT_VERSION "\n");
+      return kInspectValid;
+    }
+    if (!PrepareExport() || !PrepareExtraction()) return kInspectInvalid;
+
+    for (const std::string& path : options_.files) {
+      if (!InspectFile(path)) break;  // the results cannot be written: no point going on
+    }
+    FinishExport();
+    if (extraction_ && !options_.quiet) {
+      Print(summary_out(), "wyodrębniono nagrań: " + std::to_string(extraction_->files_written()) + " do " +
+                               *options_.wav_directory + "\n");
+    }
+    return all_valid_ ? kInspectValid : kInspectInvalid;
+  }
+
+ private:
+  // With the export on standard output, the summaries keep out of its way.
+  OutputFile& summary_out() {
+    return export_ && !export_target_.file ? env_.standard_error : env_.standard_output;
+  }
+
+  void Error(std::string_view path, std::string_view what) {
+    Print(env_.standard_error, std::string(path) + ": błąd: " + std::string(what) + "\n");
+    all_valid_ = false;
+  }
+
+  bool PrepareExport() {
+    if (!options_.export_format) return true;
+    if (options_.output) {
+      CreatedFile created = env_.file_system.CreateExclusive(*options_.output);
+      if (!created.file) {
+        Error(*options_.output, "nie można utworzyć pliku eksportu: " + created.status.message());
+        return false;
+      }
+      export_target_.file = std::move(created.file);
+      export_target_.out = export_target_.file.get();
+    } else {
+      export_target_.out = &env_.standard_output;
+    }
+    export_ = std::make_unique<RecordExport>(*options_.export_format, *export_target_.out);
+    return true;
+  }
+
+  bool PrepareExtraction() {
+    if (!options_.wav_directory) return true;
+    if (Status made = env_.make_directory(*options_.wav_directory); !made.ok()) {
+      Error(*options_.wav_directory, "nie można utworzyć katalogu nagrań: " + made.message());
+      return false;
+    }
+    extraction_ = std::make_unique<WavExtraction>(env_.file_system, *options_.wav_directory);
+    return true;
+  }
+
+  // False when the results can no longer be written.
+  bool InspectFile(const std::string& path) {
+    OpenedInput opened = env_.open_input(path);
+    if (!opened.stream) {
+      Error(path, "nie można odczytać pliku: " + opened.status.message());
+      return true;
+    }
+    SummaryCollector summary;
+    EntryVisitorList visitors;
+    visitors.Add(summary);
+    if (export_) {
+      export_->StartFile(path);
+      visitors.Add(*export_);
+    }
+    if (extraction_) visitors.Add(*extraction_);
+
+    const WalkResult walk = WalkCallFile(*opened.stream, visitors);
+    WarnIfNameDisagrees(path, walk);
+    switch (walk.end) {
+      case WalkEnd::kValid:
+        if (!options_.quiet) {
+          Print(summary_out(), path + ": poprawny\n" + DescribeSummary(walk.format, summary.summary()));
+        }
+        return true;
+      case WalkEnd::kViolation:
+        Error(path, DescribeViolation(*walk.violation));
+        return true;
+      case WalkEnd::kReadFailed:
+        Error(path, "nie można odczytać pliku: " + walk.failure.message());
+        return true;
+      case WalkEnd::kVisitorFailed:
+        Error(path, "nie można zapisać wyniku: " + walk.failure.message());
+        return false;
+    }
+    return true;
+  }
+
+  // The content decides the format; a name that says otherwise is worth a word.
+  void WarnIfNameDisagrees(const std::string& path, const WalkResult& walk) {
+    const std::optional<FileFormat> named = FormatFromName(path);
+    if (!named || *named == walk.format || walk.end == WalkEnd::kReadFailed) return;
+    // Too short for a first record: the content has not said which it is.
+    if (walk.violation && walk.violation->entry == 1 && walk.violation->rule == Rule::kIncompleteRecord) return;
+    if (walk.end == WalkEnd::kValid && walk.entries == 0) {
+      Print(env_.standard_error, path + ": uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
+      return;
+    }
+    Print(env_.standard_error, path + ": uwaga: nazwa wskazuje " + FormatName(*named) +
+                                   ", a zawartość to " + FormatName(walk.format) + "\n");
+  }
+
+  void FinishExport() {
+    if (!export_) return;
+    if (Status flushed = export_->Flush(); !flushed.ok()) {
+      Error(options_.output.value_or("(stdout)"), "nie można zapisać eksportu: " + flushed.message());
+    }
+    if (!export_target_.file) return;
+    // An export file exists only whole: of files that are all sound, fully written.
+    if (all_valid_) {
+      const Status closed = export_target_.file->Close();
+      if (closed.ok()) return;
+      Error(*options_.output, "nie można zapisać eksportu: " + closed.message());
+    }
+    export_target_.file->Discard();
+    Print(env_.standard_error, *options_.output + ": plik eksportu nie został zapisany\n");
+  }
+
+  const InspectOptions& options_;
+  InspectEnvironment& env_;
+  ExportTarget export_target_;
+  std::unique_ptr<RecordExport> export_;
+  std::unique_ptr<WavExtraction> extraction_;
+  bool all_valid_ = true;
+};
+
+}  // namespace
+
+std::optional<FileFormat> FormatFromName(std::string_view path) {
+  if (EndsWithIgnoringCase(path, ".XR6")) return FileFormat::kPlain;
+  if (EndsWithIgnoringCase(path, ".XA6")) return FileFormat::kWithRecordings;
+  return std::nullopt;
+}
+
+int RunInspect(const InspectOptions& options, InspectEnvironment& environment) {
+  return Inspection(options, environment).Run();
+}
+
+}  // namespace kolvento

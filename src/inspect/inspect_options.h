@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inspect/record_export.h"
+
+namespace kolvento {
+
+struct InspectOptions {
+  std::vector<std::string> files;            // "-" is the standard input
+  std::optional<ExportFormat> export_format;  // --csv or --json
+  std::optional<std::string> output;          // the export's file; standard output when absent
+  std::optional<std::string> wav_directory;   // --extract-wav
+  bool quiet = false;
+  bool show_help = false;
+  bool show_version = false;
+};
+
+struct ParsedInspectOptions {
+  std::optional<InspectOptions> options;  // absent on bad usage
+  std::string error;                      // one line: what was wrong
+};
+
+ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args);
+
+std::string InspectHelpText();
+
+}  // namespace kolvento

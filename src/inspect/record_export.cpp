@@ -1,0 +1,142 @@
+#include "inspect/record_export.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "inspect/timestamp_check.h"
+#include "record/record_layout.h"
+
+namespace kolvento {
+namespace {
+
+constexpr std::size_t kFlushThreshold = 64 * 1024;
+
+// RFC 4180: a value with a comma, a quote or a line break goes in quotes,
+// its quotes doubled. Only a file name can need it; the fields are digits.
+std::string CsvValue(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// The length of the valid UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(i) & 0x3F);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  if (overlong || surrogate || code > 0x10FFFF) return 0;
+  return length;
+}
+
+// A JSON string. A file name is bytes, not necessarily UTF-8: a byte that is
+// not part of valid UTF-8 becomes U+FFFD, so the line stays valid JSON.
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+      out += escaped;
+      ++i;
+    } else if (const std::size_t length = Utf8SequenceLength(text.substr(i)); length > 0) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out + "\"";
+}
+
+struct Fields {
+  std::string kind, timestamp, code2, code3, number, opt_code4, odd_code4;
+  std::string value480, value999, value999_copy, odd_digit, recording_length;
+};
+
+Fields FieldsOf(const Entry& entry) {
+  const CallRecord& r = entry.record;
+  return {std::to_string(r.kind()),
+          IsoLocalTime(entry.time),
+          std::string(r.text(layout::kCode2)),
+          std::string(r.text(layout::kCode3)),
+          std::string(r.number()),
+          std::string(r.text(layout::kOptCode4)),
+          std::string(r.text(layout::kOddCode4)),
+          std::to_string(r.u16(layout::kValue480)),
+          std::to_string(r.u16(layout::kValue999)),
+          std::to_string(r.u16(layout::kValue999Copy)),
+          std::to_string(r.u8(layout::kOddDigit)),
+          std::to_string(r.recording_length())};
+}
+
+}  // namespace
+
+std::string CsvRow(std::string_view file, const Entry& entry) {
+  const Fields f = FieldsOf(entry);
+  return CsvValue(file) + "," + std::to_string(entry.number) + "," + std::to_string(entry.offset) + "," + f.kind +
+         "," + f.timestamp + "," + f.code2 + "," + f.code3 + "," + f.number + "," + f.opt_code4 + "," +
+         f.odd_code4 + "," + f.value480 + "," + f.value999 + "," + f.value999_copy + "," + f.odd_digit + "," +
+         f.recording_length + "\n";
+}
+
+std::string JsonLine(std::string_view file, const Entry& entry) {
+  const Fields f = FieldsOf(entry);
+  return "{\"file\":" + JsonString(file) + ",\"entry\":" + std::to_string(entry.number) +
+         ",\"offset\":" + std::to_string(entry.offset) + ",\"kind\":" + f.kind + ",\"timestamp\":\"" +
+         f.timestamp + "\",\"code2\":\"" + f.code2 + "\",\"code3\":\"" + f.code3 + "\",\"number\":\"" + f.number +
+         "\",\"opt_code4\":\"" + f.opt_code4 + "\",\"odd_code4\":\"" + f.odd_code4 + "\",\"value480\":" +
+         f.value480 + ",\"value999\":" + f.value999 + ",\"value999_copy\":" + f.value999_copy +
+         ",\"odd_digit\":" + f.odd_digit + ",\"recording_length\":" + f.recording_length + "}\n";
+}
+
+RecordExport::RecordExport(ExportFormat format, OutputFile& out) : format_(format), out_(out) {
+  if (format_ == ExportFormat::kCsv) buffer_ = std::string(kExportColumns) + "\n";
+}
+
+Status RecordExport::OnEntry(const Entry& entry) {
+  buffer_ += format_ == ExportFormat::kCsv ? CsvRow(file_, entry) : JsonLine(file_, entry);
+  if (buffer_.size() < kFlushThreshold) return Status::Ok();
+  return Flush();
+}
+
+Status RecordExport::Flush() {
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size());
+  Status status = out_.Write(bytes);
+  buffer_.clear();
+  return status;
+}
+
+}  // namespace kolvento

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "inspect/call_file_walker.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace kolvento {
+
+enum class ExportFormat {
+  kCsv,        // a header line, then one line per call
+  kJsonLines,  // one JSON object per line, per call
+};
+
+// The columns of both exports, in order: where the call is (file, entry,
+// offset), then every field of its record by its own name.
+inline constexpr std::string_view kExportColumns =
+    "file,entry,offset,kind,timestamp,code2,code3,number,opt_code4,odd_code4,"
+    "value480,value999,value999_copy,odd_digit,recording_length";
+
+// One line of the export of an entry, with its newline. Texts stay texts
+// (leading zeros matter in codes and numbers); the timestamp is ISO 8601
+// local time.
+std::string CsvRow(std::string_view file, const Entry& entry);
+std::string JsonLine(std::string_view file, const Entry& entry);
+
+// Writes each sound entry of one or more walks to `out` as it comes, through
+// a buffer of bounded size.
+class RecordExport final : public EntryVisitor {
+ public:
+  // `out` must outlive the export.
+  RecordExport(ExportFormat format, OutputFile& out);
+  RecordExport(const RecordExport&) = delete;
+  RecordExport& operator=(const RecordExport&) = delete;
+
+  // The entries that follow come from the file `path`.
+  void StartFile(std::string_view path) { file_ = path; }
+  Status OnEntry(const Entry& entry) override;
+  // Writes what is still buffered; call once the last walk is over.
+  Status Flush();
+
+ private:
+  ExportFormat format_;
+  OutputFile& out_;
+  std::string file_;
+  std::string buffer_;
+};
+
+}  // namespace kolvento

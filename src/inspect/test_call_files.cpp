@@ -1,0 +1,100 @@
+#include "inspect/test_call_files.h"
+
+#include <bit>
+#include <stdexcept>
+
+#include "inspect/memory_input_stream.h"
+#include "platform/fake_file_system.h"
+#include "record/ole_date.h"
+#include "recording/number_recording.h"
+#include "run/generation_run.h"
+#include "run/recording_services.h"
+
+namespace kolvento::test {
+namespace {
+
+Bytes RunInto(OutputMode mode, int count, std::uint32_t seed, RandomSource* random) {
+  FakeFileSystem files;
+  RecordingServices services;
+  RunSettings settings;
+  settings.count = count;
+  settings.mode = mode;
+  settings.seed = seed;
+  const RunOutcome outcome = random != nullptr ? GenerationRunWithSource(settings, services, files, *random)
+                                               : GenerationRun(settings, services, files);
+  if (outcome.result != RunResult::kCompleted) throw std::runtime_error("the run did not complete");
+  return files.files.at(outcome.path);
+}
+
+}  // namespace
+
+std::uint32_t ScriptedSource::Draw(std::uint32_t bound) {
+  if (script_.empty()) return 0;
+  const std::uint32_t value = script_.front();
+  script_.pop_front();
+  if (value >= bound) throw std::out_of_range("scripted draw beyond its bound");
+  return value;
+}
+
+Bytes GeneratedFile(OutputMode mode, int count, std::uint32_t seed) { return RunInto(mode, count, seed, nullptr); }
+
+Bytes ScriptedFile(OutputMode mode, int count, std::vector<std::uint32_t> script) {
+  ScriptedSource source(std::move(script));
+  return RunInto(mode, count, 0, &source);
+}
+
+CallRecord SoundRecord(std::uint8_t kind, std::string_view number) {
+  CallRecord record;
+  record.set_kind(kind);
+  record.set_timestamp(OleTimestamp({2004, 3, 7}, 14, 5));
+  record.set_text(layout::kCode2, "12");
+  record.set_text(layout::kCode3, "345");
+  record.set_text(layout::kNumber, number);
+  record.set_u16(layout::kValue480, 17);
+  if (IsOddKind(kind)) {
+    record.set_text(layout::kOddCode4, "4567");
+    record.set_u8(layout::kOddDigit, 9);
+  }
+  if (kind == 1) {
+    record.set_u16(layout::kValue999, 998);
+    record.set_u16(layout::kValue999Copy, 998);
+  }
+  return record;
+}
+
+Bytes PlainFileOf(std::span<const CallRecord> records) {
+  Bytes bytes;
+  for (const CallRecord& record : records) bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+  return bytes;
+}
+
+Bytes FileWithRecordingsOf(std::vector<CallRecord> records) {
+  FakeFileSystem files;
+  CreatedFile created = files.CreateExclusive("Rozmowy.XA6");
+  for (CallRecord& record : records) {
+    if (!WriteCallWithRecording(record, *created.file).ok()) throw std::runtime_error("write failed");
+  }
+  return files.files.at("Rozmowy.XA6");
+}
+
+WalkResult WalkBytes(std::span<const std::uint8_t> bytes) {
+  MemoryInputStream input(bytes);
+  EntryVisitor nothing;
+  return WalkCallFile(input, nothing);
+}
+
+void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
+  bytes.at(offset) = static_cast<std::uint8_t>(value);
+  bytes.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void PutF64(Bytes& bytes, std::size_t offset, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+}  // namespace kolvento::test

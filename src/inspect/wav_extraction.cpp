@@ -1,0 +1,90 @@
+#include "inspect/wav_extraction.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kolvento {
+namespace {
+
+constexpr std::size_t kRiffSizeOffset = 4;
+
+}  // namespace
+
+std::string ExtractedWavName(std::uint64_t entry, std::string_view number) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "%05llu_", static_cast<unsigned long long>(entry));
+  return prefix + std::string(number) + ".wav";
+}
+
+RecordingHeaderBytes StandaloneWavHeader(std::span<const std::uint8_t, kRecordingHeaderSize> header,
+                                         std::uint32_t sample_bytes) {
+  RecordingHeaderBytes standalone;
+  std::copy(header.begin(), header.end(), standalone.begin());
+  if (sample_bytes % 2 == 1) {
+    std::uint32_t riff_size = 0;
+    for (int i = 3; i >= 0; --i) riff_size = riff_size << 8 | standalone[kRiffSizeOffset + i];
+    ++riff_size;
+    for (int i = 0; i < 4; ++i) standalone[kRiffSizeOffset + i] = static_cast<std::uint8_t>(riff_size >> (8 * i));
+  }
+  return standalone;
+}
+
+WavExtraction::WavExtraction(FileSystem& file_system, std::string directory)
+    : file_system_(file_system), directory_(std::move(directory)) {}
+
+WavExtraction::~WavExtraction() { OnEntryAbandoned(); }
+
+Status WavExtraction::OnRecord(const Entry& entry) {
+  // A plain file has no recordings; its entries pass by.
+  if (entry.record.recording_length() == 0) return Status::Ok();
+  std::string path = directory_;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += ExtractedWavName(entry.number, entry.record.number());
+  CreatedFile created = file_system_.CreateExclusive(path);
+  if (!created.file) return created.status;
+  file_ = std::move(created.file);
+  sample_bytes_ = entry.sample_bytes;
+  header_written_ = false;
+  return Status::Ok();
+}
+
+Status WavExtraction::OnRecordingBytes(std::span<const std::uint8_t> bytes) {
+  if (!file_) return Status::Ok();
+  if (!header_written_) {
+    header_written_ = true;
+    if (bytes.size() != kRecordingHeaderSize) {
+      return DiscardOnFailure(Status::Error("the WAV header must come in one piece"));
+    }
+    const RecordingHeaderBytes header =
+        StandaloneWavHeader(bytes.first<kRecordingHeaderSize>(), sample_bytes_);
+    return DiscardOnFailure(file_->Write(header));
+  }
+  return DiscardOnFailure(file_->Write(bytes));
+}
+
+Status WavExtraction::OnEntry(const Entry& entry) {
+  (void)entry;
+  if (!file_) return Status::Ok();
+  if (sample_bytes_ % 2 == 1) {
+    static constexpr std::uint8_t kPad[1] = {0};
+    if (Status status = DiscardOnFailure(file_->Write(kPad)); !status.ok()) return status;
+  }
+  // A failed close may have lost data: the file is not whole, so it goes.
+  if (Status status = DiscardOnFailure(file_->Close()); !status.ok()) return status;
+  file_.reset();
+  ++files_written_;
+  return Status::Ok();
+}
+
+void WavExtraction::OnEntryAbandoned() {
+  if (!file_) return;
+  file_->Discard();
+  file_.reset();
+}
+
+Status WavExtraction::DiscardOnFailure(Status status) {
+  if (!status.ok()) OnEntryAbandoned();
+  return status;
+}
+
+}  // namespace kolvento
