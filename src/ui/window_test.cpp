@@ -312,6 +312,7 @@ void WindowTest::typedTextIsTheCountOfTheRun() {
 void WindowTest::inputDuringRunIsDiscarded() {
   constexpr int kCount = 400;
   TypeCount(QString::number(kCount));
+  Button1()->setFocus();
   int position_when_injected = -1;
   bool blocked_when_injected = false;
   bool close_accepted = true;
@@ -321,11 +322,12 @@ void WindowTest::inputDuringRunIsDiscarded() {
                      blocked_when_injected = form_->InputBlocked();
                      // Sent to the widgets, and through the window as the window system would.
                      QTest::mouseClick(Button1(), Qt::LeftButton);
-                     QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
-                                       Button1()->mapTo(form_.get(), Button1()->rect().center()));
+                     for (QWidget* target : {static_cast<QWidget*>(Button1()), static_cast<QWidget*>(CheckBox1())}) {
+                       QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                                         target->mapTo(form_.get(), target->rect().center()));
+                     }
                      QTest::keyClick(Button1(), Qt::Key_Space);
                      QTest::keyClick(Edit1(), Qt::Key_Up);
-                     QTest::mouseClick(CheckBox1(), Qt::LeftButton);
                      QTest::keyClick(CheckBox1(), Qt::Key_Space);
                      // Queued, to be handled by the run's own event handling.
                      const QPoint centre = Button1()->rect().center();
@@ -350,6 +352,7 @@ void WindowTest::inputDuringRunIsDiscarded() {
   QCOMPARE(UpDown1()->value(), kCount);
   QCOMPARE(Edit1()->text(), QString::number(kCount));
   QVERIFY(!CheckBox1()->isChecked());
+  QCOMPARE(form_->focusWidget(), Button1());  // not even the focus moved
   QCOMPARE(ReadFile("Rozmowy.XR6").size(), qsizetype{kCount} * kRecordSize);
   QVERIFY(!QFile::exists("Rozmowy.XA6"));
 
