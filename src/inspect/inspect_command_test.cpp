@@ -1,0 +1,208 @@
+#include "inspect/inspect_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "inspect/memory_input_stream.h"
+#include "inspect/test_call_files.h"
+#include "platform/fake_file_system.h"
+
+namespace kolvento {
+namespace {
+
+using test::Bytes;
+
+// Everything the command touches, in memory.
+class InspectCommandTest : public testing::Test {
+ protected:
+  InspectCommandTest() {
+    const CallRecord records[] = {test::SoundRecord(0, "123456789"), test::SoundRecord(3, "19123")};
+    plain_ = test::PlainFileOf(records);
+    with_recordings_ = test::FileWithRecordingsOf({test::SoundRecord(1, "19123")});
+  }
+
+  int Run(std::vector<std::string_view> args) {
+    const ParsedInspectOptions parsed = ParseInspectOptions(args);
+    EXPECT_TRUE(parsed.options) << parsed.error;
+    console_ = FakeFileSystem{};
+    CreatedFile out = console_.CreateExclusive("stdout");
+    CreatedFile err = console_.CreateExclusive("stderr");
+    InspectEnvironment env{
+        [this](const std::string& path) -> OpenedInput {
+          const auto found = inputs.find(path);
+          if (found == inputs.end()) return {nullptr, Status::Error("open " + path + ": No such file or directory")};
+          auto stream = std::make_unique<MemoryInputStream>(found->second);
+          if (fail_reading_at) stream->fail_at = fail_reading_at;
+          return {std::move(stream), Status::Ok()};
+        },
+        [this](const std::string& path) {
+          directories.push_back(path);
+          return fail_directory ? Status::Error("mkdir " + path + ": Permission denied") : Status::Ok();
+        },
+        files, *out.file, *err.file};
+    return RunInspect(*parsed.options, env);
+  }
+
+  std::string Console(const char* name) {
+    const Bytes& bytes = console_.files.at(name);
+    return {bytes.begin(), bytes.end()};
+  }
+  std::string Out() { return Console("stdout"); }
+  std::string Err() { return Console("stderr"); }
+  std::string File(const std::string& path) {
+    const Bytes& bytes = files.files.at(path);
+    return {bytes.begin(), bytes.end()};
+  }
+
+  Bytes plain_;
+  Bytes with_recordings_;
+  std::map<std::string, Bytes> inputs;
+  std::optional<std::size_t> fail_reading_at;
+  bool fail_directory = false;
+  std::vector<std::string> directories;
+  FakeFileSystem files;  // the export and the recordings
+
+ private:
+  FakeFileSystem console_;
+};
+
+TEST_F(InspectCommandTest, SummarisesEachSoundFileAndSaysWhichFormatItIs) {
+  inputs["Rozmowy.XR6"] = plain_;
+  inputs["Rozmowy.XA6"] = with_recordings_;
+  EXPECT_EQ(Run({"Rozmowy.XR6", "Rozmowy.XA6"}), kInspectValid);
+  EXPECT_EQ(Out(),
+            "Rozmowy.XR6: poprawny\n"
+            "  format: plik bez nagrań (jak Rozmowy.XR6)\n"
+            "  wpisy: 2\n"
+            "  rodzaje: 0: 1, 1: 0, 2: 0, 3: 1\n"
+            "  numery: 9 cyfr: 1, 13 cyfr (00...): 0, 5 cyfr (19...): 1\n"
+            "  daty: od 2004-03-07T14:05:00 do 2004-03-07T14:05:00\n"
+            "Rozmowy.XA6: poprawny\n"
+            "  format: plik z nagraniami (jak Rozmowy.XA6)\n"
+            "  wpisy: 1\n"
+            "  rodzaje: 0: 0, 1: 1, 2: 0, 3: 0\n"
+            "  numery: 9 cyfr: 0, 13 cyfr (00...): 0, 5 cyfr (19...): 1\n"
+            "  daty: od 2004-03-07T14:05:00 do 2004-03-07T14:05:00\n"
+            "  nagrania: razem 2,681 s, najdłuższe 2,681 s\n");
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(InspectCommandTest, ReportsTheFirstViolationOnOneLineAndExitsWith1) {
+  inputs["bad.XR6"] = plain_;
+  inputs["bad.XR6"][512 + 68 + 2] = 'A';
+  inputs["good.XA6"] = with_recordings_;
+  EXPECT_EQ(Run({"--quiet", "bad.XR6", "good.XA6", "missing.XR6"}), kInspectInvalid);
+  EXPECT_EQ(Err(),
+            "bad.XR6: błąd: wpis 2, bajt 582: pole number zawiera znak inny niż cyfra (0x41)\n"
+            "missing.XR6: błąd: nie można odczytać pliku: open missing.XR6: No such file or directory\n");
+  EXPECT_EQ(Out(), "") << "--quiet: no summary";
+}
+
+TEST_F(InspectCommandTest, AFileThatCannotBeReadToItsEndIsAnError) {
+  inputs["Rozmowy.XA6"] = with_recordings_;
+  fail_reading_at = 2000;
+  EXPECT_EQ(Run({"Rozmowy.XA6"}), kInspectInvalid);
+  EXPECT_EQ(Err(), "Rozmowy.XA6: błąd: nie można odczytać pliku: read at offset 2000: injected failure\n");
+}
+
+TEST_F(InspectCommandTest, ANameThatSaysTheOtherFormatIsWorthAWarningOnly) {
+  inputs["calls.XA6"] = plain_;
+  inputs["Rozmowy.xr6"] = with_recordings_;
+  inputs["empty.XR6"] = {};
+  EXPECT_EQ(Run({"--quiet", "calls.XA6", "Rozmowy.xr6", "empty.XR6"}), kInspectValid);
+  EXPECT_EQ(Err(),
+            "calls.XA6: uwaga: nazwa wskazuje plik z nagraniami, a zawartość to plik bez nagrań\n"
+            "Rozmowy.xr6: uwaga: nazwa wskazuje plik bez nagrań, a zawartość to plik z nagraniami\n"
+            "empty.XR6: uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
+}
+
+TEST_F(InspectCommandTest, AnExportToStandardOutputMovesTheSummaryToStandardError) {
+  inputs["Rozmowy.XR6"] = plain_;
+  EXPECT_EQ(Run({"--csv", "Rozmowy.XR6"}), kInspectValid);
+  EXPECT_EQ(Out(),
+            "file,entry,offset,kind,timestamp,code2,code3,number,opt_code4,odd_code4,value480,value999,value999_copy,"
+            "odd_digit,recording_length\n"
+            "Rozmowy.XR6,1,0,0,2004-03-07T14:05:00,12,345,123456789,,,17,0,0,0,0\n"
+            "Rozmowy.XR6,2,512,3,2004-03-07T14:05:00,12,345,19123,,4567,17,0,0,9,0\n");
+  EXPECT_EQ(Err().rfind("Rozmowy.XR6: poprawny\n", 0), 0u) << Err();
+}
+
+TEST_F(InspectCommandTest, AnExportFileIsWrittenOnlyWhenEveryFileIsSound) {
+  inputs["a.XR6"] = plain_;
+  inputs["b.XA6"] = with_recordings_;
+  EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kInspectValid);
+  const std::string all = File("all.jsonl");
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
+  EXPECT_NE(all.find("{\"file\":\"b.XA6\",\"entry\":1,\"offset\":0,\"kind\":1,"), std::string::npos) << all;
+  EXPECT_TRUE(files.open_paths.empty()) << "closed";
+  EXPECT_NE(Out().find("b.XA6: poprawny"), std::string::npos) << "the summary stays on standard output";
+
+  inputs["b.XA6"].pop_back();
+  EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kInspectInvalid);
+  EXPECT_FALSE(files.files.contains("all.jsonl"));
+  EXPECT_NE(Err().find("all.jsonl: plik eksportu nie został zapisany"), std::string::npos) << Err();
+}
+
+TEST_F(InspectCommandTest, AnExportThatCannotBeWrittenIsAnErrorAndIsRemoved) {
+  inputs["a.XR6"] = plain_;
+  files.fail_close = true;
+  EXPECT_EQ(Run({"--csv", "--output", "a.csv", "a.XR6"}), kInspectInvalid);
+  EXPECT_FALSE(files.files.contains("a.csv"));
+  EXPECT_NE(Err().find("a.csv: błąd: nie można zapisać eksportu"), std::string::npos) << Err();
+}
+
+TEST_F(InspectCommandTest, ExtractsRecordingsIntoTheDirectoryItMakes) {
+  inputs["Rozmowy.XA6"] = with_recordings_;
+  EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectValid);
+  EXPECT_EQ(directories, std::vector<std::string>{"wav"});
+  ASSERT_TRUE(files.files.contains("wav/00001_19123.wav"));
+  EXPECT_EQ(files.files.at("wav/00001_19123.wav").size(), 46u + 21445u + 1u);
+  EXPECT_NE(Out().find("wyodrębniono nagrań: 1 do wav\n"), std::string::npos) << Out();
+
+  fail_directory = true;
+  EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectInvalid);
+  EXPECT_EQ(Err(), "wav: błąd: nie można utworzyć katalogu nagrań: mkdir wav: Permission denied\n");
+}
+
+// The real command: its exit statuses and where its words go.
+TEST(InspectBinaryTest, ExitsWith0WhenValid1WhenInvalidAnd2OnBadUsage) {
+  namespace fs = std::filesystem;
+  const char* build = std::getenv("KOLVENTO_BUILD_DIR");
+  ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
+  const fs::path dir = fs::temp_directory_path() / ("kolvento-inspect-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const CallRecord record = test::SoundRecord(0, "123456789");
+  Bytes bytes(record.bytes().begin(), record.bytes().end());
+  std::ofstream(dir / "good.XR6", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 512);
+  std::ofstream(dir / "cut.XR6", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 500);
+
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd '" + dir.string() + "' && '" + (fs::path(build) / "kolvento-inspect").string() +
+                                "' " + args + " >out 2>err";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const auto read = [&](const char* name) {
+    std::ifstream in(dir / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(run("good.XR6"), 0);
+  EXPECT_EQ(read("out").rfind("good.XR6: poprawny\n", 0), 0u) << read("out");
+  EXPECT_EQ(run("good.XR6 cut.XR6"), 1);
+  EXPECT_EQ(read("err"), "cut.XR6: błąd: wpis 1, bajt 500: plik kończy się w środku pierwszego rekordu (500 z 512 bajtów)\n");
+  EXPECT_EQ(run("--csv < good.XR6 -"), 0);
+  EXPECT_EQ(read("out").rfind("file,entry,", 0), 0u) << "the standard input, exported: " << read("out");
+  EXPECT_EQ(run("--frobnicate good.XR6"), 2);
+  EXPECT_EQ(read("err"), "kolvento-inspect: nieznana opcja '--frobnicate' (zobacz --help)\n");
+  EXPECT_EQ(run(""), 2);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kolvento
