@@ -28,7 +28,7 @@ std::optional<QString> DigitsOf(const QString& text, const QString& group_separa
 }  // namespace
 
 QString CountText(int value, const QString& group_separator) {
-  const QString digits = QString::number(value);
+  QString digits = QString::number(value);
   if (value < 1000) return digits;
   const qsizetype lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
   QString grouped = digits.left(lead);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ui/count_spin_box.h"
+#include "ui/count_spin_box_test.h"
 
 using kolvento::CountSpinBox;
 using kolvento::CountText;
@@ -28,181 +29,168 @@ const QString kNbsp = QString(QChar(0x00A0));
 
 }  // namespace
 
-class CountSpinBoxTest : public QObject {
-  Q_OBJECT
+void CountSpinBoxTest::init() {
+  box_ = new CountSpinBox;
+  box_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  box_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(box_));
+  edit_ = box_->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+  QVERIFY(edit_ != nullptr);
+}
 
- private slots:
-  void init() {
-    box_ = new CountSpinBox;
-    box_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    box_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box_));
-    edit_ = box_->findChild<QLineEdit*>(QStringLiteral("Edit1"));
-    QVERIFY(edit_ != nullptr);
-  }
-  void cleanup() { delete box_; }
+void CountSpinBoxTest::cleanup() { delete box_; }
 
-  void designSettings() {
-    QCOMPARE(box_->objectName(), QStringLiteral("UpDown1"));
-    QCOMPARE(box_->minimum(), 1);
-    QCOMPARE(box_->maximum(), 10000);
-    QCOMPARE(box_->value(), 100);
-    QCOMPARE(box_->singleStep(), 1);
-    QVERIFY(!box_->wrapping());
-    QVERIFY(!box_->isAccelerated());
-    QCOMPARE(edit_->text(), QStringLiteral("100"));
-  }
+void CountSpinBoxTest::designSettings() {
+  QCOMPARE(box_->objectName(), QStringLiteral("UpDown1"));
+  QCOMPARE(box_->minimum(), 1);
+  QCOMPARE(box_->maximum(), 10000);
+  QCOMPARE(box_->value(), 100);
+  QCOMPARE(box_->singleStep(), 1);
+  QVERIFY(!box_->wrapping());
+  QVERIFY(!box_->isAccelerated());
+  QCOMPARE(edit_->text(), QStringLiteral("100"));
+}
 
-  void countText_data() {
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("separator");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("one digit") << 1 << ","
-                               << "1";
-    QTest::newRow("999: below a thousand, never grouped") << 999 << ","
-                                                          << "999";
-    QTest::newRow("1000: grouped from a thousand up") << 1000 << ","
-                                                      << "1,000";
-    QTest::newRow("no-break space, as in Polish") << 1000 << kNbsp << QString("1" + kNbsp + "000");
-    QTest::newRow("four digits") << 9999 << "."
-                                 << "9.999";
-    QTest::newRow("the maximum") << 10000 << ","
-                                 << "10,000";
-  }
-  void countText() {
-    QFETCH(int, value);
-    QFETCH(QString, separator);
-    QFETCH(QString, text);
-    QCOMPARE(CountText(value, separator), text);
-  }
+void CountSpinBoxTest::countText_data() {
+  QTest::addColumn<int>("value");
+  QTest::addColumn<QString>("separator");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("one digit") << 1 << ","
+                             << "1";
+  QTest::newRow("999: below a thousand, never grouped") << 999 << ","
+                                                        << "999";
+  QTest::newRow("1000: grouped from a thousand up") << 1000 << ","
+                                                    << "1,000";
+  QTest::newRow("no-break space, as in Polish") << 1000 << kNbsp << QString("1" + kNbsp + "000");
+  QTest::newRow("four digits") << 9999 << "."
+                               << "9.999";
+  QTest::newRow("the maximum") << 10000 << ","
+                               << "10,000";
+}
 
-  // The arrows and the arrow keys, next to and at the ends of the range.
-  void steps_data() {
-    QTest::addColumn<int>("start");
-    QTest::addColumn<bool>("use_mouse");
-    QTest::addColumn<bool>("up");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("up key from 100") << 100 << false << true << 101 << "101";
-    QTest::newRow("down key from 100") << 100 << false << false << 99 << "99";
-    QTest::newRow("up key at 10000 stays") << 10000 << false << true << 10000 << "10,000";
-    QTest::newRow("down key at 1 stays, no wrap") << 1 << false << false << 1 << "1";
-    QTest::newRow("up arrow from 9999") << 9999 << true << true << 10000 << "10,000";
-    QTest::newRow("up arrow at 10000 stays, no wrap") << 10000 << true << true << 10000 << "10,000";
-    QTest::newRow("down arrow from 2") << 2 << true << false << 1 << "1";
-    QTest::newRow("down arrow at 1 stays") << 1 << true << false << 1 << "1";
-    QTest::newRow("down key 1000 to 999") << 1000 << false << false << 999 << "999";
-  }
-  void steps() {
-    QFETCH(int, start);
-    QFETCH(bool, use_mouse);
-    QFETCH(bool, up);
-    QFETCH(int, count);
-    QFETCH(QString, text);
-    box_->setValue(start);
-    if (use_mouse) {
-      QTest::mouseClick(box_, Qt::LeftButton, {},
-                        ArrowCentre(*box_, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown));
-    } else {
-      QTest::keyClick(edit_, up ? Qt::Key_Up : Qt::Key_Down);
-    }
-    QCOMPARE(box_->value(), count);
-    QCOMPARE(edit_->text(), text);
-  }
+void CountSpinBoxTest::countText() {
+  QFETCH(int, value);
+  QFETCH(QString, separator);
+  QFETCH(QString, text);
+  QCOMPARE(CountText(value, separator), text);
+}
 
-  void pageKeysDoNotStep() {
-    QTest::keyClick(edit_, Qt::Key_PageUp);
-    QTest::keyClick(edit_, Qt::Key_PageDown);
-    QCOMPARE(box_->value(), 100);
-  }
+void CountSpinBoxTest::steps_data() {
+  QTest::addColumn<int>("start");
+  QTest::addColumn<bool>("use_mouse");
+  QTest::addColumn<bool>("up");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("up key from 100") << 100 << false << true << 101 << "101";
+  QTest::newRow("down key from 100") << 100 << false << false << 99 << "99";
+  QTest::newRow("up key at 10000 stays") << 10000 << false << true << 10000 << "10,000";
+  QTest::newRow("down key at 1 stays, no wrap") << 1 << false << false << 1 << "1";
+  QTest::newRow("up arrow from 9999") << 9999 << true << true << 10000 << "10,000";
+  QTest::newRow("up arrow at 10000 stays, no wrap") << 10000 << true << true << 10000 << "10,000";
+  QTest::newRow("down arrow from 2") << 2 << true << false << 1 << "1";
+  QTest::newRow("down arrow at 1 stays") << 1 << true << false << 1 << "1";
+  QTest::newRow("down key 1000 to 999") << 1000 << false << false << 999 << "999";
+}
 
-  // Held down, the arrow repeats one step at a time and stops at the end.
-  void heldArrowRepeatsBySingleSteps() {
-    box_->setValue(9996);
-    QSignalSpy changes(box_, &QSpinBox::valueChanged);
-    const QPoint up = ArrowCentre(*box_, QStyle::SC_SpinBoxUp);
-    QTest::mousePress(box_, Qt::LeftButton, {}, up);
-    QTRY_COMPARE_WITH_TIMEOUT(box_->value(), 10000, 10000);
-    QTest::qWait(400);  // still held at the maximum: no wrap to 1
-    QTest::mouseRelease(box_, Qt::LeftButton, {}, up);
-    QCOMPARE(box_->value(), 10000);
-    QList<int> seen;
-    for (const QList<QVariant>& change : changes) seen << change.at(0).toInt();
-    QCOMPARE(seen, (QList<int>{9997, 9998, 9999, 10000}));
+void CountSpinBoxTest::steps() {
+  QFETCH(int, start);
+  QFETCH(bool, use_mouse);
+  QFETCH(bool, up);
+  QFETCH(int, count);
+  QFETCH(QString, text);
+  box_->setValue(start);
+  if (use_mouse) {
+    QTest::mouseClick(box_, Qt::LeftButton, {}, ArrowCentre(*box_, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown));
+  } else {
+    QTest::keyClick(edit_, up ? Qt::Key_Up : Qt::Key_Down);
   }
+  QCOMPARE(box_->value(), count);
+  QCOMPARE(edit_->text(), text);
+}
 
-  // The group separator is the locale's, from 1000 up, also where the locale
-  // itself would leave four digits ungrouped.
-  void groupedInLocale_data() {
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("thousand");
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "1,000";
-    QTest::newRow("Polish") << QLocale(QLocale::Polish, QLocale::Poland) << QString("1" + kNbsp + "000");
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "1.000";
-  }
-  void groupedInLocale() {
-    QFETCH(QLocale, locale);
-    QFETCH(QString, thousand);
-    box_->setLocale(locale);
-    box_->setValue(999);
-    QTest::keyClick(edit_, Qt::Key_Up);
-    QCOMPARE(edit_->text(), thousand);
-    // And the grouped text reads back as the same count.
-    QCOMPARE(box_->ReadCount(), 1000);
-    QCOMPARE(edit_->text(), thousand);
-  }
+void CountSpinBoxTest::pageKeysDoNotStep() {
+  QTest::keyClick(edit_, Qt::Key_PageUp);
+  QTest::keyClick(edit_, Qt::Key_PageDown);
+  QCOMPARE(box_->value(), 100);
+}
 
-  // Whatever stands in Edit1 when the count is read: a whole number from 1 to
-  // 10000 becomes the count, anything else gives way to the last count.
-  void readCount_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("a small number") << "7" << 7 << "7";
-    QTest::newRow("four digits, shown grouped") << "2500" << 2500 << "2,500";
-    QTest::newRow("grouped by the locale") << "2,500" << 2500 << "2,500";
-    QTest::newRow("grouped by a space") << "2 500" << 2500 << "2,500";
-    QTest::newRow("grouped by a no-break space") << QString("2" + kNbsp + "500") << 2500 << "2,500";
-    QTest::newRow("spaces around") << " 42 " << 42 << "42";
-    QTest::newRow("leading zeros") << "0042" << 42 << "42";
-    QTest::newRow("the maximum") << "10000" << 10000 << "10,000";
-    QTest::newRow("the minimum") << "1" << 1 << "1";
-    QTest::newRow("empty: the last count") << "" << 37 << "37";
-    QTest::newRow("zero: the last count") << "0" << 37 << "37";
-    QTest::newRow("over the maximum: the last count") << "10001" << 37 << "37";
-    QTest::newRow("far over, past int: the last count") << "99999999999" << 37 << "37";
-    QTest::newRow("negative: the last count") << "-5" << 37 << "37";
-    QTest::newRow("letters: the last count") << "abc" << 37 << "37";
-    QTest::newRow("digits and a letter: the last count") << "12x3" << 37 << "37";
-    QTest::newRow("a fraction: the last count") << "12.5" << 37 << "37";
-  }
-  void readCount() {
-    QFETCH(QString, text);
-    QFETCH(int, count);
-    QFETCH(QString, shown);
-    box_->setValue(37);
-    edit_->setText(text);  // as a paste would, past the typing check
-    QCOMPARE(box_->ReadCount(), count);
-    QCOMPARE(box_->value(), count);
-    QCOMPARE(edit_->text(), shown);
-  }
+void CountSpinBoxTest::heldArrowRepeatsBySingleSteps() {
+  box_->setValue(9996);
+  QSignalSpy changes(box_, &QSpinBox::valueChanged);
+  const QPoint up = ArrowCentre(*box_, QStyle::SC_SpinBoxUp);
+  QTest::mousePress(box_, Qt::LeftButton, {}, up);
+  QTRY_COMPARE_WITH_TIMEOUT(box_->value(), 10000, 10000);
+  QTest::qWait(400);  // still held at the maximum: no wrap to 1
+  QTest::mouseRelease(box_, Qt::LeftButton, {}, up);
+  QCOMPARE(box_->value(), 10000);
+  QList<int> seen;
+  for (const QList<QVariant>& change : changes) seen << change.at(0).toInt();
+  QCOMPARE(seen, (QList<int>{9997, 9998, 9999, 10000}));
+}
 
-  // Typing refuses what cannot be part of a count.
-  void typingKeepsToDigits() {
-    edit_->selectAll();
-    QTest::keyClicks(edit_, "4a5");
-    QCOMPARE(edit_->text(), QStringLiteral("45"));
-    edit_->selectAll();
-    QTest::keyClicks(edit_, "20000");  // the last 0 would pass 10000
-    QCOMPARE(edit_->text(), QStringLiteral("2000"));
-    QCOMPARE(box_->ReadCount(), 2000);
-    QCOMPARE(edit_->text(), QStringLiteral("2,000"));
-  }
+void CountSpinBoxTest::groupedInLocale_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("thousand");
+  QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "1,000";
+  QTest::newRow("Polish") << QLocale(QLocale::Polish, QLocale::Poland) << QString("1" + kNbsp + "000");
+  QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "1.000";
+}
 
- private:
-  CountSpinBox* box_ = nullptr;
-  QLineEdit* edit_ = nullptr;
-};
+void CountSpinBoxTest::groupedInLocale() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, thousand);
+  box_->setLocale(locale);
+  box_->setValue(999);
+  QTest::keyClick(edit_, Qt::Key_Up);
+  QCOMPARE(edit_->text(), thousand);
+  // And the grouped text reads back as the same count.
+  QCOMPARE(box_->ReadCount(), 1000);
+  QCOMPARE(edit_->text(), thousand);
+}
+
+void CountSpinBoxTest::readCount_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("a small number") << "7" << 7 << "7";
+  QTest::newRow("four digits, shown grouped") << "2500" << 2500 << "2,500";
+  QTest::newRow("grouped by the locale") << "2,500" << 2500 << "2,500";
+  QTest::newRow("grouped by a space") << "2 500" << 2500 << "2,500";
+  QTest::newRow("grouped by a no-break space") << QString("2" + kNbsp + "500") << 2500 << "2,500";
+  QTest::newRow("spaces around") << " 42 " << 42 << "42";
+  QTest::newRow("leading zeros") << "0042" << 42 << "42";
+  QTest::newRow("the maximum") << "10000" << 10000 << "10,000";
+  QTest::newRow("the minimum") << "1" << 1 << "1";
+  QTest::newRow("empty: the last count") << "" << 37 << "37";
+  QTest::newRow("zero: the last count") << "0" << 37 << "37";
+  QTest::newRow("over the maximum: the last count") << "10001" << 37 << "37";
+  QTest::newRow("far over, past int: the last count") << "99999999999" << 37 << "37";
+  QTest::newRow("negative: the last count") << "-5" << 37 << "37";
+  QTest::newRow("letters: the last count") << "abc" << 37 << "37";
+  QTest::newRow("digits and a letter: the last count") << "12x3" << 37 << "37";
+  QTest::newRow("a fraction: the last count") << "12.5" << 37 << "37";
+}
+
+void CountSpinBoxTest::readCount() {
+  QFETCH(QString, text);
+  QFETCH(int, count);
+  QFETCH(QString, shown);
+  box_->setValue(37);
+  edit_->setText(text);  // as a paste would, past the typing check
+  QCOMPARE(box_->ReadCount(), count);
+  QCOMPARE(box_->value(), count);
+  QCOMPARE(edit_->text(), shown);
+}
+
+void CountSpinBoxTest::typingKeepsToDigits() {
+  edit_->selectAll();
+  QTest::keyClicks(edit_, "4a5");
+  QCOMPARE(edit_->text(), QStringLiteral("45"));
+  edit_->selectAll();
+  QTest::keyClicks(edit_, "20000");  // the last 0 would pass 10000
+  QCOMPARE(edit_->text(), QStringLiteral("2000"));
+  QCOMPARE(box_->ReadCount(), 2000);
+  QCOMPARE(edit_->text(), QStringLiteral("2,000"));
+}
 
 QTEST_MAIN(CountSpinBoxTest)
-#include "count_spin_box_test.moc"

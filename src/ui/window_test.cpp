@@ -22,19 +22,12 @@
 
 #include "platform/fake_file_system.h"
 #include "ui/Unit1.h"
+#include "ui/window_test.h"
 
 using kolvento::MessageIcon;
 using kolvento::TForm1;
 
 namespace {
-
-// What a run said: text, caption and icon of one box.
-struct Message {
-  QString text;
-  QString caption;
-  MessageIcon icon;
-  bool operator==(const Message&) const = default;
-};
 
 const Message kDone{"Plik wygenerowany.", "Kolvento", MessageIcon::kInformation};
 const Message kCannotCreate{"Nie można utworzyć pliku.", "Błąd", MessageIcon::kError};
@@ -82,76 +75,55 @@ class DuringRun {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(MessageIcon)
+void WindowTest::init() {
+  work_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(work_->isValid());
+  previous_dir_ = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(work_->path()));
+  messages_.clear();
+  MakeForm(kolvento::PosixFileSystem());
+}
 
-class WindowTest : public QObject {
-  Q_OBJECT
+void WindowTest::cleanup() {
+  form_.reset();
+  QDir::setCurrent(previous_dir_);
+  work_.reset();
+}
 
- private slots:
-  void init() {
-    work_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(work_->isValid());
-    previous_dir_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(work_->path()));
-    messages_.clear();
-    MakeForm(kolvento::PosixFileSystem());
-  }
-  void cleanup() {
-    form_.reset();
-    QDir::setCurrent(previous_dir_);
-    work_.reset();
-  }
+void WindowTest::MakeForm(kolvento::FileSystem& file_system) {
+  form_ = std::make_unique<TForm1>(file_system);
+  form_->SetMessageShower([this](const QString& text, const QString& caption, MessageIcon icon) {
+    messages_.push_back({text, caption, icon});
+  });
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
 
-  void initialState();
-  void controlGeometry_data();
-  void controlGeometry();
-  void tabOrder();
-  void runWritesTheFileOfItsMode_data();
-  void runWritesTheFileOfItsMode();
-  void typedTextIsTheCountOfTheRun_data();
-  void typedTextIsTheCountOfTheRun();
-  void inputDuringRunIsDiscarded();
-  void inputQueuedAtTheLastCallIsDiscarded();
-  void controlsAreNotGreyedDuringRun();
-  void createFailureLeavesWindowUsable();
-  void writeFailureShowsErrorBox();
-  void realMessageBoxes_data();
-  void realMessageBoxes();
-  void quitDuringRunTakesEffectAfterTheBox();
+template <typename T>
+T* WindowTest::Find(const char* name) {
+  T* found = form_->findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) qFatal("no control named %s", name);
+  return found;
+}
 
- private:
-  void MakeForm(kolvento::FileSystem& file_system) {
-    form_ = std::make_unique<TForm1>(file_system);
-    form_->SetMessageShower([this](const QString& text, const QString& caption, MessageIcon icon) {
-      messages_.push_back({text, caption, icon});
-    });
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  }
-  template <typename T>
-  T* Find(const char* name) {
-    T* found = form_->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) qFatal("no control named %s", name);
-    return found;
-  }
-  QPushButton* Button1() { return Find<QPushButton>("Button1"); }
-  QLabel* Label1() { return Find<QLabel>("Label1"); }
-  QLineEdit* Edit1() { return Find<QLineEdit>("Edit1"); }
-  QSpinBox* UpDown1() { return Find<QSpinBox>("UpDown1"); }
-  QCheckBox* CheckBox1() { return Find<QCheckBox>("CheckBox1"); }
-  QProgressBar* ProgressBar1() { return Find<QProgressBar>("ProgressBar1"); }
+QPushButton* WindowTest::Button1() { return Find<QPushButton>("Button1"); }
 
-  void TypeCount(const QString& text) {
-    Edit1()->selectAll();
-    QTest::keyClicks(Edit1(), text);
-  }
-  void ClickStart() { QTest::mouseClick(Button1(), Qt::LeftButton); }
+QLabel* WindowTest::Label1() { return Find<QLabel>("Label1"); }
 
-  std::unique_ptr<QTemporaryDir> work_;
-  QString previous_dir_;
-  std::unique_ptr<TForm1> form_;
-  QList<Message> messages_;
-};
+QLineEdit* WindowTest::Edit1() { return Find<QLineEdit>("Edit1"); }
+
+QSpinBox* WindowTest::UpDown1() { return Find<QSpinBox>("UpDown1"); }
+
+QCheckBox* WindowTest::CheckBox1() { return Find<QCheckBox>("CheckBox1"); }
+
+QProgressBar* WindowTest::ProgressBar1() { return Find<QProgressBar>("ProgressBar1"); }
+
+void WindowTest::TypeCount(const QString& text) {
+  Edit1()->selectAll();
+  QTest::keyClicks(Edit1(), text);
+}
+
+void WindowTest::ClickStart() { QTest::mouseClick(Button1(), Qt::LeftButton); }
 
 void WindowTest::initialState() {
   QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
@@ -537,4 +509,3 @@ void WindowTest::quitDuringRunTakesEffectAfterTheBox() {
 }
 
 QTEST_MAIN(WindowTest)
-#include "window_test.moc"
