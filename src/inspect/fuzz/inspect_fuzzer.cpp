@@ -1,0 +1,66 @@
+// libFuzzer target: any bytes at all, as a call file, through everything the
+// inspector does with one (walk, summary, both exports, WAV extraction).
+// Besides the sanitizers' own checks, it aborts when a result contradicts
+// the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "inspect/call_file_summary.h"
+#include "inspect/call_file_walker.h"
+#include "inspect/entry_visitor_list.h"
+#include "inspect/memory_input_stream.h"
+#include "inspect/record_export.h"
+#include "inspect/wav_extraction.h"
+#include "platform/fake_file_system.h"
+
+using namespace kolvento;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  MemoryInputStream input(std::span<const std::uint8_t>(data, size));
+  // Reads of an odd size that depends on the input shake out any code that
+  // assumes whole chunks.
+  input.max_read = 1 + size % 4099;
+
+  FakeFileSystem files;
+  CreatedFile csv_file = files.CreateExclusive("export.csv");
+  CreatedFile json_file = files.CreateExclusive("export.jsonl");
+  RecordExport csv(ExportFormat::kCsv, *csv_file.file);
+  RecordExport json(ExportFormat::kJsonLines, *json_file.file);
+  csv.StartFile("fuzz.XA6");
+  json.StartFile("fuzz.XA6");
+  SummaryCollector summary;
+  std::uint64_t recordings = 0;
+  {
+    WavExtraction extraction(files, "wav");
+    EntryVisitorList visitors;
+    visitors.Add(summary);
+    visitors.Add(csv);
+    visitors.Add(json);
+    visitors.Add(extraction);
+    const WalkResult result = WalkCallFile(input, visitors);
+    if (!csv.Flush().ok() || !json.Flush().ok()) std::abort();
+    recordings = extraction.files_written();
+
+    if (result.entries != summary.summary().entries) std::abort();
+    switch (result.end) {
+      case WalkEnd::kValid:
+        (void)DescribeSummary(result.format, summary.summary());
+        if (result.format == FileFormat::kWithRecordings && recordings != result.entries) std::abort();
+        break;
+      case WalkEnd::kViolation:
+        if (!result.violation || result.violation->offset > size || result.violation->entry != result.entries + 1) {
+          std::abort();
+        }
+        (void)DescribeViolation(*result.violation);
+        break;
+      case WalkEnd::kReadFailed:
+      case WalkEnd::kVisitorFailed:
+        std::abort();  // neither can happen in memory
+    }
+  }
+  // Extraction leaves only whole recordings behind, and nothing open.
+  if (files.files.size() != 2 + recordings) std::abort();
+  if (files.open_paths.size() != 2) std::abort();
+  return 0;
+}
