@@ -22,9 +22,15 @@ Status SummaryCollector::OnEntry(const Entry& entry) {
   ++summary_.entries;
   ++summary_.by_kind[entry.record.kind() & 3];
   switch (entry.record.number().size()) {
-    case 5: ++summary_.short_numbers; break;
-    case 13: ++summary_.international_numbers; break;
-    default: ++summary_.national_numbers; break;
+    case 5:
+      ++summary_.short_numbers;
+      break;
+    case 13:
+      ++summary_.international_numbers;
+      break;
+    default:
+      ++summary_.national_numbers;
+      break;
   }
   const double when = entry.record.timestamp();
   if (!summary_.earliest || when < earliest_) {
@@ -40,9 +46,7 @@ Status SummaryCollector::OnEntry(const Entry& entry) {
   return Status::Ok();
 }
 
-const char* FormatFileName(FileFormat format) {
-  return format == FileFormat::kPlain ? "Rozmowy.XR6" : "Rozmowy.XA6";
-}
+const char* FormatFileName(FileFormat format) { return format == FileFormat::kPlain ? "Rozmowy.XR6" : "Rozmowy.XA6"; }
 
 std::string DescribeSummary(FileFormat format, const CallFileSummary& s) {
   std::string text;
@@ -60,8 +64,8 @@ std::string DescribeSummary(FileFormat format, const CallFileSummary& s) {
     text += "  daty: brak\n";
   }
   if (format == FileFormat::kWithRecordings) {
-    text += "  nagrania: razem " + Seconds(s.total_sample_bytes) + ", najdłuższe " +
-            Seconds(s.longest_sample_bytes) + "\n";
+    text +=
+        "  nagrania: razem " + Seconds(s.total_sample_bytes) + ", najdłuższe " + Seconds(s.longest_sample_bytes) + "\n";
   }
   return text;
 }

@@ -19,20 +19,13 @@ struct HeaderField {
 
 // The fields of the recording's WAV header, to name the one that is wrong.
 constexpr HeaderField kHeaderFields[] = {
-    {0, 4, "znacznik \"RIFF\""},
-    {4, 4, "rozmiar RIFF (długość nagrania - 8)"},
-    {8, 4, "znacznik \"WAVE\""},
-    {12, 4, "znacznik \"fmt \""},
-    {16, 4, "rozmiar bloku formatu (18)"},
-    {20, 2, "format (6, A-law)"},
-    {22, 2, "liczba kanałów (1)"},
-    {24, 4, "próbki na sekundę (8000)"},
-    {28, 4, "bajty na sekundę (8000)"},
-    {32, 2, "wyrównanie bloku (1)"},
-    {34, 2, "bity na próbkę (8)"},
-    {36, 2, "rozmiar dodatkowych informacji formatu (0)"},
-    {38, 4, "znacznik \"data\""},
-    {42, 4, "rozmiar danych (długość nagrania - 46)"},
+    {0, 4, "znacznik \"RIFF\""},           {4, 4, "rozmiar RIFF (długość nagrania - 8)"},
+    {8, 4, "znacznik \"WAVE\""},           {12, 4, "znacznik \"fmt \""},
+    {16, 4, "rozmiar bloku formatu (18)"}, {20, 2, "format (6, A-law)"},
+    {22, 2, "liczba kanałów (1)"},         {24, 4, "próbki na sekundę (8000)"},
+    {28, 4, "bajty na sekundę (8000)"},    {32, 2, "wyrównanie bloku (1)"},
+    {34, 2, "bity na próbkę (8)"},         {36, 2, "rozmiar dodatkowych informacji formatu (0)"},
+    {38, 4, "znacznik \"data\""},          {42, 4, "rozmiar danych (długość nagrania - 46)"},
 };
 
 const char* HeaderFieldAt(std::size_t offset) {
@@ -86,8 +79,7 @@ class Walk {
     }
     entry_.record = CallRecord(image);
     if (!format_known_) {
-      result_.format =
-          entry_.record.recording_length() == 0 ? FileFormat::kPlain : FileFormat::kWithRecordings;
+      result_.format = entry_.record.recording_length() == 0 ? FileFormat::kPlain : FileFormat::kWithRecordings;
       format_known_ = true;
     }
     return true;
@@ -139,9 +131,8 @@ class Walk {
         if (found_sample != chunk.end()) {
           const auto at = static_cast<std::size_t>(found_sample - chunk.begin());
           Violate(Rule::kRecordingSamples, chunk_offset + at,
-                  "próbka " + std::to_string(done + at + 1) + " z " + std::to_string(clip.size()) +
-                      " nagrania cyfry " + digit + " ma bajt " + Hex(*found_sample) + " zamiast " +
-                      Hex(*wanted_sample));
+                  "próbka " + std::to_string(done + at + 1) + " z " + std::to_string(clip.size()) + " nagrania cyfry " +
+                      digit + " ma bajt " + Hex(*found_sample) + " zamiast " + Hex(*wanted_sample));
           return false;
         }
         if (!Handed(visitor_.OnRecordingBytes(chunk))) return false;

@@ -31,20 +31,20 @@ class EntryVisitor {
 
   // The record of an entry is sound; in the file with recordings the
   // recording's bytes follow.
-  virtual Status OnRecord(const Entry& entry) { (void)entry; return Status::Ok(); }
+  virtual Status OnRecord(const Entry& /*entry*/) { return Status::Ok(); }
   // The next bytes of the entry's recording: first its 46-byte WAV header in
   // one piece, then its samples in pieces of any size.
-  virtual Status OnRecordingBytes(std::span<const std::uint8_t> bytes) { (void)bytes; return Status::Ok(); }
+  virtual Status OnRecordingBytes(std::span<const std::uint8_t> /*bytes*/) { return Status::Ok(); }
   // The entry is whole and sound.
-  virtual Status OnEntry(const Entry& entry) { (void)entry; return Status::Ok(); }
+  virtual Status OnEntry(const Entry& /*entry*/) { return Status::Ok(); }
   // The walk stopped between OnRecord and OnEntry: the entry is not whole.
   virtual void OnEntryAbandoned() {}
 };
 
 enum class WalkEnd {
-  kValid,       // every entry is sound, up to the end of the file
-  kViolation,   // the file breaks a rule: see violation
-  kReadFailed,  // the file could not be read to its end: see failure
+  kValid,          // every entry is sound, up to the end of the file
+  kViolation,      // the file breaks a rule: see violation
+  kReadFailed,     // the file could not be read to its end: see failure
   kVisitorFailed,  // a visitor could not take an entry: see failure
 };
 

@@ -28,7 +28,9 @@ Bytes PlainBase() {
 // Entry 1: kind 0, "19123": record at 0, recording of 46 + 21445 bytes at 512.
 // Entry 2: kind 1, "123456789": record at 22003, recording of 46 + 40552 bytes
 // at 22515, ending the file at 63113.
-Bytes RecordingsBase() { return test::FileWithRecordingsOf({test::SoundRecord(0, "19123"), test::SoundRecord(1, "123456789")}); }
+Bytes RecordingsBase() {
+  return test::FileWithRecordingsOf({test::SoundRecord(0, "19123"), test::SoundRecord(1, "123456789")});
+}
 
 constexpr std::size_t kEntry2 = 22003;
 constexpr std::size_t kRecording2 = kEntry2 + 512;
@@ -41,7 +43,9 @@ void SetText(Bytes& bytes, std::size_t record, layout::TextFieldSpan field, std:
   }
 }
 
-void SetTime(Bytes& bytes, std::size_t record, double ole_date) { test::PutF64(bytes, record + layout::kTimestamp, ole_date); }
+void SetTime(Bytes& bytes, std::size_t record, double ole_date) {
+  test::PutF64(bytes, record + layout::kTimestamp, ole_date);
+}
 
 TEST(CallFileWalkerTest, FilesThatKeepEveryPromiseAreValid) {
   const WalkResult plain = test::WalkBytes(PlainBase());
@@ -88,8 +92,8 @@ std::vector<Damage> Damages() {
        Rule::kIncompleteRecord, 2, kEntry2 + 100},
       // Reserved bytes, in each of the six gaps
       {"reserved byte 0", Base::kPlain, [](Bytes& b) { b[512] = 1; }, Rule::kReservedByte, 2, 512},
-      {"reserved byte between kind and timestamp", Base::kPlain, [](Bytes& b) { b[23] = 1; },
-       Rule::kReservedByte, 1, 23},
+      {"reserved byte between kind and timestamp", Base::kPlain, [](Bytes& b) { b[23] = 1; }, Rule::kReservedByte, 1,
+       23},
       {"reserved byte between timestamp and code2", Base::kPlain, [](Bytes& b) { b[1024 + 33] = 0xFF; },
        Rule::kReservedByte, 3, 1057},
       {"reserved byte between value999_copy and odd_digit", Base::kPlain, [](Bytes& b) { b[141] = 0x80; },
@@ -105,32 +109,30 @@ std::vector<Damage> Damages() {
       {"kind 3 in the file with recordings (its fields fit kind 3 but for value999)", Base::kRecordings,
        [](Bytes& b) { b[kEntry2 + 22] = 3; }, Rule::kKindWithoutRecording, 2, kEntry2 + 22},
       // TextField encoding
-      {"code2 length byte beyond its capacity of 16", Base::kPlain, [](Bytes& b) { b[34] = 17; },
-       Rule::kTextLength, 1, 34},
+      {"code2 length byte beyond its capacity of 16", Base::kPlain, [](Bytes& b) { b[34] = 17; }, Rule::kTextLength, 1,
+       34},
       {"a letter in number", Base::kPlain, [](Bytes& b) { b[512 + 68 + 3] = 'A'; }, Rule::kTextDigit, 2, 583},
       {"a space in code3", Base::kPlain, [](Bytes& b) { b[51 + 2] = ' '; }, Rule::kTextDigit, 1, 53},
-      {"a non-zero byte after code3's three digits", Base::kPlain, [](Bytes& b) { b[60] = 1; },
-       Rule::kTextPadding, 1, 60},
+      {"a non-zero byte after code3's three digits", Base::kPlain, [](Bytes& b) { b[60] = 1; }, Rule::kTextPadding, 1,
+       60},
       {"a digit after number's length, in its last byte", Base::kPlain, [](Bytes& b) { b[99] = '0'; },
        Rule::kTextPadding, 1, 99},
       // Lengths of the codes
-      {"code2 of 3 digits", Base::kPlain, [](Bytes& b) { SetText(b, 0, layout::kCode2, "123"); },
-       Rule::kFieldLength, 1, 34},
-      {"code3 of 2 digits", Base::kPlain, [](Bytes& b) { SetText(b, 0, layout::kCode3, "12"); },
-       Rule::kFieldLength, 1, 51},
+      {"code2 of 3 digits", Base::kPlain, [](Bytes& b) { SetText(b, 0, layout::kCode2, "123"); }, Rule::kFieldLength, 1,
+       34},
+      {"code3 of 2 digits", Base::kPlain, [](Bytes& b) { SetText(b, 0, layout::kCode3, "12"); }, Rule::kFieldLength, 1,
+       51},
       {"opt_code4 of 3 digits", Base::kPlain, [](Bytes& b) { SetText(b, 0, layout::kOptCode4, "123"); },
        Rule::kFieldLength, 1, 100},
-      {"odd_code4 of 5 digits for kind 1", Base::kPlain,
-       [](Bytes& b) { SetText(b, 512, layout::kOddCode4, "12345"); }, Rule::kFieldLength, 2, 629},
+      {"odd_code4 of 5 digits for kind 1", Base::kPlain, [](Bytes& b) { SetText(b, 512, layout::kOddCode4, "12345"); },
+       Rule::kFieldLength, 2, 629},
       // Shapes of number
       {"a number of 7 digits", Base::kPlain, [](Bytes& b) { SetText(b, 0, layout::kNumber, "1234567"); },
        Rule::kNumberShape, 1, 68},
-      {"an empty number", Base::kRecordings, [](Bytes& b) { SetText(b, 0, layout::kNumber, ""); },
-       Rule::kNumberShape, 1, 68},
-      {"5 digits not starting 19", Base::kPlain, [](Bytes& b) { b[1024 + 68 + 2] = '8'; }, Rule::kNumberShape, 3,
-       1094},
-      {"13 digits not starting 00", Base::kPlain, [](Bytes& b) { b[512 + 68 + 1] = '1'; }, Rule::kNumberShape, 2,
-       581},
+      {"an empty number", Base::kRecordings, [](Bytes& b) { SetText(b, 0, layout::kNumber, ""); }, Rule::kNumberShape,
+       1, 68},
+      {"5 digits not starting 19", Base::kPlain, [](Bytes& b) { b[1024 + 68 + 2] = '8'; }, Rule::kNumberShape, 3, 1094},
+      {"13 digits not starting 00", Base::kPlain, [](Bytes& b) { b[512 + 68 + 1] = '1'; }, Rule::kNumberShape, 2, 581},
       // Fields by kind
       {"odd_code4 empty for kind 3", Base::kPlain, [](Bytes& b) { SetText(b, 1024, layout::kOddCode4, ""); },
        Rule::kFieldForKind, 3, 1141},
@@ -142,16 +144,20 @@ std::vector<Damage> Damages() {
       // Values
       {"value480 of 480", Base::kPlain, [](Bytes& b) { test::PutU16(b, 134, 480); }, Rule::kValueRange, 1, 134},
       {"value999 (and its copy) of 999 for kind 1", Base::kPlain,
-       [](Bytes& b) { test::PutU16(b, 512 + 136, 999), test::PutU16(b, 512 + 138, 999); }, Rule::kValueRange, 2,
-       648},
-      {"odd_digit of 10 for kind 3", Base::kPlain, [](Bytes& b) { b[1024 + 142] = 10; }, Rule::kValueRange, 3,
-       1166},
+       [](Bytes& b) { test::PutU16(b, 512 + 136, 999), test::PutU16(b, 512 + 138, 999); }, Rule::kValueRange, 2, 648},
+      {"odd_digit of 10 for kind 3", Base::kPlain, [](Bytes& b) { b[1024 + 142] = 10; }, Rule::kValueRange, 3, 1166},
       {"value999_copy one less than value999", Base::kPlain, [](Bytes& b) { test::PutU16(b, 512 + 138, 997); },
        Rule::kValueCopy, 2, 650},
       // timestamp
-      {"the last minute of 2000", Base::kPlain, [](Bytes& b) { SetTime(b, 0, OleTimestamp({2000, 12, 31}, 23, 59)); },
+      {"the last minute of 2000", Base::kPlain,
+       [](Bytes& b) {
+         SetTime(b, 0, OleTimestamp({2000, 12, 31}, 23, 59));
+       },
        Rule::kTimestampRange, 1, 25},
-      {"the day after 2010-12-28", Base::kPlain, [](Bytes& b) { SetTime(b, 512, OleTimestamp({2010, 12, 29}, 0, 0)); },
+      {"the day after 2010-12-28", Base::kPlain,
+       [](Bytes& b) {
+         SetTime(b, 512, OleTimestamp({2010, 12, 29}, 0, 0));
+       },
        Rule::kTimestampRange, 2, 537},
       {"NaN", Base::kPlain, [](Bytes& b) { SetTime(b, 0, std::numeric_limits<double>::quiet_NaN()); },
        Rule::kTimestampRange, 1, 25},
@@ -159,18 +165,24 @@ std::vector<Damage> Damages() {
        [](Bytes& b) { SetTime(b, kEntry2, -std::numeric_limits<double>::infinity()); }, Rule::kTimestampRange, 2,
        kEntry2 + 25},
       {"the 29th of February of a leap year", Base::kPlain,
-       [](Bytes& b) { SetTime(b, 0, OleTimestamp({2004, 2, 29}, 10, 0)); }, Rule::kTimestampDay, 1, 25},
-      {"the 31st", Base::kPlain, [](Bytes& b) { SetTime(b, 0, OleTimestamp({2009, 5, 31}, 23, 59)); },
+       [](Bytes& b) {
+         SetTime(b, 0, OleTimestamp({2004, 2, 29}, 10, 0));
+       },
+       Rule::kTimestampDay, 1, 25},
+      {"the 31st", Base::kPlain,
+       [](Bytes& b) {
+         SetTime(b, 0, OleTimestamp({2009, 5, 31}, 23, 59));
+       },
        Rule::kTimestampDay, 1, 25},
       {"30 seconds past the minute", Base::kPlain, [=](Bytes& b) { SetTime(b, 0, minute + 30.0 / 86400); },
        Rule::kTimestampMinute, 1, 25},
-      {"one binary64 step past the minute", Base::kPlain,
-       [=](Bytes& b) { SetTime(b, 0, std::nextafter(minute, 1e9)); }, Rule::kTimestampRounding, 1, 25},
+      {"one binary64 step past the minute", Base::kPlain, [=](Bytes& b) { SetTime(b, 0, std::nextafter(minute, 1e9)); },
+       Rule::kTimestampRounding, 1, 25},
       // recording_length
       {"recording_length in a plain file", Base::kPlain, [](Bytes& b) { test::PutU32(b, 512 + 211, 46); },
        Rule::kRecordingLengthInPlain, 2, 723},
-      {"recording_length one more than the recording", Base::kRecordings,
-       [](Bytes& b) { test::PutU32(b, 211, 21492); }, Rule::kRecordingLength, 1, 211},
+      {"recording_length one more than the recording", Base::kRecordings, [](Bytes& b) { test::PutU32(b, 211, 21492); },
+       Rule::kRecordingLength, 1, 211},
       {"recording_length 0 in the second entry", Base::kRecordings, [](Bytes& b) { test::PutU32(b, kEntry2 + 211, 0); },
        Rule::kRecordingLength, 2, kEntry2 + 211},
       // The recording's header
@@ -284,7 +296,7 @@ class LoggingVisitor final : public EntryVisitor {
     recording.clear();
     return entry.number == fail_on_entry ? Status::Error("disk full") : Status::Ok();
   }
-  void OnEntryAbandoned() override { log.push_back("abandoned"); }
+  void OnEntryAbandoned() override { log.emplace_back("abandoned"); }
 
   std::vector<std::string> log;
   Bytes recording;

@@ -15,7 +15,7 @@ namespace kolvento {
 // one call as for a file of ten thousand.
 class ChunkedReader {
  public:
-  static constexpr std::size_t kDefaultChunkSize = 64 * 1024;
+  static constexpr std::size_t kDefaultChunkSize = std::size_t{64} * 1024;
 
   // `input` must outlive the reader.
   explicit ChunkedReader(InputStream& input, std::size_t chunk_size = kDefaultChunkSize);

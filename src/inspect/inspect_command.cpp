@@ -67,9 +67,7 @@ class Inspection {
 
  private:
   // With the export on standard output, the summaries keep out of its way.
-  OutputFile& summary_out() {
-    return export_ && !export_target_.file ? env_.standard_error : env_.standard_output;
-  }
+  OutputFile& summary_out() { return export_ && !export_target_.file ? env_.standard_error : env_.standard_output; }
 
   void Error(std::string_view path, std::string_view what) {
     Print(env_.standard_error, std::string(path) + ": błąd: " + std::string(what) + "\n");
@@ -150,8 +148,8 @@ class Inspection {
       Print(env_.standard_error, path + ": uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
       return;
     }
-    Print(env_.standard_error, path + ": uwaga: nazwa wskazuje " + FormatName(*named) +
-                                   ", a zawartość to " + FormatName(walk.format) + "\n");
+    Print(env_.standard_error, path + ": uwaga: nazwa wskazuje " + FormatName(*named) + ", a zawartość to " +
+                                   FormatName(walk.format) + "\n");
   }
 
   void FinishExport() {

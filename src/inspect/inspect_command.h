@@ -17,7 +17,7 @@ namespace kolvento {
 struct InspectEnvironment {
   std::function<OpenedInput(const std::string& path)> open_input;  // "-" included
   std::function<Status(const std::string& path)> make_directory;   // fine if it exists
-  FileSystem& file_system;      // --output and the extracted recordings
+  FileSystem& file_system;                                         // --output and the extracted recordings
   OutputFile& standard_output;  // the summaries, or the export when it has no --output
   OutputFile& standard_error;   // errors and warnings; the summaries when the export has standard output
 };

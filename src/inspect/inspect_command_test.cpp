@@ -33,19 +33,20 @@ class InspectCommandTest : public testing::Test {
     console_ = FakeFileSystem{};
     CreatedFile out = console_.CreateExclusive("stdout");
     CreatedFile err = console_.CreateExclusive("stderr");
-    InspectEnvironment env{
-        [this](const std::string& path) -> OpenedInput {
-          const auto found = inputs.find(path);
-          if (found == inputs.end()) return {nullptr, Status::Error("open " + path + ": No such file or directory")};
-          auto stream = std::make_unique<MemoryInputStream>(found->second);
-          if (fail_reading_at) stream->fail_at = fail_reading_at;
-          return {std::move(stream), Status::Ok()};
-        },
-        [this](const std::string& path) {
-          directories.push_back(path);
-          return fail_directory ? Status::Error("mkdir " + path + ": Permission denied") : Status::Ok();
-        },
-        files, *out.file, *err.file};
+    InspectEnvironment env{[this](const std::string& path) -> OpenedInput {
+                             const auto found = inputs.find(path);
+                             if (found == inputs.end())
+                               return {nullptr, Status::Error("open " + path + ": No such file or directory")};
+                             auto stream = std::make_unique<MemoryInputStream>(found->second);
+                             if (fail_reading_at) stream->fail_at = fail_reading_at;
+                             return {std::move(stream), Status::Ok()};
+                           },
+                           [this](const std::string& path) {
+                             directories.push_back(path);
+                             return fail_directory ? Status::Error("mkdir " + path + ": Permission denied")
+                                                   : Status::Ok();
+                           },
+                           files, *out.file, *err.file};
     return RunInspect(*parsed.options, env);
   }
 
@@ -195,7 +196,8 @@ TEST(InspectBinaryTest, ExitsWith0WhenValid1WhenInvalidAnd2OnBadUsage) {
   EXPECT_EQ(run("good.XR6"), 0);
   EXPECT_EQ(read("out").rfind("good.XR6: poprawny\n", 0), 0u) << read("out");
   EXPECT_EQ(run("good.XR6 cut.XR6"), 1);
-  EXPECT_EQ(read("err"), "cut.XR6: błąd: wpis 1, bajt 500: plik kończy się w środku pierwszego rekordu (500 z 512 bajtów)\n");
+  EXPECT_EQ(read("err"),
+            "cut.XR6: błąd: wpis 1, bajt 500: plik kończy się w środku pierwszego rekordu (500 z 512 bajtów)\n");
   EXPECT_EQ(run("--csv < good.XR6 -"), 0);
   EXPECT_EQ(read("out").rfind("file,entry,", 0), 0u) << "the standard input, exported: " << read("out");
   EXPECT_EQ(run("--frobnicate good.XR6"), 2);

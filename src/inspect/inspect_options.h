@@ -11,7 +11,7 @@
 namespace kolvento {
 
 struct InspectOptions {
-  std::vector<std::string> files;            // "-" is the standard input
+  std::vector<std::string> files;             // "-" is the standard input
   std::optional<ExportFormat> export_format;  // --csv or --json
   std::optional<std::string> output;          // the export's file; standard output when absent
   std::optional<std::string> wav_directory;   // --extract-wav

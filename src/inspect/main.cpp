@@ -18,7 +18,7 @@ namespace {
 Status MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return Status::Ok();
   const int error = errno;
-  struct stat info{};
+  struct stat info {};
   if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Status::Ok();
   return Status::Error("mkdir " + path + ": " + std::strerror(error));
 }

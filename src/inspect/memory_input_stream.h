@@ -19,9 +19,9 @@ class MemoryInputStream final : public InputStream {
 
   ReadResult Read(std::span<std::uint8_t> buffer) override;
 
-  std::size_t max_read = SIZE_MAX;         // at most this many bytes per Read
-  std::optional<std::size_t> fail_at;      // a Read that reaches this offset fails
-  std::size_t largest_request = 0;         // the largest buffer any Read was given
+  std::size_t max_read = SIZE_MAX;     // at most this many bytes per Read
+  std::optional<std::size_t> fail_at;  // a Read that reaches this offset fails
+  std::size_t largest_request = 0;     // the largest buffer any Read was given
 
  private:
   std::span<const std::uint8_t> bytes_;

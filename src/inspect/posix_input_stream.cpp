@@ -42,7 +42,7 @@ class PosixInputStream final : public InputStream {
 OpenedInput OpenInputFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {nullptr, ErrnoError("open", path, errno)};
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);

@@ -111,9 +111,9 @@ void CheckNumberShape(std::string_view number, Findings& findings) {
   const auto wrong_prefix = [&](std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i) {
       if (number[i] != prefix[i]) {
-        findings.Add(Rule::kNumberShape, at + 1 + i,
-                     "pole number ma " + std::to_string(number.size()) + " cyfr, ale nie zaczyna się od " +
-                         std::string(prefix));
+        findings.Add(
+            Rule::kNumberShape, at + 1 + i,
+            "pole number ma " + std::to_string(number.size()) + " cyfr, ale nie zaczyna się od " + std::string(prefix));
         return;
       }
     }
@@ -181,23 +181,23 @@ void CheckValues(const CallRecord& record, std::optional<std::uint8_t> kind, Fin
       findings.Add(Rule::kValueRange, layout::kValue999,
                    "pole value999 ma wartość " + std::to_string(value999) + ", dozwolone 0 do 998");
     } else if (*kind != 1 && value999 != 0) {
-      findings.Add(Rule::kFieldForKind, layout::kValue999,
-                   "pole value999 musi być 0 dla rodzaju " + std::to_string(*kind) + ", a ma " +
-                       std::to_string(value999));
+      findings.Add(
+          Rule::kFieldForKind, layout::kValue999,
+          "pole value999 musi być 0 dla rodzaju " + std::to_string(*kind) + ", a ma " + std::to_string(value999));
     }
     if (IsOddKind(*kind) && odd_digit >= kOddDigitLimit) {
       findings.Add(Rule::kValueRange, layout::kOddDigit,
                    "pole odd_digit ma wartość " + std::to_string(odd_digit) + ", dozwolone 0 do 9");
     } else if (!IsOddKind(*kind) && odd_digit != 0) {
-      findings.Add(Rule::kFieldForKind, layout::kOddDigit,
-                   "pole odd_digit musi być 0 dla rodzaju " + std::to_string(*kind) + ", a ma " +
-                       std::to_string(odd_digit));
+      findings.Add(
+          Rule::kFieldForKind, layout::kOddDigit,
+          "pole odd_digit musi być 0 dla rodzaju " + std::to_string(*kind) + ", a ma " + std::to_string(odd_digit));
     }
   }
   if (copy != value999) {
-    findings.Add(Rule::kValueCopy, layout::kValue999Copy,
-                 "pole value999_copy (" + std::to_string(copy) + ") różni się od value999 (" +
-                     std::to_string(value999) + ")");
+    findings.Add(
+        Rule::kValueCopy, layout::kValue999Copy,
+        "pole value999_copy (" + std::to_string(copy) + ") różni się od value999 (" + std::to_string(value999) + ")");
   }
 }
 
@@ -206,8 +206,7 @@ void CheckRecordingLength(const CallRecord& record, FileFormat format, Findings&
   if (format == FileFormat::kPlain) {
     if (length != 0) {
       findings.Add(Rule::kRecordingLengthInPlain, layout::kRecordingLength,
-                   "pole recording_length ma wartość " + std::to_string(length) +
-                       ", a w pliku bez nagrań musi być 0");
+                   "pole recording_length ma wartość " + std::to_string(length) + ", a w pliku bez nagrań musi być 0");
     }
     return;
   }

@@ -1,5 +1,6 @@
 #include "inspect/record_export.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -10,7 +11,7 @@
 namespace kolvento {
 namespace {
 
-constexpr std::size_t kFlushThreshold = 64 * 1024;
+constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
 
 // RFC 4180: a value with a comma, a quote or a line break goes in quotes,
 // its quotes doubled. Only a file name can need it; the fields are digits.
@@ -81,45 +82,54 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-struct Fields {
-  std::string kind, timestamp, code2, code3, number, opt_code4, odd_code4;
-  std::string value480, value999, value999_copy, odd_digit, recording_length;
+// One exported value: its column, and whether it is text (which JSON quotes)
+// or a number.
+struct Exported {
+  std::string_view column;
+  std::string value;
+  bool text;
 };
 
-Fields FieldsOf(const Entry& entry) {
+// The values of an entry, in the order of kExportColumns.
+std::array<Exported, 15> ExportedValues(std::string_view file, const Entry& entry) {
   const CallRecord& r = entry.record;
-  return {std::to_string(r.kind()),
-          IsoLocalTime(entry.time),
-          std::string(r.text(layout::kCode2)),
-          std::string(r.text(layout::kCode3)),
-          std::string(r.number()),
-          std::string(r.text(layout::kOptCode4)),
-          std::string(r.text(layout::kOddCode4)),
-          std::to_string(r.u16(layout::kValue480)),
-          std::to_string(r.u16(layout::kValue999)),
-          std::to_string(r.u16(layout::kValue999Copy)),
-          std::to_string(r.u8(layout::kOddDigit)),
-          std::to_string(r.recording_length())};
+  return {{
+      {"file", std::string(file), true},
+      {"entry", std::to_string(entry.number), false},
+      {"offset", std::to_string(entry.offset), false},
+      {"kind", std::to_string(r.kind()), false},
+      {"timestamp", IsoLocalTime(entry.time), true},
+      {"code2", std::string(r.text(layout::kCode2)), true},
+      {"code3", std::string(r.text(layout::kCode3)), true},
+      {"number", std::string(r.number()), true},
+      {"opt_code4", std::string(r.text(layout::kOptCode4)), true},
+      {"odd_code4", std::string(r.text(layout::kOddCode4)), true},
+      {"value480", std::to_string(r.u16(layout::kValue480)), false},
+      {"value999", std::to_string(r.u16(layout::kValue999)), false},
+      {"value999_copy", std::to_string(r.u16(layout::kValue999Copy)), false},
+      {"odd_digit", std::to_string(r.u8(layout::kOddDigit)), false},
+      {"recording_length", std::to_string(r.recording_length()), false},
+  }};
 }
 
 }  // namespace
 
 std::string CsvRow(std::string_view file, const Entry& entry) {
-  const Fields f = FieldsOf(entry);
-  return CsvValue(file) + "," + std::to_string(entry.number) + "," + std::to_string(entry.offset) + "," + f.kind +
-         "," + f.timestamp + "," + f.code2 + "," + f.code3 + "," + f.number + "," + f.opt_code4 + "," +
-         f.odd_code4 + "," + f.value480 + "," + f.value999 + "," + f.value999_copy + "," + f.odd_digit + "," +
-         f.recording_length + "\n";
+  std::string row;
+  for (const Exported& e : ExportedValues(file, entry)) {
+    if (!row.empty()) row += ',';
+    row += CsvValue(e.value);
+  }
+  return row + "\n";
 }
 
 std::string JsonLine(std::string_view file, const Entry& entry) {
-  const Fields f = FieldsOf(entry);
-  return "{\"file\":" + JsonString(file) + ",\"entry\":" + std::to_string(entry.number) +
-         ",\"offset\":" + std::to_string(entry.offset) + ",\"kind\":" + f.kind + ",\"timestamp\":\"" +
-         f.timestamp + "\",\"code2\":\"" + f.code2 + "\",\"code3\":\"" + f.code3 + "\",\"number\":\"" + f.number +
-         "\",\"opt_code4\":\"" + f.opt_code4 + "\",\"odd_code4\":\"" + f.odd_code4 + "\",\"value480\":" +
-         f.value480 + ",\"value999\":" + f.value999 + ",\"value999_copy\":" + f.value999_copy +
-         ",\"odd_digit\":" + f.odd_digit + ",\"recording_length\":" + f.recording_length + "}\n";
+  std::string line = "{";
+  for (const Exported& e : ExportedValues(file, entry)) {
+    if (line.size() > 1) line += ',';
+    line += JsonString(e.column) + ":" + (e.text ? JsonString(e.value) : e.value);
+  }
+  return line + "}\n";
 }
 
 RecordExport::RecordExport(ExportFormat format, OutputFile& out) : format_(format), out_(out) {

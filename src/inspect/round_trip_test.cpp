@@ -28,14 +28,13 @@ using test::Bytes;
 // draw, then digits), optional code (draw, then digits), odd_code4 for odd
 // kinds, value480, value999 for kind 1, odd_digit for odd kinds.
 std::vector<std::uint32_t> ThreeCalls() {
-  return {
-      // A: kind 0, 2004-03-07 14:05, "12", "345", "19" + 1 2 3, no optional code, 17.
-      0, 6, 2, 3, 5, 14, 1, 2, 3, 4, 5, 0, 1, 2, 3, 11, 17,
-      // B: kind 1, 2010-12-28 23:59, "80", "000", "00" + 4 8 + 1..8 0, "7777", "0123", 479, 998, 9.
-      61, 27, 11, 9, 59, 23, 8, 0, 0, 0, 0, 11, 4, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 7, 7, 7, 7, 0, 1, 2, 3, 479,
-      998, 9,
-      // C: kind 2, 2001-01-01 00:00, "00", "000", nine 8s, no optional code, 0.
-      81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 998, 8, 8, 8, 8, 8, 8, 8, 8, 8, 998, 0};
+  return {// A: kind 0, 2004-03-07 14:05, "12", "345", "19" + 1 2 3, no optional code, 17.
+          0, 6, 2, 3, 5, 14, 1, 2, 3, 4, 5, 0, 1, 2, 3, 11, 17,
+          // B: kind 1, 2010-12-28 23:59, "80", "000", "00" + 4 8 + 1..8 0, "7777", "0123", 479, 998, 9.
+          61, 27, 11, 9, 59, 23, 8, 0, 0, 0, 0, 11, 4, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 7, 7, 7, 7, 0, 1, 2, 3, 479,
+          998, 9,
+          // C: kind 2, 2001-01-01 00:00, "00", "000", nine 8s, no optional code, 0.
+          81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 998, 8, 8, 8, 8, 8, 8, 8, 8, 8, 998, 0};
 }
 
 struct Exported {
@@ -63,7 +62,8 @@ Exported Export(const Bytes& bytes, const std::string& name, ExportFormat format
 }
 
 TEST(RoundTripTest, ScriptedCallsAreExportedFieldForField) {
-  const Exported plain = Export(test::ScriptedFile(OutputMode::kPlain, 3, ThreeCalls()), "Rozmowy.XR6", ExportFormat::kCsv);
+  const Exported plain =
+      Export(test::ScriptedFile(OutputMode::kPlain, 3, ThreeCalls()), "Rozmowy.XR6", ExportFormat::kCsv);
   ASSERT_EQ(plain.walk.end, WalkEnd::kValid);
   EXPECT_EQ(plain.text,
             "file,entry,offset,kind,timestamp,code2,code3,number,opt_code4,odd_code4,value480,value999,value999_copy,"
@@ -75,16 +75,17 @@ TEST(RoundTripTest, ScriptedCallsAreExportedFieldForField) {
   // Call C (kind 2) has no place in the file with recordings. A's recording is
   // 46 + 21445 bytes (clips 1 9 1 2 3), so B begins at 512 + 21491 = 22003;
   // B's is 46 + 56318 (clips 0 0 4 8 1 2 3 4 5 6 7 8 0).
-  const Exported with = Export(test::ScriptedFile(OutputMode::kWithRecordings, 3, ThreeCalls()), "a \"b\".XA6",
-                               ExportFormat::kJsonLines);
+  const Exported with =
+      Export(test::ScriptedFile(OutputMode::kWithRecordings, 3, ThreeCalls()), "a \"b\".XA6", ExportFormat::kJsonLines);
   ASSERT_EQ(with.walk.end, WalkEnd::kValid);
-  EXPECT_EQ(with.text,
-            "{\"file\":\"a \\\"b\\\".XA6\",\"entry\":1,\"offset\":0,\"kind\":0,\"timestamp\":\"2004-03-07T14:05:00\","
-            "\"code2\":\"12\",\"code3\":\"345\",\"number\":\"19123\",\"opt_code4\":\"\",\"odd_code4\":\"\","
-            "\"value480\":17,\"value999\":0,\"value999_copy\":0,\"odd_digit\":0,\"recording_length\":21491}\n"
-            "{\"file\":\"a \\\"b\\\".XA6\",\"entry\":2,\"offset\":22003,\"kind\":1,\"timestamp\":\"2010-12-28T23:59:00\","
-            "\"code2\":\"80\",\"code3\":\"000\",\"number\":\"0048123456780\",\"opt_code4\":\"7777\",\"odd_code4\":\"0123\","
-            "\"value480\":479,\"value999\":998,\"value999_copy\":998,\"odd_digit\":9,\"recording_length\":56364}\n");
+  EXPECT_EQ(
+      with.text,
+      "{\"file\":\"a \\\"b\\\".XA6\",\"entry\":1,\"offset\":0,\"kind\":0,\"timestamp\":\"2004-03-07T14:05:00\","
+      "\"code2\":\"12\",\"code3\":\"345\",\"number\":\"19123\",\"opt_code4\":\"\",\"odd_code4\":\"\","
+      "\"value480\":17,\"value999\":0,\"value999_copy\":0,\"odd_digit\":0,\"recording_length\":21491}\n"
+      "{\"file\":\"a \\\"b\\\".XA6\",\"entry\":2,\"offset\":22003,\"kind\":1,\"timestamp\":\"2010-12-28T23:59:00\","
+      "\"code2\":\"80\",\"code3\":\"000\",\"number\":\"0048123456780\",\"opt_code4\":\"7777\",\"odd_code4\":\"0123\","
+      "\"value480\":479,\"value999\":998,\"value999_copy\":998,\"odd_digit\":9,\"recording_length\":56364}\n");
 
   // 21445 + 56318 = 77763 samples, 9.720 s; the longest 56318, 7.040 s.
   EXPECT_EQ(DescribeSummary(with.walk.format, with.summary),
@@ -117,7 +118,8 @@ TEST(RoundTripTest, GeneratedFilesAreValidAndExportWhatTheGeneratorMade) {
     for (const std::uint32_t seed : {1u, 20260215u}) {
       constexpr int kCalls = 400;
       const Exported result = Export(test::GeneratedFile(mode, kCalls, seed), "f", ExportFormat::kCsv);
-      ASSERT_EQ(result.walk.end, WalkEnd::kValid) << seed << ": " << result.walk.violation.value_or(Violation{}).message;
+      ASSERT_EQ(result.walk.end, WalkEnd::kValid)
+          << seed << ": " << result.walk.violation.value_or(Violation{}).message;
       const FileFormat format = mode == OutputMode::kPlain ? FileFormat::kPlain : FileFormat::kWithRecordings;
       EXPECT_EQ(result.walk.format, format);
 

@@ -38,8 +38,8 @@ TimestampVerdict CheckTimestamp(double ole_date) {
   const auto after_last_day = static_cast<double>(OleDayNumber(kLastDate) + 1);
   // Written so that NaN fails it too.
   if (!(ole_date >= first_day && ole_date < after_last_day)) {
-    return Broken(Rule::kTimestampRange, "znacznik czasu " + Shown(ole_date) + " nie jest datą od " +
-                                             Iso(kFirstDate) + " do " + Iso(kLastDate));
+    return Broken(Rule::kTimestampRange, "znacznik czasu " + Shown(ole_date) + " nie jest datą od " + Iso(kFirstDate) +
+                                             " do " + Iso(kLastDate));
   }
   const double day_floor = std::floor(ole_date);
   const auto day_number = static_cast<std::int64_t>(day_floor);
@@ -65,10 +65,9 @@ TimestampVerdict CheckTimestamp(double ole_date) {
   const auto minute_of_day = static_cast<int>(whole);
   const CallTime time{date, minute_of_day / 60, minute_of_day % 60};
   if (minute_of_day >= kMinutesPerDay || OleTimestamp(date, time.hour, time.minute) != ole_date) {
-    return Broken(Rule::kTimestampRounding,
-                  "znacznik czasu " + Shown(ole_date) + " to prawie " + IsoLocalTime(time) +
-                      ", ale nie ta sama liczba binary64, co zapis tej minuty (" +
-                      Shown(OleTimestamp(date, time.hour, time.minute)) + ")");
+    return Broken(Rule::kTimestampRounding, "znacznik czasu " + Shown(ole_date) + " to prawie " + IsoLocalTime(time) +
+                                                ", ale nie ta sama liczba binary64, co zapis tej minuty (" +
+                                                Shown(OleTimestamp(date, time.hour, time.minute)) + ")");
   }
   return {time, Rule::kTimestampRange, {}};
 }

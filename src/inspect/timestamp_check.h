@@ -16,7 +16,7 @@ struct CallTime {
 };
 
 struct TimestampVerdict {
-  std::optional<CallTime> time;  // set when the timestamp keeps every promise
+  std::optional<CallTime> time;       // set when the timestamp keeps every promise
   Rule rule = Rule::kTimestampRange;  // otherwise the promise it breaks,
   std::string problem;                // and how, in Polish
 };

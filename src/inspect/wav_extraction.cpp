@@ -55,15 +55,13 @@ Status WavExtraction::OnRecordingBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kRecordingHeaderSize) {
       return DiscardOnFailure(Status::Error("the WAV header must come in one piece"));
     }
-    const RecordingHeaderBytes header =
-        StandaloneWavHeader(bytes.first<kRecordingHeaderSize>(), sample_bytes_);
+    const RecordingHeaderBytes header = StandaloneWavHeader(bytes.first<kRecordingHeaderSize>(), sample_bytes_);
     return DiscardOnFailure(file_->Write(header));
   }
   return DiscardOnFailure(file_->Write(bytes));
 }
 
-Status WavExtraction::OnEntry(const Entry& entry) {
-  (void)entry;
+Status WavExtraction::OnEntry(const Entry& /*entry*/) {
   if (!file_) return Status::Ok();
   if (sample_bytes_ % 2 == 1) {
     static constexpr std::uint8_t kPad[1] = {0};

@@ -66,7 +66,8 @@ TEST(WavExtractionTest, EachRecordingBecomesAWholeRiffFilePaddedWhenOdd) {
     const char* number;
     std::size_t samples;
   };
-  for (const Case& c : {Case{"out/00001_19123.wav", "19123", 21445}, Case{"out/00002_123456780.wav", "123456780", 38562}}) {
+  for (const Case& c :
+       {Case{"out/00001_19123.wav", "19123", 21445}, Case{"out/00002_123456780.wav", "123456780", 38562}}) {
     ASSERT_TRUE(files.files.contains(c.path)) << c.path;
     const Bytes& wav = files.files.at(c.path);
     const std::size_t padded = c.samples + c.samples % 2;
@@ -150,8 +151,8 @@ TEST_F(SoxReadsExtractedWav, AsALawAt8000HzMonoOfTheRightLength) {
   const Bytes bytes = TwoRecordings();
   std::ofstream(dir_ / "Rozmowy.XA6", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const std::string command = binary_.string() + " --quiet --extract-wav " + (dir_ / "wav").string() + " " +
-                              (dir_ / "Rozmowy.XA6").string();
+  const std::string command =
+      binary_.string() + " --quiet --extract-wav " + (dir_ / "wav").string() + " " + (dir_ / "Rozmowy.XA6").string();
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   struct Case {

@@ -24,7 +24,7 @@ sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-om
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKOLVENTO_BUILD_UI=OFF -DKOLVENTO_BUILD_BENCH=OFF -DKOLVENTO_WERROR=OFF \
+  -DKOLVENTO_BUILD_UI=OFF -DKOLVENTO_BUILD_BENCH=OFF -DKOLVENTO_LINT=OFF -DKOLVENTO_WERROR=OFF \
   -DKOLVENTO_INSPECT_FUZZER=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
