@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "inspect/chunked_reader.h"
@@ -127,8 +128,10 @@ class Walk {
         const std::span<const std::uint8_t> chunk = reader_.Next(clip.size() - done);
         if (chunk.empty()) return reader_.status().ok() ? RecordingCut() : ReadFailed();
         const auto clip_part = clip.subspan(done, chunk.size());
-        const auto [found_sample, wanted_sample] = std::mismatch(chunk.begin(), chunk.end(), clip_part.begin());
-        if (found_sample != chunk.end()) {
+        // memcmp first: the samples are nearly all of a file's bytes, and
+        // this is the one loop over each of them.
+        if (std::memcmp(chunk.data(), clip_part.data(), chunk.size()) != 0) {
+          const auto [found_sample, wanted_sample] = std::mismatch(chunk.begin(), chunk.end(), clip_part.begin());
           const auto at = static_cast<std::size_t>(found_sample - chunk.begin());
           Violate(Rule::kRecordingSamples, chunk_offset + at,
                   "próbka " + std::to_string(done + at + 1) + " z " + std::to_string(clip.size()) + " nagrania cyfry " +
