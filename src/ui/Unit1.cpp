@@ -67,7 +67,6 @@ TForm1::TForm1(FileSystem& file_system, QWidget* parent)
   // (209, 8, 16 × 21) are one spin box here.
   UpDown1 = new CountSpinBox(this);
   UpDown1->setGeometry(160, 8, 49 + 16, 21);
-  Edit1 = UpDown1->Edit();
 
   CheckBox1 = new QCheckBox(QStringLiteral("Z nagraniami ?"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -90,19 +89,18 @@ TForm1::~TForm1() = default;
 
 void TForm1::SetMessageShower(MessageShower shower) { message_shower_ = std::move(shower); }
 
-bool TForm1::InputBlocked() const { return input_guard_->blocking(); }
+bool TForm1::InputBlocked() const { return input_guard_->blocking_input(); }
 
 void TForm1::Button1Click() {
   // Input cannot reach here during a run; a direct call must not nest one.
-  if (running_) return;
-  running_ = true;
+  if (input_guard_->in_run()) return;
+  input_guard_->BeginRun();
   RunSettings settings;  // in the current working directory
   settings.count = UpDown1->ReadCount();
   settings.mode = CheckBox1->isChecked() ? OutputMode::kWithRecordings : OutputMode::kPlain;
   GenerationRun(settings, *this, file_system_);
-  running_ = false;
   // The session asked to end during the run; it may now that the box is closed.
-  if (input_guard_->TakeHeldQuit()) QCoreApplication::quit();
+  if (input_guard_->EndRun()) QCoreApplication::quit();
 }
 
 void TForm1::SetProgressMaximum(int maximum) { ProgressBar1->setMaximum(maximum); }
@@ -112,12 +110,12 @@ void TForm1::SetProgressPosition(int position) { ProgressBar1->setValue(position
 int TForm1::ProgressPosition() const { return ProgressBar1->value(); }
 
 void TForm1::DisableWindow() {
-  input_guard_->Block();
+  input_guard_->BlockInput();
   emit InputBlockedChanged(true);
 }
 
 void TForm1::EnableWindow() {
-  input_guard_->Unblock();
+  input_guard_->UnblockInput();
   emit InputBlockedChanged(false);
 }
 
@@ -138,7 +136,7 @@ void TForm1::ShowMessageBox(const QString& text, const QString& caption, Message
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (running_) {
+  if (input_guard_->in_run()) {
     event->ignore();
     return;
   }

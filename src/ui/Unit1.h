@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -62,13 +61,11 @@ class TForm1 final : public QWidget, public WindowServices {
   FileSystem& file_system_;
   MessageShower message_shower_;
   RunInputGuard* input_guard_;
-  bool running_ = false;
 
   // The design names, also the Qt object names.
   QPushButton* Button1;
   QLabel* Label1;
-  CountSpinBox* UpDown1;
-  QLineEdit* Edit1;  // UpDown1's own line edit
+  CountSpinBox* UpDown1;  // with Edit1, its own line edit
   QCheckBox* CheckBox1;
   QProgressBar* ProgressBar1;
 };

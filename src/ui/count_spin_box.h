@@ -20,9 +20,6 @@ class CountSpinBox final : public QSpinBox {
  public:
   explicit CountSpinBox(QWidget* parent = nullptr);
 
-  // The box the user types into, named `Edit1`.
-  QLineEdit* Edit() const { return lineEdit(); }
-
   // Settles what the user typed and returns the count, always 1 to 10000.
   int ReadCount();
 

@@ -47,23 +47,33 @@ bool IsUserInput(QEvent::Type type) {
 RunInputGuard::RunInputGuard(QWidget* window) : QObject(window), window_(window) {}
 
 RunInputGuard::~RunInputGuard() {
-  if (blocking_) qApp->removeEventFilter(this);
+  if (in_run_) qApp->removeEventFilter(this);
 }
 
-void RunInputGuard::Block() {
-  if (blocking_) return;
-  blocking_ = true;
+void RunInputGuard::BeginRun() {
+  if (in_run_) return;
+  in_run_ = true;
+  quit_held_ = false;
   qApp->installEventFilter(this);
 }
 
-void RunInputGuard::Unblock() {
-  if (!blocking_) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  blocking_ = false;
+bool RunInputGuard::EndRun() {
+  if (!in_run_) return false;
+  UnblockInput();
+  in_run_ = false;
   qApp->removeEventFilter(this);
+  return std::exchange(quit_held_, false);
 }
 
-bool RunInputGuard::TakeHeldQuit() { return std::exchange(quit_held_, false); }
+void RunInputGuard::BlockInput() {
+  if (in_run_) blocking_input_ = true;
+}
+
+void RunInputGuard::UnblockInput() {
+  if (!blocking_input_) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  blocking_input_ = false;
+}
 
 bool RunInputGuard::AimedAtWindow(QObject* target) const {
   if (window_ == nullptr) return false;
@@ -75,12 +85,11 @@ bool RunInputGuard::AimedAtWindow(QObject* target) const {
 }
 
 bool RunInputGuard::eventFilter(QObject* target, QEvent* event) {
-  if (!blocking_) return false;
   if (event->type() == QEvent::Quit && target == qApp) {
     quit_held_ = true;
     return true;
   }
-  return IsUserInput(event->type()) && AimedAtWindow(target);
+  return blocking_input_ && IsUserInput(event->type()) && AimedAtWindow(target);
 }
 
 }  // namespace kolvento

@@ -479,13 +479,21 @@ void WindowTest::realMessageBoxes() {
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
-// The session asks the program to quit in the middle of a run: the run goes
-// on to its end and its box, and then the program ends.
+// The session asks the program to quit in the middle of a run, or while its
+// completion box is open: the run goes on to its end and its box, and then
+// the program ends.
+void WindowTest::quitDuringRunTakesEffectAfterTheBox_data() {
+  QTest::addColumn<bool>("while_box_open");
+  QTest::newRow("during the calls") << false;
+  QTest::newRow("while the completion box is open") << true;
+}
+
 void WindowTest::quitDuringRunTakesEffectAfterTheBox() {
+  QFETCH(bool, while_box_open);
   constexpr int kCount = 300;
   TypeCount(QString::number(kCount));
   int position_at_quit = -1;
-  DuringRun quit([&] { return ProgressBar1()->value() >= 1; },
+  DuringRun quit([&] { return !while_box_open && ProgressBar1()->value() >= 1; },
                  [&] {
                    position_at_quit = ProgressBar1()->value();
                    QCoreApplication::quit();
@@ -494,16 +502,22 @@ void WindowTest::quitDuringRunTakesEffectAfterTheBox() {
   form_->SetMessageShower([&](const QString& text, const QString& caption, MessageIcon icon) {
     messages_.push_back({text, caption, icon});
     file_size_at_box = static_cast<int>(QFileInfo("Rozmowy.XR6").size());
+    if (while_box_open) QCoreApplication::quit();
   });
   // Should the quit be lost, the loop would never end by itself.
-  QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });
-  QTimer::singleShot(0, [this] { ClickStart(); });
+  QTimer give_up;
+  give_up.setSingleShot(true);
+  connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  give_up.start(20000);
+  QTimer::singleShot(0, this, [this] { ClickStart(); });
 
   const int exit_code = QApplication::exec();
 
   QCOMPARE(exit_code, 0);
-  QVERIFY(quit.done());
-  QVERIFY(position_at_quit < kCount);
+  if (!while_box_open) {
+    QVERIFY(quit.done());
+    QVERIFY(position_at_quit < kCount);
+  }
   QCOMPARE(messages_, QList<Message>{kDone});
   QCOMPARE(file_size_at_box, kCount * kRecordSize);
 }

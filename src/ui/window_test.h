@@ -49,6 +49,7 @@ class WindowTest : public QObject {
   void writeFailureShowsErrorBox();
   void realMessageBoxes_data();
   void realMessageBoxes();
+  void quitDuringRunTakesEffectAfterTheBox_data();
   void quitDuringRunTakesEffectAfterTheBox();
 
  private:
