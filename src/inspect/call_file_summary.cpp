@@ -46,8 +46,6 @@ Status SummaryCollector::OnEntry(const Entry& entry) {
   return Status::Ok();
 }
 
-const char* FormatFileName(FileFormat format) { return format == FileFormat::kPlain ? "Rozmowy.XR6" : "Rozmowy.XA6"; }
-
 std::string DescribeSummary(FileFormat format, const CallFileSummary& s) {
   std::string text;
   text += format == FileFormat::kPlain ? "  format: plik bez nagrań (jak Rozmowy.XR6)\n"

@@ -42,7 +42,4 @@ class SummaryCollector final : public EntryVisitor {
 // file with recordings, their total and longest duration.
 std::string DescribeSummary(FileFormat format, const CallFileSummary& summary);
 
-// "Rozmowy.XR6" or "Rozmowy.XA6": the name a file of the format is given.
-const char* FormatFileName(FileFormat format);
-
 }  // namespace kolvento

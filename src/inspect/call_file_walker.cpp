@@ -51,12 +51,12 @@ class Walk {
       entry_.offset = reader_.offset();
       if (!ReadRecord()) break;
       if (!CheckEntryRecord()) break;
-      if (!Handed(visitor_.OnRecord(entry_))) break;
-      if (result_.format == FileFormat::kWithRecordings && !WalkRecording()) {
+      const bool whole = Handed(visitor_.OnRecord(entry_)) &&
+                         (result_.format == FileFormat::kPlain || WalkRecording()) && Handed(visitor_.OnEntry(entry_));
+      if (!whole) {
         visitor_.OnEntryAbandoned();
         break;
       }
-      if (!Handed(visitor_.OnEntry(entry_))) break;
       ++result_.entries;
     }
     return std::move(result_);
@@ -70,12 +70,7 @@ class Walk {
     if (!reader_.status().ok()) return ReadFailed();
     if (got == 0) return false;
     if (got < image.size()) {
-      const std::string have = std::to_string(got) + " z " + std::to_string(layout::kRecordSize) + " bajtów";
-      Violate(Rule::kIncompleteRecord, reader_.offset(),
-              !format_known_ ? "plik kończy się w środku pierwszego rekordu (" + have + ")"
-              : result_.format == FileFormat::kPlain
-                  ? "rozmiar pliku nie jest wielokrotnością 512: ostatni rekord ma " + have
-                  : "plik kończy się w środku rekordu (" + have + ")");
+      Violate(Rule::kIncompleteRecord, reader_.offset(), IncompleteRecordMessage(got));
       return false;
     }
     entry_.record = CallRecord(image);
@@ -84,6 +79,15 @@ class Walk {
       format_known_ = true;
     }
     return true;
+  }
+
+  std::string IncompleteRecordMessage(std::size_t got) const {
+    const std::string have = std::to_string(got) + " z " + std::to_string(layout::kRecordSize) + " bajtów";
+    if (!format_known_) return "plik kończy się w środku pierwszego rekordu (" + have + ")";
+    if (result_.format == FileFormat::kPlain) {
+      return "rozmiar pliku nie jest wielokrotnością 512: ostatni rekord ma " + have;
+    }
+    return "plik kończy się w środku rekordu (" + have + ")";
   }
 
   bool CheckEntryRecord() {

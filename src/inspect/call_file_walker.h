@@ -37,7 +37,8 @@ class EntryVisitor {
   virtual Status OnRecordingBytes(std::span<const std::uint8_t> /*bytes*/) { return Status::Ok(); }
   // The entry is whole and sound.
   virtual Status OnEntry(const Entry& /*entry*/) { return Status::Ok(); }
-  // The walk stopped between OnRecord and OnEntry: the entry is not whole.
+  // The walk stopped after OnRecord without OnEntry succeeding: the entry
+  // is not whole.
   virtual void OnEntryAbandoned() {}
 };
 

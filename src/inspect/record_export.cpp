@@ -82,34 +82,41 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-// One exported value: its column, and whether it is text (which JSON quotes)
-// or a number.
+// One exported value, and whether it is text (which JSON quotes) or a number.
 struct Exported {
-  std::string_view column;
   std::string value;
   bool text;
 };
 
 // The values of an entry, in the order of kExportColumns.
-std::array<Exported, 15> ExportedValues(std::string_view file, const Entry& entry) {
+std::array<Exported, kExportColumns.size()> ExportedValues(std::string_view file, const Entry& entry) {
   const CallRecord& r = entry.record;
   return {{
-      {"file", std::string(file), true},
-      {"entry", std::to_string(entry.number), false},
-      {"offset", std::to_string(entry.offset), false},
-      {"kind", std::to_string(r.kind()), false},
-      {"timestamp", IsoLocalTime(entry.time), true},
-      {"code2", std::string(r.text(layout::kCode2)), true},
-      {"code3", std::string(r.text(layout::kCode3)), true},
-      {"number", std::string(r.number()), true},
-      {"opt_code4", std::string(r.text(layout::kOptCode4)), true},
-      {"odd_code4", std::string(r.text(layout::kOddCode4)), true},
-      {"value480", std::to_string(r.u16(layout::kValue480)), false},
-      {"value999", std::to_string(r.u16(layout::kValue999)), false},
-      {"value999_copy", std::to_string(r.u16(layout::kValue999Copy)), false},
-      {"odd_digit", std::to_string(r.u8(layout::kOddDigit)), false},
-      {"recording_length", std::to_string(r.recording_length()), false},
+      {std::string(file), true},
+      {std::to_string(entry.number), false},
+      {std::to_string(entry.offset), false},
+      {std::to_string(r.kind()), false},
+      {IsoLocalTime(entry.time), true},
+      {std::string(r.text(layout::kCode2)), true},
+      {std::string(r.text(layout::kCode3)), true},
+      {std::string(r.number()), true},
+      {std::string(r.text(layout::kOptCode4)), true},
+      {std::string(r.text(layout::kOddCode4)), true},
+      {std::to_string(r.u16(layout::kValue480)), false},
+      {std::to_string(r.u16(layout::kValue999)), false},
+      {std::to_string(r.u16(layout::kValue999Copy)), false},
+      {std::to_string(r.u8(layout::kOddDigit)), false},
+      {std::to_string(r.recording_length()), false},
   }};
+}
+
+std::string CsvHeader() {
+  std::string header;
+  for (const std::string_view column : kExportColumns) {
+    if (!header.empty()) header += ',';
+    header += column;
+  }
+  return header + "\n";
 }
 
 }  // namespace
@@ -124,16 +131,17 @@ std::string CsvRow(std::string_view file, const Entry& entry) {
 }
 
 std::string JsonLine(std::string_view file, const Entry& entry) {
+  const auto values = ExportedValues(file, entry);
   std::string line = "{";
-  for (const Exported& e : ExportedValues(file, entry)) {
-    if (line.size() > 1) line += ',';
-    line += JsonString(e.column) + ":" + (e.text ? JsonString(e.value) : e.value);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) line += ',';
+    line += JsonString(kExportColumns[i]) + ":" + (values[i].text ? JsonString(values[i].value) : values[i].value);
   }
   return line + "}\n";
 }
 
 RecordExport::RecordExport(ExportFormat format, OutputFile& out) : format_(format), out_(out) {
-  if (format_ == ExportFormat::kCsv) buffer_ = std::string(kExportColumns) + "\n";
+  if (format_ == ExportFormat::kCsv) buffer_ = CsvHeader();
 }
 
 Status RecordExport::OnEntry(const Entry& entry) {

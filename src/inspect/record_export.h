@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,10 @@ enum class ExportFormat {
 };
 
 // The columns of both exports, in order: where the call is (file, entry,
-// offset), then every field of its record by its own name.
-inline constexpr std::string_view kExportColumns =
-    "file,entry,offset,kind,timestamp,code2,code3,number,opt_code4,odd_code4,"
-    "value480,value999,value999_copy,odd_digit,recording_length";
+// offset of its record), then every field of its record by its own name.
+inline constexpr std::array<std::string_view, 15> kExportColumns = {
+    "file",      "entry",     "offset",   "kind",     "timestamp",     "code2",     "code3",           "number",
+    "opt_code4", "odd_code4", "value480", "value999", "value999_copy", "odd_digit", "recording_length"};
 
 // One line of the export of an entry, with its newline. Texts stay texts
 // (leading zeros matter in codes and numbers); the timestamp is ISO 8601
