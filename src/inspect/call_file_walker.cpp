@@ -59,6 +59,7 @@ class Walk {
       }
       ++result_.entries;
     }
+    result_.format_known = format_known_;
     return std::move(result_);
   }
 
@@ -68,7 +69,11 @@ class Walk {
     std::array<std::uint8_t, layout::kRecordSize> image;
     const std::size_t got = reader_.ReadInto(image);
     if (!reader_.status().ok()) return ReadFailed();
-    if (got == 0) return false;
+    if (got == 0) {
+      // An empty file can only be a file with recordings (the default).
+      format_known_ = true;
+      return false;
+    }
     if (got < image.size()) {
       Violate(Rule::kIncompleteRecord, reader_.offset(), IncompleteRecordMessage(got));
       return false;

@@ -55,6 +55,9 @@ struct WalkResult {
   // plain file. An empty file can only be a file with recordings, of a run
   // whose calls were all of kinds 2 and 3.
   FileFormat format = FileFormat::kWithRecordings;
+  // False only when the file ends inside its first record, before its
+  // content could say which format it is.
+  bool format_known = true;
   std::uint64_t entries = 0;  // whole, sound entries before the walk ended
   std::optional<Violation> violation;
   Status failure = Status::Ok();

@@ -248,9 +248,15 @@ TEST(CallFileWalkerTest, ReportsTheBrokenByteNearestTheStartOfTheFirstBrokenEntr
 // Every prefix of a sound file ends on an entry boundary, and is then a sound
 // file of fewer entries, or is cut inside a record or a recording, which is
 // reported at the prefix's end.
-void SweepPrefixes(const Bytes& whole, const std::vector<std::size_t>& boundaries, std::size_t record_part) {
+void SweepPrefixes(const Bytes& whole, FileFormat format, const std::vector<std::size_t>& boundaries,
+                   std::size_t record_part) {
   for (std::size_t length = 0; length <= whole.size(); ++length) {
     const WalkResult result = test::WalkBytes(std::span(whole).first(length));
+    // Until a first whole record, only an empty file says what it is.
+    ASSERT_EQ(result.format_known, length == 0 || length >= 512) << "prefix " << length;
+    if (length >= 512) {
+      ASSERT_EQ(result.format, format) << "prefix " << length;
+    }
     std::size_t entry = 0;  // entries wholly within the prefix
     while (entry + 1 < boundaries.size() && boundaries[entry + 1] <= length) ++entry;
     if (length == boundaries[entry]) {
@@ -268,7 +274,7 @@ void SweepPrefixes(const Bytes& whole, const std::vector<std::size_t>& boundarie
 }
 
 TEST(CallFileWalkerTest, EveryPrefixOfAPlainFileIsRejectedUnlessItEndsOnARecord) {
-  SweepPrefixes(PlainBase(), {0, 512, 1024, 1536}, 512);
+  SweepPrefixes(PlainBase(), FileFormat::kPlain, {0, 512, 1024, 1536}, 512);
 }
 
 TEST(CallFileWalkerTest, EveryPrefixOfAFileWithRecordingsIsRejectedUnlessItEndsOnAnEntry) {
@@ -276,7 +282,7 @@ TEST(CallFileWalkerTest, EveryPrefixOfAFileWithRecordingsIsRejectedUnlessItEndsO
   const Bytes bytes = test::FileWithRecordingsOf({test::SoundRecord(0, "19333"), test::SoundRecord(1, "19333")});
   constexpr std::size_t kEntry = 512 + 46 + 19537;
   ASSERT_EQ(bytes.size(), 2 * kEntry);
-  SweepPrefixes(bytes, {0, kEntry, 2 * kEntry}, 512);
+  SweepPrefixes(bytes, FileFormat::kWithRecordings, {0, kEntry, 2 * kEntry}, 512);
 }
 
 // Logs what the walk hands on, and keeps the recording bytes.

@@ -127,6 +127,11 @@ class Inspection {
         return true;
       case WalkEnd::kViolation:
         Error(path, DescribeViolation(*walk.violation));
+        if (!options_.quiet) {
+          Print(summary_out(), path + ": niepoprawny\n  format: " +
+                                   (walk.format_known ? FormatName(walk.format) : std::string("nie rozpoznany")) +
+                                   "\n  poprawne wpisy przed błędem: " + std::to_string(walk.entries) + "\n");
+        }
         return true;
       case WalkEnd::kReadFailed:
         Error(path, "nie można odczytać pliku: " + walk.failure.message());
@@ -141,9 +146,7 @@ class Inspection {
   // The content decides the format; a name that says otherwise is worth a word.
   void WarnIfNameDisagrees(const std::string& path, const WalkResult& walk) {
     const std::optional<FileFormat> named = FormatFromName(path);
-    if (!named || *named == walk.format || walk.end == WalkEnd::kReadFailed) return;
-    // Too short for a first record: the content has not said which it is.
-    if (walk.violation && walk.violation->entry == 1 && walk.violation->rule == Rule::kIncompleteRecord) return;
+    if (!named || !walk.format_known || *named == walk.format) return;
     if (walk.end == WalkEnd::kValid && walk.entries == 0) {
       Print(env_.standard_error, path + ": uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
       return;

@@ -105,6 +105,23 @@ TEST_F(InspectCommandTest, ReportsTheFirstViolationOnOneLineAndExitsWith1) {
   EXPECT_EQ(Out(), "") << "--quiet: no summary";
 }
 
+TEST_F(InspectCommandTest, SaysOfAnInvalidFileWhatItFoundBeforeTheError) {
+  inputs["Rozmowy.XA6"] = with_recordings_;
+  inputs["Rozmowy.XA6"].resize(512 + 46 + 100);
+  inputs["short.XR6"] = Bytes(100);
+  EXPECT_EQ(Run({"Rozmowy.XA6", "short.XR6"}), kInspectInvalid);
+  EXPECT_EQ(Out(),
+            "Rozmowy.XA6: niepoprawny\n"
+            "  format: plik z nagraniami\n"
+            "  poprawne wpisy przed błędem: 0\n"
+            "short.XR6: niepoprawny\n"
+            "  format: nie rozpoznany\n"
+            "  poprawne wpisy przed błędem: 0\n");
+  EXPECT_EQ(Err(),
+            "Rozmowy.XA6: błąd: wpis 1, bajt 658: plik kończy się w środku nagrania: brakuje 21345 z 21491 bajtów\n"
+            "short.XR6: błąd: wpis 1, bajt 100: plik kończy się w środku pierwszego rekordu (100 z 512 bajtów)\n");
+}
+
 TEST_F(InspectCommandTest, AFileThatCannotBeReadToItsEndIsAnError) {
   inputs["Rozmowy.XA6"] = with_recordings_;
   fail_reading_at = 2000;
