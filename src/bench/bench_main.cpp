@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
       {"BM_PlainRun", "BM_WriteSequential"},
       {"BM_RecordingsRun", "BM_RecordingsWritePattern"},
       {"BM_RecordingsRun", "BM_RecordingsWriteSequential"},
+      {"BM_InspectFile", "BM_ReadFileRaw"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/no_window.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "run/generation_run.h"
@@ -19,21 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kCalls = 10000;
 constexpr std::size_t kRecordBytes = 512;
-
-// Window services that do nothing: the run alone is measured.
-class NoWindow final : public WindowServices {
- public:
-  void SetProgressMaximum(int) override {}
-  void SetProgressPosition(int position) override { position_ = position; }
-  int ProgressPosition() const override { return position_; }
-  void DisableWindow() override {}
-  void EnableWindow() override {}
-  void HandlePendingEvents() override {}
-  void ShowMessage(std::string_view, std::string_view, MessageIcon) override {}
-
- private:
-  int position_ = 0;
-};
 
 // Every benchmark writes into the same directory, beside the build.
 const fs::path& OutputDirectory() {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "bench/no_window.h"
 #include "bench/ratio_reporter.h"
 #include "run/generation_run.h"
 #include "ui/Unit1.h"
@@ -17,20 +18,6 @@ namespace kolvento::bench {
 namespace {
 
 constexpr int kCalls = 10000;
-
-class NoWindow final : public WindowServices {
- public:
-  void SetProgressMaximum(int) override {}
-  void SetProgressPosition(int position) override { position_ = position; }
-  int ProgressPosition() const override { return position_; }
-  void DisableWindow() override {}
-  void EnableWindow() override {}
-  void HandlePendingEvents() override {}
-  void ShowMessage(std::string_view, std::string_view, MessageIcon) override {}
-
- private:
-  int position_ = 0;
-};
 
 void BM_WindowRun(benchmark::State& state) {
   TForm1 window;
