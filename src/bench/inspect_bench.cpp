@@ -48,7 +48,7 @@ BENCHMARK(BM_InspectFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileRaw(benchmark::State& state) {
   const std::string& path = FileWithRecordings();
-  std::vector<std::uint8_t> buffer(64 * 1024);
+  std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
   for (auto _ : state) {
     OpenedInput input = OpenInputFile(path);
     std::size_t total = 0;

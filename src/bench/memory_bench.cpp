@@ -25,6 +25,7 @@ long PeakKibOf(const std::vector<std::string>& command, const fs::path& dir) {
     (void)!::freopen("/dev/null", "w", stdout);
     (void)!::freopen("/dev/null", "w", stderr);
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
