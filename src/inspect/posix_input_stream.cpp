@@ -10,10 +10,6 @@
 namespace kolvento {
 namespace {
 
-Status ErrnoError(const std::string& what, const std::string& path, int error) {
-  return Status::Error(what + " " + path + ": " + std::strerror(error));
-}
-
 class PosixInputStream final : public InputStream {
  public:
   PosixInputStream(int fd, std::string path, bool owns_fd) : fd_(fd), path_(std::move(path)), owns_fd_(owns_fd) {}

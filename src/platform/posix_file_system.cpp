@@ -11,10 +11,6 @@
 namespace kolvento {
 namespace {
 
-Status ErrnoError(const std::string& what, const std::string& path, int error) {
-  return Status::Error(what + " " + path + ": " + std::strerror(error));
-}
-
 class PosixOutputFile final : public OutputFile {
  public:
   PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -22,5 +23,10 @@ class Status {
   bool failed_ = false;
   std::string message_;
 };
+
+// A failed system call on `path`, in the system's own words: "open out.bin: Is a directory".
+inline Status ErrnoError(const std::string& what, const std::string& path, int error) {
+  return Status::Error(what + " " + path + ": " + std::strerror(error));
+}
 
 }  // namespace kolvento
