@@ -25,9 +25,15 @@ ensure_packages() {
 }
 
 # build_in DIR [cmake options...]: configure (once) and build the project in DIR.
+# BUILD_TARGETS, when set, limits the build to those targets.
 build_in() {
   local dir=$1
   shift
   cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$ROOT/$dir"
+  if [[ -n ${BUILD_TARGETS:-} ]]; then
+    # shellcheck disable=SC2086
+    cmake --build "$ROOT/$dir" --target $BUILD_TARGETS
+  else
+    cmake --build "$ROOT/$dir"
+  fi
 }
