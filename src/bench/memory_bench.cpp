@@ -1,11 +1,13 @@
-// Peak resident memory of the shipped commands, from getrusage of the child
-// that ran them, at growing call counts: it must stay flat.
+// Peak resident memory of the shipped commands at growing call counts: it
+// must stay flat.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,25 +18,32 @@ namespace fs = std::filesystem;
 
 fs::path BuildDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// Runs the command in `dir` with stdout and stderr discarded; returns the
-// child's peak resident set in KiB, or -1 when it failed.
+// Runs the command in `dir` with stdout and stderr discarded; returns its
+// peak resident set in KiB, or -1 when it failed. GNU time measures it: the
+// peak survives fork and exec, so a child of this process would start from
+// this process's own size, while time's child starts from time's.
 long PeakKibOf(const std::vector<std::string>& command, const fs::path& dir) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    (void)!::freopen("/dev/null", "w", stdout);
-    (void)!::freopen("/dev/null", "w", stderr);
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const fs::path report = dir / "peak-kib.txt";
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report.string()};
+  timed.insert(timed.end(), command.begin(), command.end());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  argv.reserve(timed.size() + 1);
+  for (const auto& arg : timed) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  long kib = -1;
+  std::ifstream(report) >> kib;
+  return kib;
 }
 
 void BM_PeakMemory(benchmark::State& state) {

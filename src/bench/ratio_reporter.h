@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <map>
 #include <ostream>
@@ -16,7 +17,9 @@ namespace kolvento::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   using Pair = std::pair<std::string, std::string>;
-  explicit RatioReporter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
+  // Colour only on a terminal, so the figures can be copied from a file.
+  explicit RatioReporter(std::vector<Pair> pairs)
+      : ConsoleReporter(::isatty(STDOUT_FILENO) == 1 ? OO_Defaults : OO_Tabular), pairs_(std::move(pairs)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
