@@ -29,6 +29,15 @@ using kolvento::TForm1;
 
 namespace {
 
+// A click queued for `target`, to be handled by whoever handles events next.
+void PostClick(QWidget* target) {
+  const QPoint centre = target->rect().center();
+  QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, centre, target->mapToGlobal(centre),
+                                                      Qt::LeftButton, Qt::LeftButton, {}));
+  QCoreApplication::postEvent(
+      target, new QMouseEvent(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton, {}, {}));
+}
+
 const Message kDone{"Plik wygenerowany.", "Kolvento", MessageIcon::kInformation};
 const Message kCannotCreate{"Nie można utworzyć pliku.", "Błąd", MessageIcon::kError};
 const Message kCannotWrite{"Nie można zapisać pliku.", "Błąd", MessageIcon::kError};
@@ -302,13 +311,7 @@ void WindowTest::inputDuringRunIsDiscarded() {
                      QTest::keyClick(Edit1(), Qt::Key_Up);
                      QTest::keyClick(CheckBox1(), Qt::Key_Space);
                      // Queued, to be handled by the run's own event handling.
-                     const QPoint centre = Button1()->rect().center();
-                     QCoreApplication::postEvent(
-                         Button1(), new QMouseEvent(QEvent::MouseButtonPress, centre, Button1()->mapToGlobal(centre),
-                                                    Qt::LeftButton, Qt::LeftButton, {}));
-                     QCoreApplication::postEvent(
-                         Button1(), new QMouseEvent(QEvent::MouseButtonRelease, centre, Button1()->mapToGlobal(centre),
-                                                    Qt::LeftButton, {}, {}));
+                     PostClick(Button1());
                      QCoreApplication::postEvent(form_->windowHandle(), new QCloseEvent);
                      close_accepted = form_->close();
                    });
@@ -350,13 +353,7 @@ void WindowTest::inputQueuedAtTheLastCallIsDiscarded() {
                    [&] {
                      // Posted from within the run's last event handling, so
                      // handled only after it.
-                     const QPoint centre = Button1()->rect().center();
-                     QCoreApplication::postEvent(
-                         Button1(), new QMouseEvent(QEvent::MouseButtonPress, centre, Button1()->mapToGlobal(centre),
-                                                    Qt::LeftButton, Qt::LeftButton, {}));
-                     QCoreApplication::postEvent(
-                         Button1(), new QMouseEvent(QEvent::MouseButtonRelease, centre, Button1()->mapToGlobal(centre),
-                                                    Qt::LeftButton, {}, {}));
+                     PostClick(Button1());
                    });
   ClickStart();
   QVERIFY(inject.done());
