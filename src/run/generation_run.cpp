@@ -44,6 +44,7 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
 
   CallRecord record;
   Status status = Status::Ok();
+  bool stopped = false;
   for (int i = 0; i < settings.count; ++i) {
     SynthesizeCall(random, record);
     status = write_call(record, file);
@@ -52,24 +53,28 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
     services.SetProgressPosition(services.ProgressPosition() + 1);
     services.HandlePendingEvents();
     if (services.StopRequested()) {
-      outcome.result = RunResult::kStopped;
+      stopped = true;
       break;
     }
   }
-  if (status.ok() && outcome.result != RunResult::kStopped) status = file.Close();
+  if (status.ok() && !stopped) status = file.Close();
 
-  if (!status.ok() || outcome.result == RunResult::kStopped) {
-    file.Discard();
+  if (status.ok() && !stopped) {
     services.EnableWindow();
-    if (outcome.result == RunResult::kStopped) return outcome;
-    outcome.result = RunResult::kWriteFailed;
-    outcome.detail = status;
-    services.ShowMessage(texts::kCannotWrite, texts::kErrorCaption, MessageIcon::kError);
+    services.ShowMessage(texts::kDone, texts::kDoneCaption, MessageIcon::kInformation);
     return outcome;
   }
 
+  // Whatever is on disk now is not the file that was asked for.
+  file.Discard();
   services.EnableWindow();
-  services.ShowMessage(texts::kDone, texts::kDoneCaption, MessageIcon::kInformation);
+  if (stopped) {
+    outcome.result = RunResult::kStopped;
+    return outcome;
+  }
+  outcome.result = RunResult::kWriteFailed;
+  outcome.detail = status;
+  services.ShowMessage(texts::kCannotWrite, texts::kErrorCaption, MessageIcon::kError);
   return outcome;
 }
 
