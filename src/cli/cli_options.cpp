@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/command_line.h"
+
 namespace kolvento::cli {
 namespace {
 
@@ -22,26 +24,10 @@ ParsedOptions Fail(std::string message) { return {std::nullopt, std::move(messag
 ParsedOptions ParseOptions(std::span<const std::string_view> args) {
   CliOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::optional<std::string_view> inline_value;
-    if (arg.starts_with("--")) {
-      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-        inline_value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    }
-    const bool takes_value = arg == "--count" || arg == "--dir" || arg == "--seed";
-    if (inline_value && !takes_value) return Fail("opcja " + std::string(arg) + " nie przyjmuje wartości");
-    std::string_view value;
-    if (takes_value) {
-      if (inline_value) {
-        value = *inline_value;
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Fail("opcja " + std::string(arg) + " wymaga wartości");
-      }
-    }
+    const CommandLineOption option = ReadOption(args, i, {"--count", "--dir", "--seed"});
+    if (!option.error.empty()) return Fail(option.error);
+    const std::string_view arg = option.name;
+    const std::string_view value = option.value;
 
     if (arg == "--count") {
       const auto count = ParseBounded(value, kMinCount, kMaxCount);

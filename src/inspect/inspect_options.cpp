@@ -1,5 +1,7 @@
 #include "inspect/inspect_options.h"
 
+#include "platform/command_line.h"
+
 namespace kolvento {
 namespace {
 
@@ -20,23 +22,12 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
       options_ended = true;
       continue;
     }
-    std::optional<std::string_view> inline_value;
-    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      inline_value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    }
-    const bool takes_value = arg == "--output" || arg == "--extract-wav";
-    if (inline_value && !takes_value) return Fail("opcja " + std::string(arg) + " nie przyjmuje wartości");
-    std::string_view value;
-    if (takes_value) {
-      if (inline_value) {
-        value = *inline_value;
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Fail("opcja " + std::string(arg) + " wymaga wartości");
-      }
-      if (value.empty()) return Fail("pusta nazwa w " + std::string(arg));
+    const CommandLineOption option = ReadOption(args, i, {"--output", "--extract-wav"});
+    if (!option.error.empty()) return Fail(option.error);
+    arg = option.name;
+    const std::string_view value = option.value;
+    if ((arg == "--output" || arg == "--extract-wav") && value.empty()) {
+      return Fail("pusta nazwa w " + std::string(arg));
     }
 
     if (arg == "--csv" || arg == "--json") {
