@@ -2,62 +2,129 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace kolvento::cli {
 namespace {
 
-ParsedOptions Parse(std::vector<std::string_view> args) { return ParseOptions(args); }
+CliOptions Defaults() { return {}; }
 
-TEST(CliOptionsTest, DefaultsAreTheWindows) {
-  const ParsedOptions parsed = Parse({});
-  ASSERT_TRUE(parsed.options);
-  EXPECT_EQ(parsed.options->settings.count, 100);
-  EXPECT_EQ(parsed.options->settings.mode, OutputMode::kPlain);
-  EXPECT_EQ(parsed.options->settings.directory, ".");
-  EXPECT_FALSE(parsed.options->settings.seed);
-  EXPECT_FALSE(parsed.options->quiet);
+CliOptions With(const std::function<void(CliOptions&)>& change) {
+  CliOptions options;
+  change(options);
+  return options;
 }
 
-TEST(CliOptionsTest, AcceptedForms) {
-  const ParsedOptions parsed =
-      Parse({"--count", "10000", "--seed=4294967295", "--dir", "/tmp/x", "--quiet", "--recordings"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_EQ(parsed.options->settings.count, 10000);
-  EXPECT_EQ(parsed.options->settings.seed, 4294967295u);
-  EXPECT_EQ(parsed.options->settings.directory, "/tmp/x");
-  EXPECT_EQ(parsed.options->settings.mode, OutputMode::kWithRecordings);
-  EXPECT_TRUE(parsed.options->quiet);
-  EXPECT_EQ(Parse({"--count=1", "--seed", "0"}).options->settings.count, 1);
-}
-
-struct BadCase {
+struct AcceptedCase {
   const char* comment;
   std::vector<std::string_view> args;
-  const char* says;  // part of the one-line message
+  CliOptions expected;
 };
 
-TEST(CliOptionsTest, BadUsageSaysWhatIsAccepted) {
-  const BadCase cases[] = {
-      {"count below the range", {"--count", "0"}, "od 1 do 10000"},
-      {"count above the range", {"--count", "10001"}, "od 1 do 10000"},
-      {"count that is not a number", {"--count", "12a"}, "od 1 do 10000"},
-      {"negative count", {"--count=-5"}, "od 1 do 10000"},
-      {"count with a sign", {"--count", "+5"}, "od 1 do 10000"},
-      {"count missing its value", {"--count"}, "wymaga wartości"},
-      {"seed above 32 bits", {"--seed", "4294967296"}, "od 0 do 4294967295"},
-      {"seed that is not a number", {"--seed", "abc"}, "od 0 do 4294967295"},
-      {"empty seed", {"--seed="}, "od 0 do 4294967295"},
-      {"unknown option", {"--bogus"}, "nieznana opcja"},
-      {"a stray argument", {"100"}, "nieznana opcja"},
-      {"a value on a flag", {"--quiet=yes"}, "nie przyjmuje"},
+TEST(CliOptionsTest, AcceptedCommandLines) {
+  const AcceptedCase cases[] = {
+      {"the defaults are the window's", {}, Defaults()},
+      {"every option, both value forms",
+       {"--count", "10000", "--seed=4294967295", "--dir", "/tmp/x", "--quiet", "--recordings"},
+       With([](CliOptions& o) {
+         o.settings = {10000, OutputMode::kWithRecordings, "/tmp/x", 4294967295u};
+         o.quiet = true;
+       })},
+      {"the lowest count and seed", {"--count=1", "--seed", "0"}, With([](CliOptions& o) {
+         o.settings.count = 1;
+         o.settings.seed = 0;
+       })},
+      {"a leading zero is still decimal", {"--seed", "010", "--count=0100"}, With([](CliOptions& o) {
+         o.settings.seed = 10;
+         o.settings.count = 100;
+       })},
+      {"a repeated option: the last value wins",
+       {"--count", "5", "--count=7", "--dir", "a", "--dir", "b", "--seed", "1", "--seed", "2"},
+       With([](CliOptions& o) {
+         o.settings = {7, OutputMode::kPlain, "b", 2u};
+       })},
+      {"a repeated flag", {"--quiet", "--quiet", "--recordings", "--recordings"}, With([](CliOptions& o) {
+         o.quiet = true;
+         o.settings.mode = OutputMode::kWithRecordings;
+       })},
+      {"a value that looks like an option is still the value", {"--dir", "--quiet"}, With([](CliOptions& o) {
+         o.settings.directory = "--quiet";
+       })},
+      {"a value may hold '='", {"--dir=a=b"}, With([](CliOptions& o) { o.settings.directory = "a=b"; })},
+      {"help, long", {"--help"}, With([](CliOptions& o) { o.show_help = true; })},
+      {"help, short", {"-h"}, With([](CliOptions& o) { o.show_help = true; })},
+      {"version", {"--version"}, With([](CliOptions& o) { o.show_version = true; })},
   };
-  for (const auto& c : cases) {
-    const ParsedOptions parsed = Parse(c.args);
-    EXPECT_FALSE(parsed.options) << c.comment;
-    EXPECT_NE(parsed.error.find(c.says), std::string::npos) << c.comment << ": " << parsed.error;
-    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << c.comment;
+  for (const AcceptedCase& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.args);
+    ASSERT_TRUE(parsed.options) << c.comment << ": " << parsed.error;
+    const CliOptions& got = *parsed.options;
+    EXPECT_EQ(got.settings.count, c.expected.settings.count) << c.comment;
+    EXPECT_EQ(got.settings.mode, c.expected.settings.mode) << c.comment;
+    EXPECT_EQ(got.settings.directory, c.expected.settings.directory) << c.comment;
+    EXPECT_EQ(got.settings.seed, c.expected.settings.seed) << c.comment;
+    EXPECT_EQ(got.quiet, c.expected.quiet) << c.comment;
+    EXPECT_EQ(got.show_help, c.expected.show_help) << c.comment;
+    EXPECT_EQ(got.show_version, c.expected.show_version) << c.comment;
   }
+}
+
+struct RefusedCase {
+  const char* comment;
+  std::vector<std::string_view> args;
+  const char* error;  // the whole line, without the program's name
+};
+
+TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
+  const RefusedCase cases[] = {
+      {"count below the range", {"--count", "0"}, "nieprawidłowa liczba rozmów '0': dozwolone od 1 do 10000"},
+      {"count above the range", {"--count", "10001"}, "nieprawidłowa liczba rozmów '10001': dozwolone od 1 do 10000"},
+      {"count far above the range",
+       {"--count", "99999999999999999999"},
+       "nieprawidłowa liczba rozmów '99999999999999999999': dozwolone od 1 do 10000"},
+      {"count with a suffix", {"--count", "12a"}, "nieprawidłowa liczba rozmów '12a': dozwolone od 1 do 10000"},
+      {"negative count", {"--count=-5"}, "nieprawidłowa liczba rozmów '-5': dozwolone od 1 do 10000"},
+      {"count with a sign", {"--count", "+5"}, "nieprawidłowa liczba rozmów '+5': dozwolone od 1 do 10000"},
+      {"count in hexadecimal", {"--count", "0x10"}, "nieprawidłowa liczba rozmów '0x10': dozwolone od 1 do 10000"},
+      {"count with a space", {"--count", " 5"}, "nieprawidłowa liczba rozmów ' 5': dozwolone od 1 do 10000"},
+      {"count missing its value", {"--count"}, "opcja --count wymaga wartości"},
+      {"seed above 32 bits",
+       {"--seed", "4294967296"},
+       "nieprawidłowe ziarno '4294967296': dozwolone od 0 do 4294967295"},
+      {"seed in hexadecimal", {"--seed", "0x10"}, "nieprawidłowe ziarno '0x10': dozwolone od 0 do 4294967295"},
+      {"seed that is not a number", {"--seed", "abc"}, "nieprawidłowe ziarno 'abc': dozwolone od 0 do 4294967295"},
+      {"empty seed", {"--seed="}, "nieprawidłowe ziarno '': dozwolone od 0 do 4294967295"},
+      {"an empty seed does not take the next argument",
+       {"--seed=", "5"},
+       "nieprawidłowe ziarno '': dozwolone od 0 do 4294967295"},
+      {"empty directory", {"--dir="}, "pusta nazwa katalogu w --dir"},
+      {"an empty directory does not take the next option", {"--dir=", "--quiet"}, "pusta nazwa katalogu w --dir"},
+      {"directory missing its value", {"--quiet", "--dir"}, "opcja --dir wymaga wartości"},
+      {"unknown option", {"--bogus"}, "nieznana opcja '--bogus' (zobacz --help)"},
+      {"unknown short option", {"-x"}, "nieznana opcja '-x' (zobacz --help)"},
+      {"a stray argument", {"100"}, "nieznana opcja '100' (zobacz --help)"},
+      {"a value on a flag", {"--quiet=yes"}, "opcja --quiet nie przyjmuje wartości"},
+      {"a true value on a flag", {"--recordings=1"}, "opcja --recordings nie przyjmuje wartości"},
+      {"a false value on a flag", {"--quiet=false"}, "opcja --quiet nie przyjmuje wartości"},
+      {"a value on help", {"--help=1"}, "opcja --help nie przyjmuje wartości"},
+      {"an error after help still counts",
+       {"--help", "--count", "0"},
+       "nieprawidłowa liczba rozmów '0': dozwolone od 1 do 10000"},
+  };
+  for (const RefusedCase& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.args);
+    EXPECT_FALSE(parsed.options) << c.comment;
+    EXPECT_EQ(parsed.error, c.error) << c.comment;
+  }
+}
+
+TEST(CliOptionsTest, HelpNamesEveryOption) {
+  const std::string help = HelpText();
+  for (const char* name : {"--count", "--recordings", "--dir", "--seed", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  }
+  EXPECT_NE(help.find("Kod wyjścia: 0"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -2,54 +2,125 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace kolvento {
 namespace {
 
-ParsedInspectOptions Parse(std::vector<std::string_view> args) { return ParseInspectOptions(args); }
+InspectOptions With(const std::function<void(InspectOptions&)>& change) {
+  InspectOptions options;
+  change(options);
+  return options;
+}
 
-TEST(InspectOptionsTest, BadUsageIsRefusedWithAReason) {
-  struct Case {
-    std::vector<std::string_view> args;
-    const char* error_contains;
+struct AcceptedCase {
+  const char* comment;
+  std::vector<std::string_view> args;
+  InspectOptions expected;
+};
+
+TEST(InspectOptionsTest, AcceptedCommandLines) {
+  const AcceptedCase cases[] = {
+      {"one file, nothing else", {"a.XR6"}, With([](InspectOptions& o) { o.files = {"a.XR6"}; })},
+      {"options and files in any order; '--' ends the options",
+       {"a.XR6", "--json", "--output=out.jsonl", "--quiet", "-", "--", "--odd-name.XA6"},
+       With([](InspectOptions& o) {
+         o.files = {"a.XR6", "-", "--odd-name.XA6"};
+         o.export_format = ExportFormat::kJsonLines;
+         o.output = "out.jsonl";
+         o.quiet = true;
+       })},
+      {"extraction with an export to the standard output",
+       {"--extract-wav", "wav", "--csv", "Rozmowy.XA6"},
+       With([](InspectOptions& o) {
+         o.files = {"Rozmowy.XA6"};
+         o.export_format = ExportFormat::kCsv;
+         o.wav_directory = "wav";
+       })},
+      {"the same format twice", {"--csv", "f", "--csv"}, With([](InspectOptions& o) {
+         o.files = {"f"};
+         o.export_format = ExportFormat::kCsv;
+       })},
+      {"a repeated option: the last value wins",
+       {"--csv", "--output", "a.csv", "--output=b.csv", "--extract-wav=x", "--extract-wav", "y", "f"},
+       With([](InspectOptions& o) {
+         o.files = {"f"};
+         o.export_format = ExportFormat::kCsv;
+         o.output = "b.csv";
+         o.wav_directory = "y";
+       })},
+      {"a value that looks like an option is still the value",
+       {"--csv", "--output", "--quiet", "f"},
+       With([](InspectOptions& o) {
+         o.files = {"f"};
+         o.export_format = ExportFormat::kCsv;
+         o.output = "--quiet";
+       })},
+      {"a file after '--' that looks like an option", {"--", "--csv", "-"}, With([](InspectOptions& o) {
+         o.files = {"--csv", "-"};
+       })},
+      {"help needs no file", {"--help"}, With([](InspectOptions& o) { o.show_help = true; })},
+      {"help, short", {"-h"}, With([](InspectOptions& o) { o.show_help = true; })},
+      {"version needs no file", {"--version"}, With([](InspectOptions& o) { o.show_version = true; })},
   };
-  const Case cases[] = {
-      {{}, "nie podano pliku"},
-      {{"--csv", "--json", "f"}, "wykluczają się"},
-      {{"--output", "o.csv", "f"}, "wymaga --csv albo --json"},
-      {{"--extract-wav", "wav", "a.XA6", "b.XA6"}, "tylko jeden plik"},
-      {{"--verbose", "f"}, "nieznana opcja '--verbose'"},
-      {{"f", "--output"}, "wymaga wartości"},
-      {{"--csv", "--output=", "f"}, "pusta nazwa"},
-      {{"--quiet=yes", "f"}, "nie przyjmuje wartości"},
-      {{"-", "-"}, "tylko raz"},
-  };
-  for (const Case& c : cases) {
-    const ParsedInspectOptions parsed = Parse(c.args);
-    EXPECT_FALSE(parsed.options) << c.error_contains;
-    EXPECT_NE(parsed.error.find(c.error_contains), std::string::npos) << parsed.error;
+  for (const AcceptedCase& c : cases) {
+    const ParsedInspectOptions parsed = ParseInspectOptions(c.args);
+    ASSERT_TRUE(parsed.options) << c.comment << ": " << parsed.error;
+    const InspectOptions& got = *parsed.options;
+    EXPECT_EQ(got.files, c.expected.files) << c.comment;
+    EXPECT_EQ(got.export_format, c.expected.export_format) << c.comment;
+    EXPECT_EQ(got.output, c.expected.output) << c.comment;
+    EXPECT_EQ(got.wav_directory, c.expected.wav_directory) << c.comment;
+    EXPECT_EQ(got.quiet, c.expected.quiet) << c.comment;
+    EXPECT_EQ(got.show_help, c.expected.show_help) << c.comment;
+    EXPECT_EQ(got.show_version, c.expected.show_version) << c.comment;
   }
 }
 
-TEST(InspectOptionsTest, OptionsAndFilesMayComeInAnyOrder) {
-  const ParsedInspectOptions parsed =
-      Parse({"a.XR6", "--json", "--output=out.jsonl", "--quiet", "-", "--", "--odd-name.XA6"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  const InspectOptions& o = *parsed.options;
-  EXPECT_EQ(o.files, (std::vector<std::string>{"a.XR6", "-", "--odd-name.XA6"}));
-  EXPECT_EQ(o.export_format, ExportFormat::kJsonLines);
-  EXPECT_EQ(o.output, "out.jsonl");
-  EXPECT_TRUE(o.quiet);
-  EXPECT_FALSE(o.wav_directory);
+struct RefusedCase {
+  const char* comment;
+  std::vector<std::string_view> args;
+  const char* error;  // the whole line, without the program's name
+};
 
-  const ParsedInspectOptions extract = Parse({"--extract-wav", "wav", "--csv", "Rozmowy.XA6"});
-  ASSERT_TRUE(extract.options) << extract.error;
-  EXPECT_EQ(extract.options->wav_directory, "wav");
-  EXPECT_EQ(extract.options->export_format, ExportFormat::kCsv);
-  EXPECT_FALSE(extract.options->output) << "the export goes to standard output";
+TEST(InspectOptionsTest, RefusedCommandLinesSayWhy) {
+  const RefusedCase cases[] = {
+      {"no file", {}, "nie podano pliku do sprawdzenia (zobacz --help)"},
+      {"only options", {"--quiet", "--csv"}, "nie podano pliku do sprawdzenia (zobacz --help)"},
+      {"two export formats", {"--csv", "--json", "f"}, "opcje --csv i --json wykluczają się"},
+      {"an export file without a format", {"--output", "o.csv", "f"}, "opcja --output wymaga --csv albo --json"},
+      {"extraction from two files",
+       {"--extract-wav", "wav", "a.XA6", "b.XA6"},
+       "opcja --extract-wav przyjmuje tylko jeden plik rozmów"},
+      {"unknown option", {"--verbose", "f"}, "nieznana opcja '--verbose' (zobacz --help)"},
+      {"unknown short option", {"f", "-x"}, "nieznana opcja '-x' (zobacz --help)"},
+      {"output missing its value", {"f", "--output"}, "opcja --output wymaga wartości"},
+      {"extraction missing its directory", {"f", "--extract-wav"}, "opcja --extract-wav wymaga wartości"},
+      {"empty output name", {"--csv", "--output=", "f"}, "pusta nazwa w --output"},
+      {"an empty output name does not take the next file",
+       {"--csv", "--output=", "a.XR6", "b.XR6"},
+       "pusta nazwa w --output"},
+      {"empty directory name", {"--extract-wav=", "f"}, "pusta nazwa w --extract-wav"},
+      {"a value on a flag", {"--quiet=yes", "f"}, "opcja --quiet nie przyjmuje wartości"},
+      {"a true value on a flag", {"--csv=1", "f"}, "opcja --csv nie przyjmuje wartości"},
+      {"a false value on a flag", {"--json=false", "f"}, "opcja --json nie przyjmuje wartości"},
+      {"the standard input twice", {"-", "-"}, "standardowe wejście ('-') można podać tylko raz"},
+      {"an error after help still counts", {"--help", "--bogus"}, "nieznana opcja '--bogus' (zobacz --help)"},
+  };
+  for (const RefusedCase& c : cases) {
+    const ParsedInspectOptions parsed = ParseInspectOptions(c.args);
+    EXPECT_FALSE(parsed.options) << c.comment;
+    EXPECT_EQ(parsed.error, c.error) << c.comment;
+  }
+}
 
-  EXPECT_TRUE(Parse({"--help"}).options->show_help) << "help needs no file";
+TEST(InspectOptionsTest, HelpNamesEveryOption) {
+  const std::string help = InspectHelpText();
+  for (const char* name : {"--csv", "--json", "--output", "--extract-wav", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  }
+  EXPECT_NE(help.find("Kod wyjścia: 0"), std::string::npos) << help;
 }
 
 }  // namespace
