@@ -55,6 +55,10 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
       {"help, long", {"--help"}, With([](CliOptions& o) { o.show_help = true; })},
       {"help, short", {"-h"}, With([](CliOptions& o) { o.show_help = true; })},
       {"version", {"--version"}, With([](CliOptions& o) { o.show_version = true; })},
+      {"the short forms", {"-q", "-V"}, With([](CliOptions& o) {
+         o.quiet = true;
+         o.show_version = true;
+       })},
   };
   for (const AcceptedCase& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.args);

@@ -62,6 +62,13 @@ TEST(InspectOptionsTest, AcceptedCommandLines) {
        })},
       {"help needs no file", {"--help"}, With([](InspectOptions& o) { o.show_help = true; })},
       {"help, short", {"-h"}, With([](InspectOptions& o) { o.show_help = true; })},
+      {"the short forms", {"--json", "-q", "-o", "out.jsonl", "f"}, With([](InspectOptions& o) {
+         o.files = {"f"};
+         o.export_format = ExportFormat::kJsonLines;
+         o.output = "out.jsonl";
+         o.quiet = true;
+       })},
+      {"version, short", {"-V"}, With([](InspectOptions& o) { o.show_version = true; })},
       {"version needs no file", {"--version"}, With([](InspectOptions& o) { o.show_version = true; })},
   };
   for (const AcceptedCase& c : cases) {
@@ -96,6 +103,7 @@ TEST(InspectOptionsTest, RefusedCommandLinesSayWhy) {
       {"unknown option", {"--verbose", "f"}, "nieznana opcja '--verbose' (zobacz --help)"},
       {"unknown short option", {"f", "-x"}, "nieznana opcja '-x' (zobacz --help)"},
       {"output missing its value", {"f", "--output"}, "opcja --output wymaga wartości"},
+      {"short output missing its value", {"--csv", "f", "-o"}, "opcja -o wymaga wartości"},
       {"extraction missing its directory", {"f", "--extract-wav"}, "opcja --extract-wav wymaga wartości"},
       {"empty output name", {"--csv", "--output=", "f"}, "pusta nazwa w --output"},
       {"an empty output name does not take the next file",
