@@ -9,7 +9,7 @@
 #include "bench/no_window.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/call_file_walker.h"
-#include "inspect/input_stream.h"
+#include "platform/file_system.h"
 #include "run/generation_run.h"
 
 namespace kolvento::bench {
@@ -37,9 +37,9 @@ const std::string& FileWithRecordings() {
 void BM_InspectFile(benchmark::State& state) {
   const std::string& path = FileWithRecordings();
   for (auto _ : state) {
-    OpenedInput input = OpenInputFile(path);
+    OpenedInput input = PosixFileSystem().OpenForReading(path);
     SummaryCollector summary;
-    const WalkResult result = WalkCallFile(*input.stream, summary);
+    const WalkResult result = WalkCallFile(*input.file, summary);
     if (result.end != WalkEnd::kValid) state.SkipWithError("the generated file is not valid");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
@@ -50,10 +50,10 @@ void BM_ReadFileRaw(benchmark::State& state) {
   const std::string& path = FileWithRecordings();
   std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
   for (auto _ : state) {
-    OpenedInput input = OpenInputFile(path);
+    OpenedInput input = PosixFileSystem().OpenForReading(path);
     std::size_t total = 0;
-    for (ReadResult read = input.stream->Read(buffer); read.count > 0 && read.status.ok();
-         read = input.stream->Read(buffer)) {
+    for (ReadResult read = input.file->Read(buffer); read.count > 0 && read.status.ok();
+         read = input.file->Read(buffer)) {
       total += read.count;
     }
     benchmark::DoNotOptimize(total);

@@ -38,7 +38,7 @@ void WritePattern(benchmark::State& state, const std::vector<std::size_t>& sizes
   const std::vector<std::uint8_t> bytes(1 << 20, 0x55);
   std::size_t total = 0;
   for (auto _ : state) {
-    CreatedFile created = PosixFileSystem().CreateExclusive(path);
+    CreatedFile created = PosixFileSystem().CreateReplacement(path);
     if (!created.file) {
       state.SkipWithError(created.status.message().c_str());
       return;

@@ -4,11 +4,15 @@
 #include <thread>
 
 #include "cli/cli_process.h"
+#include "platform/file_system.h"
 
 namespace kolvento::cli {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The file a run writes before it takes the final name.
+fs::path Temporary(const fs::path& final_path) { return TemporaryPathFor(final_path.string()); }
 
 // Waits until the file exists and holds data: by then its run has the lock.
 bool WaitForData(const fs::path& file) {
@@ -35,11 +39,11 @@ TEST_F(CliTest, DiskFillingDuringARunWithRecordingsLeavesNoFile) {
 // and must not have truncated it; the first then completes a whole file.
 TEST_F(CliTest, TwoRunsOnOneFileOnlyOneProceeds) {
   const pid_t first = Start({"--recordings", "--count", "10000", "--seed", "9"}, {}, "first");
-  ASSERT_TRUE(WaitForData(Work("Rozmowy.XA6")));
+  ASSERT_TRUE(WaitForData(Temporary(Work("Rozmowy.XA6"))));
   ::kill(first, SIGSTOP);
-  const auto size_while_held = fs::file_size(Work("Rozmowy.XA6"));
+  const auto size_while_held = fs::file_size(Temporary(Work("Rozmowy.XA6")));
   const Finished second = Run({"--recordings", "--count", "5"});
-  EXPECT_GE(fs::file_size(Work("Rozmowy.XA6")), size_while_held) << "the refused run truncated the file";
+  EXPECT_GE(fs::file_size(Temporary(Work("Rozmowy.XA6"))), size_while_held) << "the refused run truncated the file";
   ::kill(first, SIGCONT);
   const Finished first_done = Wait(first, "first");
 
@@ -57,7 +61,7 @@ TEST_F(CliTest, TwoRunsOnOneFileOnlyOneProceeds) {
 // The lock belongs to the process: killing it outright frees the file.
 TEST_F(CliTest, RunKilledOutrightDoesNotBlockTheNext) {
   const pid_t killed = Start({"--recordings", "--count", "10000"}, {}, "killed");
-  ASSERT_TRUE(WaitForData(Work("Rozmowy.XA6")));
+  ASSERT_TRUE(WaitForData(Temporary(Work("Rozmowy.XA6"))));
   ::kill(killed, SIGKILL);
   EXPECT_EQ(Wait(killed, "killed").exit_code, -1);
   const Finished next = Run({"--count", "7", "--recordings", "--seed", "1"});

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kolvento-cli: %s\n", outcome.detail.message().c_str());
       return 1;
     case RunResult::kStopped:
-      std::fprintf(stderr, "kolvento-cli: przerwano, plik %s usunięty\n", outcome.path.c_str());
+      std::fprintf(stderr, "kolvento-cli: przerwano, plik %s nie został zapisany\n", outcome.path.c_str());
       return 128 + cli::StopSignal();
   }
   return 1;

@@ -43,7 +43,7 @@ std::string Hex(std::uint8_t byte) {
 
 class Walk {
  public:
-  Walk(InputStream& input, EntryVisitor& visitor) : reader_(input), visitor_(visitor) {}
+  Walk(InputFile& input, EntryVisitor& visitor) : reader_(input), visitor_(visitor) {}
 
   WalkResult Run() {
     for (;;) {
@@ -189,6 +189,6 @@ class Walk {
 
 }  // namespace
 
-WalkResult WalkCallFile(InputStream& input, EntryVisitor& visitor) { return Walk(input, visitor).Run(); }
+WalkResult WalkCallFile(InputFile& input, EntryVisitor& visitor) { return Walk(input, visitor).Run(); }
 
 }  // namespace kolvento

@@ -4,10 +4,10 @@
 #include <optional>
 #include <span>
 
-#include "inspect/input_stream.h"
 #include "inspect/record_check.h"
 #include "inspect/timestamp_check.h"
 #include "inspect/violation.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "record/call_record.h"
 
@@ -66,6 +66,6 @@ struct WalkResult {
 // Reads a call file from front to back in bounded memory, works out which of
 // the two formats it is, checks every promise of that format, and hands each
 // sound entry to `visitor`. Stops at the first broken rule.
-WalkResult WalkCallFile(InputStream& input, EntryVisitor& visitor);
+WalkResult WalkCallFile(InputFile& input, EntryVisitor& visitor);
 
 }  // namespace kolvento

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "inspect/memory_input_stream.h"
 #include "inspect/test_call_files.h"
+#include "platform/memory_input_file.h"
 #include "record/ole_date.h"
 #include "record/record_layout.h"
 
@@ -219,7 +219,7 @@ TEST(CallFileWalkerTest, EachBrokenRuleIsReportedWithItsEntryAndOffset) {
     row.damage(bytes);
     // Reads of a few bytes at a time must find the same as whole chunks.
     for (const std::size_t max_read : {SIZE_MAX, std::size_t{7}}) {
-      MemoryInputStream input(bytes);
+      MemoryInputFile input(bytes);
       input.max_read = max_read;
       EntryVisitor nothing;
       const WalkResult result = WalkCallFile(input, nothing);
@@ -312,7 +312,7 @@ class LoggingVisitor final : public EntryVisitor {
 TEST(CallFileWalkerTest, HandsOnEachRecordingInFileOrderAndAbandonsABrokenOne) {
   Bytes bytes = RecordingsBase();
   {
-    MemoryInputStream input(bytes);
+    MemoryInputFile input(bytes);
     input.max_read = 1000;
     LoggingVisitor visitor;
     ASSERT_EQ(WalkCallFile(input, visitor).end, WalkEnd::kValid);
@@ -320,7 +320,7 @@ TEST(CallFileWalkerTest, HandsOnEachRecordingInFileOrderAndAbandonsABrokenOne) {
                                                      "record 2 at 22003", "header 46", "entry 2 with 40598"}));
   }
   bytes[kRecording2 + 46 + 5000] ^= 1;
-  MemoryInputStream input(bytes);
+  MemoryInputFile input(bytes);
   LoggingVisitor visitor;
   ASSERT_EQ(WalkCallFile(input, visitor).end, WalkEnd::kViolation);
   EXPECT_EQ(visitor.log, (std::vector<std::string>{"record 1 at 0", "header 46", "entry 1 with 21491",
@@ -332,7 +332,7 @@ TEST(CallFileWalkerTest, HandsOnEachRecordingInFileOrderAndAbandonsABrokenOne) {
 
 TEST(CallFileWalkerTest, AReadFailureOrAVisitorFailureEndsTheWalkAsSuch) {
   const Bytes bytes = RecordingsBase();
-  MemoryInputStream failing(bytes);
+  MemoryInputFile failing(bytes);
   failing.fail_at = kEntry2 + 1000;
   EntryVisitor nothing;
   const WalkResult unreadable = WalkCallFile(failing, nothing);
@@ -341,7 +341,7 @@ TEST(CallFileWalkerTest, AReadFailureOrAVisitorFailureEndsTheWalkAsSuch) {
   EXPECT_EQ(unreadable.entries, 1u);
   EXPECT_NE(unreadable.failure.message().find("injected"), std::string::npos);
 
-  MemoryInputStream input(bytes);
+  MemoryInputFile input(bytes);
   LoggingVisitor refusing;
   refusing.fail_on_entry = 1;
   const WalkResult refused = WalkCallFile(input, refusing);
@@ -353,7 +353,7 @@ TEST(CallFileWalkerTest, AReadFailureOrAVisitorFailureEndsTheWalkAsSuch) {
 TEST(CallFileWalkerTest, ReadsALargeFileThroughBoundedReads) {
   const Bytes bytes = test::GeneratedFile(OutputMode::kWithRecordings, 300, 11);
   ASSERT_GT(bytes.size(), 8'000'000u);
-  MemoryInputStream input(bytes);
+  MemoryInputFile input(bytes);
   EntryVisitor nothing;
   const WalkResult result = WalkCallFile(input, nothing);
   EXPECT_EQ(result.end, WalkEnd::kValid);

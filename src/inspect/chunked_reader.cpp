@@ -4,7 +4,7 @@
 
 namespace kolvento {
 
-ChunkedReader::ChunkedReader(InputStream& input, std::size_t chunk_size)
+ChunkedReader::ChunkedReader(InputFile& input, std::size_t chunk_size)
     : input_(input), buffer_(std::max<std::size_t>(chunk_size, 1)) {}
 
 bool ChunkedReader::Refill() {

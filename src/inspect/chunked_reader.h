@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
-#include "inspect/input_stream.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace kolvento {
 
-// Reads an InputStream through one fixed buffer and keeps the offset of the
+// Reads an InputFile through one fixed buffer and keeps the offset of the
 // next byte, so the walk over a call file needs the same memory for a file of
 // one call as for a file of ten thousand.
 class ChunkedReader {
@@ -18,7 +18,7 @@ class ChunkedReader {
   static constexpr std::size_t kDefaultChunkSize = std::size_t{64} * 1024;
 
   // `input` must outlive the reader.
-  explicit ChunkedReader(InputStream& input, std::size_t chunk_size = kDefaultChunkSize);
+  explicit ChunkedReader(InputFile& input, std::size_t chunk_size = kDefaultChunkSize);
   ChunkedReader(const ChunkedReader&) = delete;
   ChunkedReader& operator=(const ChunkedReader&) = delete;
 
@@ -39,7 +39,7 @@ class ChunkedReader {
  private:
   bool Refill();
 
-  InputStream& input_;
+  InputFile& input_;
   std::vector<std::uint8_t> buffer_;
   std::size_t begin_ = 0;  // unconsumed bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;

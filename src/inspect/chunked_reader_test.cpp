@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-#include "inspect/memory_input_stream.h"
+#include "platform/memory_input_file.h"
 
 namespace kolvento {
 namespace {
@@ -35,7 +35,7 @@ TEST(ChunkedReaderTest, GivesBackTheStreamWhateverTheChunkAndReadSizes) {
       {4096, SIZE_MAX, 1},  // one byte at a time from one chunk
   };
   for (const Case& c : cases) {
-    MemoryInputStream input(bytes);
+    MemoryInputFile input(bytes);
     input.max_read = c.max_read;
     ChunkedReader reader(input, c.chunk_size);
     Bytes got;
@@ -55,7 +55,7 @@ TEST(ChunkedReaderTest, GivesBackTheStreamWhateverTheChunkAndReadSizes) {
 
 TEST(ChunkedReaderTest, AReadFailureStopsTheReaderAndIsKept) {
   const Bytes bytes = Counting(100);
-  MemoryInputStream input(bytes);
+  MemoryInputFile input(bytes);
   input.fail_at = 40;
   ChunkedReader reader(input, 16);
   Bytes out(100);
@@ -64,29 +64,6 @@ TEST(ChunkedReaderTest, AReadFailureStopsTheReaderAndIsKept) {
   EXPECT_NE(reader.status().message().find("offset 40"), std::string::npos) << reader.status().message();
   EXPECT_TRUE(reader.Next(1).empty());
   EXPECT_EQ(reader.offset(), 40u);
-}
-
-TEST(PosixInputStreamTest, ReadsAFileAndNamesTheOneItCannotOpen) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("kolvento-input-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const Bytes bytes = Counting(200'000);
-  std::ofstream(dir / "calls.bin", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
-  OpenedInput opened = OpenInputFile((dir / "calls.bin").string());
-  ASSERT_TRUE(opened.stream) << opened.status.message();
-  ChunkedReader reader(*opened.stream);
-  Bytes got(bytes.size() + 1);
-  got.resize(reader.ReadInto(got));
-  EXPECT_EQ(got, bytes);
-
-  for (const fs::path& bad : {dir / "missing.XR6", dir}) {
-    const OpenedInput failed = OpenInputFile(bad.string());
-    EXPECT_FALSE(failed.stream);
-    EXPECT_NE(failed.status.message().find(bad.string()), std::string::npos) << failed.status.message();
-  }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "inspect/call_file_walker.h"
-#include "inspect/memory_input_stream.h"
+#include "platform/memory_input_file.h"
 
 namespace kolvento {
 namespace {
@@ -41,7 +41,7 @@ TEST(FuzzRegressionsTest, EachInputGivesItsExpectedOutcome) {
     std::ifstream in(file.path(), std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     for (const std::size_t max_read : {SIZE_MAX, std::size_t{1}}) {
-      MemoryInputStream input(bytes);
+      MemoryInputFile input(bytes);
       input.max_read = max_read;
       EntryVisitor nothing;
       const WalkResult result = WalkCallFile(input, nothing);

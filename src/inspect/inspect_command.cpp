@@ -41,15 +41,19 @@ struct ExportTarget {
 
 class Inspection {
  public:
-  Inspection(const InspectOptions& options, InspectEnvironment& env) : options_(options), env_(env) {}
+  Inspection(const InspectOptions& options, FileSystem& file_system)
+      : options_(options),
+        file_system_(file_system),
+        standard_output_(file_system.WriteDescriptor(kStandardOutput, "(stdout)")),
+        standard_error_(file_system.WriteDescriptor(kStandardError, "(stderr)")) {}
 
   int Run() {
     if (options_.show_help) {
-      Print(env_.standard_output, InspectHelpText());
+      Print(*standard_output_, InspectHelpText());
       return kInspectValid;
     }
     if (options_.show_version) {
-      Print(env_.standard_output, "kolvento-inspect " KOLVENTO_INSPECT_VERSION "\n");
+      Print(*standard_output_, "kolvento-inspect " KOLVENTO_INSPECT_VERSION "\n");
       return kInspectValid;
     }
     if (!PrepareExport() || !PrepareExtraction()) return kInspectInvalid;
@@ -67,17 +71,17 @@ class Inspection {
 
  private:
   // With the export on standard output, the summaries keep out of its way.
-  OutputFile& summary_out() { return export_ && !export_target_.file ? env_.standard_error : env_.standard_output; }
+  OutputFile& summary_out() { return export_ && !export_target_.file ? *standard_error_ : *standard_output_; }
 
   void Error(std::string_view path, std::string_view what) {
-    Print(env_.standard_error, std::string(path) + ": błąd: " + std::string(what) + "\n");
+    Print(*standard_error_, std::string(path) + ": błąd: " + std::string(what) + "\n");
     all_valid_ = false;
   }
 
   bool PrepareExport() {
     if (!options_.export_format) return true;
     if (options_.output) {
-      CreatedFile created = env_.file_system.CreateExclusive(*options_.output);
+      CreatedFile created = file_system_.CreateReplacement(*options_.output);
       if (!created.file) {
         Error(*options_.output, "nie można utworzyć pliku eksportu: " + created.status.message());
         return false;
@@ -85,7 +89,7 @@ class Inspection {
       export_target_.file = std::move(created.file);
       export_target_.out = export_target_.file.get();
     } else {
-      export_target_.out = &env_.standard_output;
+      export_target_.out = &*standard_output_;
     }
     export_ = std::make_unique<RecordExport>(*options_.export_format, *export_target_.out);
     return true;
@@ -93,18 +97,19 @@ class Inspection {
 
   bool PrepareExtraction() {
     if (!options_.wav_directory) return true;
-    if (Status made = env_.make_directory(*options_.wav_directory); !made.ok()) {
+    if (Status made = file_system_.MakeDirectory(*options_.wav_directory); !made.ok()) {
       Error(*options_.wav_directory, "nie można utworzyć katalogu nagrań: " + made.message());
       return false;
     }
-    extraction_ = std::make_unique<WavExtraction>(env_.file_system, *options_.wav_directory);
+    extraction_ = std::make_unique<WavExtraction>(file_system_, *options_.wav_directory);
     return true;
   }
 
   // False when the results can no longer be written.
   bool InspectFile(const std::string& path) {
-    OpenedInput opened = env_.open_input(path);
-    if (!opened.stream) {
+    OpenedInput opened = path == "-" ? OpenedInput{file_system_.ReadDescriptor(kStandardInput, "(stdin)")}
+                                     : file_system_.OpenForReading(path);
+    if (!opened.file) {
       Error(path, "nie można odczytać pliku: " + opened.status.message());
       return true;
     }
@@ -117,7 +122,7 @@ class Inspection {
     }
     if (extraction_) visitors.Add(*extraction_);
 
-    const WalkResult walk = WalkCallFile(*opened.stream, visitors);
+    const WalkResult walk = WalkCallFile(*opened.file, visitors);
     WarnIfNameDisagrees(path, walk);
     switch (walk.end) {
       case WalkEnd::kValid:
@@ -148,11 +153,11 @@ class Inspection {
     const std::optional<FileFormat> named = FormatFromName(path);
     if (!named || !walk.format_known || *named == walk.format) return;
     if (walk.end == WalkEnd::kValid && walk.entries == 0) {
-      Print(env_.standard_error, path + ": uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
+      Print(*standard_error_, path + ": uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
       return;
     }
-    Print(env_.standard_error, path + ": uwaga: nazwa wskazuje " + FormatName(*named) + ", a zawartość to " +
-                                   FormatName(walk.format) + "\n");
+    Print(*standard_error_, path + ": uwaga: nazwa wskazuje " + FormatName(*named) + ", a zawartość to " +
+                                FormatName(walk.format) + "\n");
   }
 
   void FinishExport() {
@@ -168,11 +173,13 @@ class Inspection {
       Error(*options_.output, "nie można zapisać eksportu: " + closed.message());
     }
     export_target_.file->Discard();
-    Print(env_.standard_error, *options_.output + ": plik eksportu nie został zapisany\n");
+    Print(*standard_error_, *options_.output + ": plik eksportu nie został zapisany\n");
   }
 
   const InspectOptions& options_;
-  InspectEnvironment& env_;
+  FileSystem& file_system_;
+  std::unique_ptr<OutputFile> standard_output_;
+  std::unique_ptr<OutputFile> standard_error_;
   ExportTarget export_target_;
   std::unique_ptr<RecordExport> export_;
   std::unique_ptr<WavExtraction> extraction_;
@@ -187,8 +194,8 @@ std::optional<FileFormat> FormatFromName(std::string_view path) {
   return std::nullopt;
 }
 
-int RunInspect(const InspectOptions& options, InspectEnvironment& environment) {
-  return Inspection(options, environment).Run();
+int RunInspect(const InspectOptions& options, FileSystem& file_system) {
+  return Inspection(options, file_system).Run();
 }
 
 }  // namespace kolvento

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
-#include "inspect/memory_input_stream.h"
 #include "inspect/test_call_files.h"
 #include "platform/fake_file_system.h"
 
@@ -30,47 +30,20 @@ class InspectCommandTest : public testing::Test {
   int Run(std::vector<std::string_view> args) {
     const ParsedInspectOptions parsed = ParseInspectOptions(args);
     EXPECT_TRUE(parsed.options) << parsed.error;
-    console_ = FakeFileSystem{};
-    CreatedFile out = console_.CreateExclusive("stdout");
-    CreatedFile err = console_.CreateExclusive("stderr");
-    InspectEnvironment env{[this](const std::string& path) -> OpenedInput {
-                             const auto found = inputs.find(path);
-                             if (found == inputs.end())
-                               return {nullptr, Status::Error("open " + path + ": No such file or directory")};
-                             auto stream = std::make_unique<MemoryInputStream>(found->second);
-                             if (fail_reading_at) stream->fail_at = fail_reading_at;
-                             return {std::move(stream), Status::Ok()};
-                           },
-                           [this](const std::string& path) {
-                             directories.push_back(path);
-                             return fail_directory ? Status::Error("mkdir " + path + ": Permission denied")
-                                                   : Status::Ok();
-                           },
-                           files, *out.file, *err.file};
-    return RunInspect(*parsed.options, env);
+    for (const auto& [path, bytes] : inputs) files.files[path] = bytes;
+    files.files.erase("/dev/stdout");
+    files.files.erase("/dev/stderr");
+    return RunInspect(*parsed.options, files);
   }
 
-  std::string Console(const char* name) {
-    const Bytes& bytes = console_.files.at(name);
-    return {bytes.begin(), bytes.end()};
-  }
-  std::string Out() { return Console("stdout"); }
-  std::string Err() { return Console("stderr"); }
-  std::string File(const std::string& path) {
-    const Bytes& bytes = files.files.at(path);
-    return {bytes.begin(), bytes.end()};
-  }
+  std::string Out() { return files.Text("/dev/stdout"); }
+  std::string Err() { return files.Text("/dev/stderr"); }
+  std::string File(const std::string& path) { return files.Text(path); }
 
   Bytes plain_;
   Bytes with_recordings_;
   std::map<std::string, Bytes> inputs;
-  std::optional<std::size_t> fail_reading_at;
-  bool fail_directory = false;
-  std::vector<std::string> directories;
-  FakeFileSystem files;  // the export and the recordings
-
- private:
-  FakeFileSystem console_;
+  FakeFileSystem files;  // the inputs, the export, the recordings and the console
 };
 
 TEST_F(InspectCommandTest, SummarisesEachSoundFileAndSaysWhichFormatItIs) {
@@ -124,7 +97,7 @@ TEST_F(InspectCommandTest, SaysOfAnInvalidFileWhatItFoundBeforeTheError) {
 
 TEST_F(InspectCommandTest, AFileThatCannotBeReadToItsEndIsAnError) {
   inputs["Rozmowy.XA6"] = with_recordings_;
-  fail_reading_at = 2000;
+  files.fail_read_at = 2000;
   EXPECT_EQ(Run({"Rozmowy.XA6"}), kInspectInvalid);
   EXPECT_EQ(Err(), "Rozmowy.XA6: błąd: nie można odczytać pliku: read at offset 2000: injected failure\n");
 }
@@ -163,7 +136,8 @@ TEST_F(InspectCommandTest, AnExportFileIsWrittenOnlyWhenEveryFileIsSound) {
 
   inputs["b.XA6"].pop_back();
   EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kInspectInvalid);
-  EXPECT_FALSE(files.files.contains("all.jsonl"));
+  EXPECT_EQ(File("all.jsonl"), all) << "the previous export stays as it was";
+  EXPECT_FALSE(files.files.contains(TemporaryPathFor("all.jsonl")));
   EXPECT_NE(Err().find("all.jsonl: plik eksportu nie został zapisany"), std::string::npos) << Err();
 }
 
@@ -178,14 +152,14 @@ TEST_F(InspectCommandTest, AnExportThatCannotBeWrittenIsAnErrorAndIsRemoved) {
 TEST_F(InspectCommandTest, ExtractsRecordingsIntoTheDirectoryItMakes) {
   inputs["Rozmowy.XA6"] = with_recordings_;
   EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectValid);
-  EXPECT_EQ(directories, std::vector<std::string>{"wav"});
+  EXPECT_EQ(files.directories, std::set<std::string>{"wav"});
   ASSERT_TRUE(files.files.contains("wav/00001_19123.wav"));
   EXPECT_EQ(files.files.at("wav/00001_19123.wav").size(), 46u + 21445u + 1u);
   EXPECT_NE(Out().find("wyodrębniono nagrań: 1 do wav\n"), std::string::npos) << Out();
 
-  fail_directory = true;
+  files.fail_make_directory = true;
   EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectInvalid);
-  EXPECT_EQ(Err(), "wav: błąd: nie można utworzyć katalogu nagrań: mkdir wav: Permission denied\n");
+  EXPECT_EQ(Err(), "wav: błąd: nie można utworzyć katalogu nagrań: mkdir wav: injected failure\n");
 }
 
 // The real command: its exit statuses and where its words go.

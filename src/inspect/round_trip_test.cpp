@@ -10,10 +10,10 @@
 #include "inspect/call_file_summary.h"
 #include "inspect/call_file_walker.h"
 #include "inspect/entry_visitor_list.h"
-#include "inspect/memory_input_stream.h"
 #include "inspect/record_export.h"
 #include "inspect/test_call_files.h"
 #include "platform/fake_file_system.h"
+#include "platform/memory_input_file.h"
 #include "record/call_synthesis.h"
 #include "record/ole_date.h"
 #include "recording/number_recording.h"
@@ -45,17 +45,17 @@ struct Exported {
 
 Exported Export(const Bytes& bytes, const std::string& name, ExportFormat format) {
   FakeFileSystem files;
-  CreatedFile out = files.CreateExclusive("export");
+  CreatedFile out = files.CreateReplacement("export");
   RecordExport export_(format, *out.file);
   export_.StartFile(name);
   SummaryCollector summary;
   EntryVisitorList visitors;
   visitors.Add(summary);
   visitors.Add(export_);
-  MemoryInputStream input(bytes);
+  MemoryInputFile input(bytes);
   Exported result{WalkCallFile(input, visitors), {}, {}};
   EXPECT_TRUE(export_.Flush().ok());
-  const Bytes& written = files.files.at("export");
+  const Bytes& written = files.files.at(TemporaryPathFor("export"));
   result.text.assign(written.begin(), written.end());
   result.summary = summary.summary();
   return result;

@@ -3,8 +3,8 @@
 #include <bit>
 #include <stdexcept>
 
-#include "inspect/memory_input_stream.h"
 #include "platform/fake_file_system.h"
+#include "platform/memory_input_file.h"
 #include "record/ole_date.h"
 #include "recording/number_recording.h"
 #include "run/generation_run.h"
@@ -70,15 +70,16 @@ Bytes PlainFileOf(std::span<const CallRecord> records) {
 
 Bytes FileWithRecordingsOf(std::vector<CallRecord> records) {
   FakeFileSystem files;
-  CreatedFile created = files.CreateExclusive("Rozmowy.XA6");
+  CreatedFile created = files.CreateReplacement("Rozmowy.XA6");
   for (CallRecord& record : records) {
     if (!WriteCallWithRecording(record, *created.file).ok()) throw std::runtime_error("write failed");
   }
+  if (!created.file->Close().ok()) throw std::runtime_error("close failed");
   return files.files.at("Rozmowy.XA6");
 }
 
 WalkResult WalkBytes(std::span<const std::uint8_t> bytes) {
-  MemoryInputStream input(bytes);
+  MemoryInputFile input(bytes);
   EntryVisitor nothing;
   return WalkCallFile(input, nothing);
 }

@@ -40,7 +40,7 @@ Status WavExtraction::OnRecord(const Entry& entry) {
   std::string path = directory_;
   if (!path.empty() && path.back() != '/') path += '/';
   path += ExtractedWavName(entry.number, entry.record.number());
-  CreatedFile created = file_system_.CreateExclusive(path);
+  CreatedFile created = file_system_.CreateReplacement(path);
   if (!created.file) return created.status;
   file_ = std::move(created.file);
   sample_bytes_ = entry.sample_bytes;

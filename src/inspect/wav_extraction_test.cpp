@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "inspect/memory_input_stream.h"
 #include "inspect/test_call_files.h"
 #include "platform/fake_file_system.h"
+#include "platform/memory_input_file.h"
 #include "recording/digit_clip_bank.h"
 
 namespace kolvento {
@@ -43,7 +43,7 @@ Bytes TwoRecordings() {
 }
 
 WalkResult Extract(const Bytes& bytes, FileSystem& files, const std::string& directory) {
-  MemoryInputStream input(bytes);
+  MemoryInputFile input(bytes);
   WavExtraction extraction(files, directory);
   return WalkCallFile(input, extraction);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -9,21 +10,50 @@
 
 namespace kolvento {
 
-// An output file opened for one run. It is the only thing that writes the
-// file, and it holds the file locked against other runs until it is closed
-// or discarded. Every operation reports its own failure; after a failure the
-// caller is expected to Discard().
+// The descriptors every process starts with.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+struct ReadResult {
+  std::size_t count = 0;  // 0 with an ok status: the input has ended
+  Status status = Status::Ok();
+};
+
+// A file opened for reading: one pass, front to back, never more than the
+// caller's buffer at a time, so that a file of any size is read in the same
+// memory.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+
+  // Reads up to buffer.size() bytes. May return fewer than asked for even
+  // before the end; only a count of 0 means the end.
+  virtual ReadResult Read(std::span<std::uint8_t> buffer) = 0;
+};
+
+struct OpenedInput {
+  std::unique_ptr<InputFile> file;  // null when the file cannot be opened
+  Status status = Status::Ok();
+};
+
+// Where a program's bytes go: a new file that replaces the one at its final
+// name, or a descriptor that is already open (standard output, a pipe). Every
+// operation reports its own failure; after a failure the caller is expected
+// to Discard().
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
 
   // Writes all of `bytes` or fails; short and interrupted writes are retried.
   virtual Status Write(std::span<const std::uint8_t> bytes) = 0;
-  // Flushes and closes the file, keeping it. A failure here means the file may
-  // not be whole.
+  // Finishes the output. A replacement is closed and only then takes its final
+  // name; a failure here means the final name still holds what it held before.
+  // A descriptor is left open: it belongs to whoever opened it.
   virtual Status Close() = 0;
-  // Removes the file from its directory and closes it. The file is removed
-  // while the lock is still held, so no other run can have opened it meanwhile.
+  // Abandons the output. A replacement's temporary file is removed (while its
+  // lock is still held) and the final name is left as it was. A descriptor
+  // cannot take back what was written to it and is left open.
   virtual void Discard() = 0;
 };
 
@@ -32,17 +62,60 @@ struct CreatedFile {
   Status status;
 };
 
-// The seam through which the program reaches the disk, so that tests can make
-// any step fail on purpose.
+enum class FileType { kRegular, kDirectory, kSymbolicLink, kFifo, kCharacterDevice, kBlockDevice, kSocket, kOther };
+
+// What a path or a descriptor stands for, to tell whether two names are one
+// file and whether a name can be replaced or only written to.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  FileType type = FileType::kOther;
+
+  bool SameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct IdentifiedFile {
+  FileIdentity identity;
+  Status status = Status::Ok();  // not ok when there is nothing to identify
+};
+
+// The seam through which the programs reach files, so that tests can make any
+// step fail on purpose. The real one is PosixFileSystem(); tests use
+// FakeFileSystem.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Creates `path` anew for reading and writing, shared with no one: an
-  // existing file is truncated, but only once this process holds the lock on
-  // it, so a file in use by another run is left untouched and reported.
-  virtual CreatedFile CreateExclusive(const std::string& path) = 0;
+  // Opens an existing file for reading. A directory is refused.
+  virtual OpenedInput OpenForReading(const std::string& path) = 0;
+  // Reads from a descriptor that is already open (standard input); the
+  // descriptor is not closed. `name` names it in messages.
+  virtual std::unique_ptr<InputFile> ReadDescriptor(int fd, std::string name) = 0;
+
+  // Starts the file that will replace `final_path`: a temporary file beside
+  // it, TemporaryPathFor(final_path), locked against every other process that
+  // writes the same name. A second writer of the same name while the first is
+  // under way is refused, and so is an existing file at `final_path` that the
+  // user may not write. A temporary file left behind by a killed process is
+  // reused. Nothing at `final_path` changes until Close().
+  virtual CreatedFile CreateReplacement(const std::string& final_path) = 0;
+  // Writes to a descriptor that is already open; `name` names it in messages.
+  virtual std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) = 0;
+
+  // Makes a directory; one that already exists is fine.
+  virtual Status MakeDirectory(const std::string& path) = 0;
+  // Removes a name (not a directory).
+  virtual Status Remove(const std::string& path) = 0;
+
+  // What `path` stands for, through symbolic links.
+  virtual IdentifiedFile Identify(const std::string& path) = 0;
+  virtual IdentifiedFile IdentifyDescriptor(int fd) = 0;
 };
+
+// The temporary name of a file on its way to `final_path`: hidden, in the
+// same directory, so that the rename that finishes it stays on one file
+// system. "dir/Rozmowy.XR6" -> "dir/.Rozmowy.XR6.kolvento-tmp".
+std::string TemporaryPathFor(const std::string& final_path);
 
 // The real file system, through POSIX calls.
 FileSystem& PosixFileSystem();

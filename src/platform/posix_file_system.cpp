@@ -1,95 +1,90 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/file_system.h"
+#include "platform/posix_files.h"
 
 namespace kolvento {
 namespace {
 
-class PosixOutputFile final : public OutputFile {
- public:
-  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  PosixOutputFile(const PosixOutputFile&) = delete;
-  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  Status Write(std::span<const std::uint8_t> bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return ErrnoError("write", path_, errno);
-      }
-      if (written == 0) return Status::Error("write " + path_ + ": nothing written");
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return Status::Ok();
-  }
-
-  Status Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    // close() may report a delayed write error (NFS, quota); it must not be lost.
-    if (::close(fd) != 0 && errno != EINTR) return ErrnoError("close", path_, errno);
-    return Status::Ok();
-  }
-
-  void Discard() override {
-    ::unlink(path_.c_str());
-    ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-  std::string path_;
-};
+IdentifiedFile Identified(int result, const struct stat& info, const std::string& name) {
+  if (result != 0) return {{}, ErrnoError("stat", name, errno)};
+  return {posix::IdentityOf(info), Status::Ok()};
+}
 
 class RealFileSystem final : public FileSystem {
  public:
-  CreatedFile CreateExclusive(const std::string& path) override {
-    // Another run may unlink the file between our open() and flock(): then we
-    // hold the lock on an orphan. Check that the locked file is still the one
-    // at `path`, and try again with the new one if not.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-      if (fd < 0) return {nullptr, ErrnoError("open", path, errno)};
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) return {nullptr, Status::Error(path + " is in use by another run")};
-        return {nullptr, ErrnoError("lock", path, error)};
-      }
-      struct stat locked {};
-      struct stat named {};
-      if (::fstat(fd, &locked) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return {nullptr, ErrnoError("stat", path, error)};
-      }
-      if (::stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino || named.st_dev != locked.st_dev) {
-        ::close(fd);
-        continue;
-      }
-      if (::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return {nullptr, ErrnoError("truncate", path, error)};
-      }
-      return {std::make_unique<PosixOutputFile>(fd, path), Status::Ok()};
+  OpenedInput OpenForReading(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {nullptr, ErrnoError("open", path, errno)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return {nullptr, ErrnoError("stat", path, error)};
     }
-    return {nullptr, Status::Error(path + " keeps being replaced by another run")};
+    if (S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      return {nullptr, ErrnoError("open", path, EISDIR)};
+    }
+    // The file is read once, front to back: let the kernel read ahead.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return {posix::DescriptorInput(fd, path, true), Status::Ok()};
+  }
+
+  std::unique_ptr<InputFile> ReadDescriptor(int fd, std::string name) override {
+    return posix::DescriptorInput(fd, std::move(name), false);
+  }
+
+  CreatedFile CreateReplacement(const std::string& final_path) override { return posix::CreateReplacement(final_path); }
+
+  std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) override {
+    return posix::DescriptorOutput(fd, std::move(name));
+  }
+
+  Status MakeDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) == 0) return Status::Ok();
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Status::Ok();
+    return ErrnoError("mkdir", path, error);
+  }
+
+  Status Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) == 0) return Status::Ok();
+    return ErrnoError("unlink", path, errno);
+  }
+
+  IdentifiedFile Identify(const std::string& path) override {
+    struct stat info {};
+    return Identified(::stat(path.c_str(), &info), info, path);
+  }
+
+  IdentifiedFile IdentifyDescriptor(int fd) override {
+    struct stat info {};
+    return Identified(::fstat(fd, &info), info, "descriptor " + std::to_string(fd));
   }
 };
 
 }  // namespace
+
+namespace posix {
+
+FileIdentity IdentityOf(const struct stat& info) {
+  FileType type = FileType::kOther;
+  if (S_ISREG(info.st_mode)) type = FileType::kRegular;
+  if (S_ISDIR(info.st_mode)) type = FileType::kDirectory;
+  if (S_ISLNK(info.st_mode)) type = FileType::kSymbolicLink;
+  if (S_ISFIFO(info.st_mode)) type = FileType::kFifo;
+  if (S_ISCHR(info.st_mode)) type = FileType::kCharacterDevice;
+  if (S_ISBLK(info.st_mode)) type = FileType::kBlockDevice;
+  if (S_ISSOCK(info.st_mode)) type = FileType::kSocket;
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), type};
+}
+
+}  // namespace posix
 
 FileSystem& PosixFileSystem() {
   static RealFileSystem file_system;

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,70 +24,201 @@ class PosixFileSystemTest : public testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "out.bin").string();
+    temporary_ = TemporaryPathFor(path_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Contents() const {
-    std::ifstream in(path_, std::ios::binary);
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
+  static void Plant(const std::string& path, std::string_view text) { std::ofstream(path) << text; }
   static std::span<const std::uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path dir_;
   std::string path_;
+  std::string temporary_;
 };
 
-TEST_F(PosixFileSystemTest, CreatesTruncatesWritesAndCloses) {
-  { std::ofstream(path_) << "an older, longer file"; }
-  CreatedFile created = PosixFileSystem().CreateExclusive(path_);
+TEST(TemporaryPathForTest, IsAHiddenNameInTheSameDirectory) {
+  EXPECT_EQ(TemporaryPathFor("Rozmowy.XR6"), ".Rozmowy.XR6.kolvento-tmp");
+  EXPECT_EQ(TemporaryPathFor("./Rozmowy.XA6"), "./.Rozmowy.XA6.kolvento-tmp");
+  EXPECT_EQ(TemporaryPathFor("/tmp/a/wav/00001_19123.wav"), "/tmp/a/wav/.00001_19123.wav.kolvento-tmp");
+}
+
+TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
+  Plant(path_, "the previous file");
+  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
   ASSERT_TRUE(created.file) << created.status.message();
-  EXPECT_EQ(Contents(), "") << "the old contents go once the file is ours";
   ASSERT_TRUE(created.file->Write(Bytes("abc")).ok());
   ASSERT_TRUE(created.file->Write(Bytes("")).ok());
   ASSERT_TRUE(created.file->Write(Bytes("def")).ok());
+  EXPECT_EQ(Contents(path_), "the previous file") << "untouched while the new one is written";
+  EXPECT_EQ(Contents(temporary_), "abcdef");
   ASSERT_TRUE(created.file->Close().ok());
-  EXPECT_EQ(Contents(), "abcdef");
+  EXPECT_EQ(Contents(path_), "abcdef");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"}) << "nothing else is left";
 }
 
-TEST_F(PosixFileSystemTest, SecondCreateWhileOpenFailsAndTouchesNothing) {
-  CreatedFile first = PosixFileSystem().CreateExclusive(path_);
+TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemporary) {
+  Plant(path_, "the previous file");
+  for (const bool discard_explicitly : {true, false}) {
+    CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+    ASSERT_TRUE(created.file) << created.status.message();
+    ASSERT_TRUE(created.file->Write(Bytes("partial")).ok());
+    if (discard_explicitly) created.file->Discard();
+    created.file.reset();
+    EXPECT_EQ(Contents(path_), "the previous file");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"});
+  }
+}
+
+TEST_F(PosixFileSystemTest, ASecondWriterOfTheSameNameIsRefusedAndTouchesNothing) {
+  CreatedFile first = PosixFileSystem().CreateReplacement(path_);
   ASSERT_TRUE(first.file);
   ASSERT_TRUE(first.file->Write(Bytes("first")).ok());
-  CreatedFile second = PosixFileSystem().CreateExclusive(path_);
+  CreatedFile second = PosixFileSystem().CreateReplacement(path_);
   EXPECT_FALSE(second.file);
-  EXPECT_NE(second.status.message().find("in use"), std::string::npos) << second.status.message();
-  EXPECT_EQ(Contents(), "first");
+  EXPECT_NE(second.status.message().find("another run"), std::string::npos) << second.status.message();
+  EXPECT_EQ(Contents(temporary_), "first");
   ASSERT_TRUE(first.file->Close().ok());
-  EXPECT_TRUE(PosixFileSystem().CreateExclusive(path_).file) << "closing releases the lock";
+  EXPECT_EQ(Contents(path_), "first");
+  EXPECT_TRUE(PosixFileSystem().CreateReplacement(path_).file) << "closing releases the lock";
 }
 
-TEST_F(PosixFileSystemTest, DiscardRemovesTheFile) {
-  CreatedFile created = PosixFileSystem().CreateExclusive(path_);
-  ASSERT_TRUE(created.file);
-  ASSERT_TRUE(created.file->Write(Bytes("partial")).ok());
-  created.file->Discard();
-  EXPECT_FALSE(fs::exists(path_));
+TEST_F(PosixFileSystemTest, ALeftoverOfAKilledWriterIsReusedFromItsStart) {
+  Plant(temporary_, "a longer leftover of a run that was killed");
+  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+  ASSERT_TRUE(created.file) << created.status.message();
+  ASSERT_TRUE(created.file->Write(Bytes("new")).ok());
+  ASSERT_TRUE(created.file->Close().ok());
+  EXPECT_EQ(Contents(path_), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"});
 }
 
-TEST_F(PosixFileSystemTest, FailuresAreReportedWithTheirCause) {
+TEST_F(PosixFileSystemTest, ALinkAtTheFinalNameIsReplacedAndItsTargetNeverWritten) {
+  const std::string target = (dir_ / "target").string();
+  Plant(target, "the link's target");
+  fs::create_symlink(target, path_);
+  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+  ASSERT_TRUE(created.file) << created.status.message();
+  ASSERT_TRUE(created.file->Write(Bytes("new")).ok());
+  ASSERT_TRUE(created.file->Close().ok());
+  EXPECT_FALSE(fs::is_symlink(path_));
+  EXPECT_EQ(Contents(path_), "new");
+  EXPECT_EQ(Contents(target), "the link's target");
+}
+
+TEST_F(PosixFileSystemTest, CreationFailuresAreReportedWithTheirCauseAndTouchNothing) {
   struct Case {
     const char* comment;
     std::string path;
     const char* cause;
   };
   fs::create_directory(dir_ / "a-directory");
+  const std::string planted_link = (dir_ / "linked").string();
+  fs::create_symlink(dir_ / "elsewhere", TemporaryPathFor(planted_link));
   const Case cases[] = {
       {"a directory stands where the file should be", (dir_ / "a-directory").string(), "Is a directory"},
       {"the directory does not exist", (dir_ / "missing" / "out.bin").string(), "No such file"},
+      {"a link planted at the temporary name", planted_link, "Too many levels of symbolic links"},
   };
   for (const auto& c : cases) {
-    CreatedFile created = PosixFileSystem().CreateExclusive(c.path);
+    CreatedFile created = PosixFileSystem().CreateReplacement(c.path);
     EXPECT_FALSE(created.file) << c.comment;
     EXPECT_NE(created.status.message().find(c.cause), std::string::npos)
         << c.comment << ": " << created.status.message();
   }
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere")) << "the planted link was not followed";
+}
+
+// A file the user may not write is not theirs to replace, though the
+// directory would let them. Root may write anything, so the attempt is made
+// as another user.
+TEST_F(PosixFileSystemTest, AReadOnlyFileIsNotReplaced) {
+  Plant(path_, "keep me");
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+    if (created.file) ::_exit(1);
+    ::_exit(created.status.message().find("Permission denied") == std::string::npos ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "1: created anyway, 2: another reason, 3: cannot change user; status " << status;
+  EXPECT_EQ(Contents(path_), "keep me");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"});
+}
+
+TEST_F(PosixFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
+  std::string text(200'000, 'x');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i % 251);
+  Plant(path_, text);
+  OpenedInput opened = PosixFileSystem().OpenForReading(path_);
+  ASSERT_TRUE(opened.file) << opened.status.message();
+  std::string got;
+  std::vector<std::uint8_t> buffer(4096);
+  for (ReadResult read = opened.file->Read(buffer); read.count > 0; read = opened.file->Read(buffer)) {
+    ASSERT_TRUE(read.status.ok()) << read.status.message();
+    got.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count));
+  }
+  EXPECT_TRUE(got == text);
+
+  for (const fs::path& bad : {dir_ / "missing.XR6", dir_}) {
+    const OpenedInput failed = PosixFileSystem().OpenForReading(bad.string());
+    EXPECT_FALSE(failed.file);
+    EXPECT_NE(failed.status.message().find(bad.string()), std::string::npos) << failed.status.message();
+  }
+}
+
+TEST_F(PosixFileSystemTest, IdentifiesOneFileByAnyOfItsNames) {
+  Plant(path_, "one file");
+  Plant((dir_ / "other").string(), "another");
+  fs::create_symlink(path_, dir_ / "symbolic");
+  fs::create_hard_link(path_, dir_ / "hard");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+
+  const IdentifiedFile file = PosixFileSystem().Identify(path_);
+  ASSERT_TRUE(file.status.ok()) << file.status.message();
+  EXPECT_EQ(file.identity.type, FileType::kRegular);
+  EXPECT_TRUE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "symbolic").string()).identity));
+  EXPECT_TRUE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "hard").string()).identity));
+  EXPECT_FALSE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "other").string()).identity));
+  EXPECT_EQ(PosixFileSystem().Identify((dir_ / "fifo").string()).identity.type, FileType::kFifo);
+  EXPECT_EQ(PosixFileSystem().Identify(dir_.string()).identity.type, FileType::kDirectory);
+  EXPECT_FALSE(PosixFileSystem().Identify((dir_ / "missing").string()).status.ok());
+
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  EXPECT_EQ(PosixFileSystem().IdentifyDescriptor(pipe_ends[1]).identity.type, FileType::kFifo);
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  EXPECT_FALSE(PosixFileSystem().IdentifyDescriptor(pipe_ends[1]).status.ok()) << "a closed descriptor";
+}
+
+TEST_F(PosixFileSystemTest, MakesADirectoryOnceAndRemovesAName) {
+  const std::string made = (dir_ / "wav").string();
+  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made).ok());
+  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made).ok()) << "one that exists is fine";
+  EXPECT_TRUE(fs::is_directory(made));
+  Plant(path_, "x");
+  EXPECT_NE(PosixFileSystem().MakeDirectory(path_).message().find("File exists"), std::string::npos);
+  EXPECT_TRUE(PosixFileSystem().Remove(path_).ok());
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_NE(PosixFileSystem().Remove(path_).message().find("No such file"), std::string::npos);
 }
 
 }  // namespace

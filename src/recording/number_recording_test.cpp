@@ -109,12 +109,12 @@ TEST(RecordingLength, IsHeaderPlusTheClipsOfTheDigits) {
 class WriteCallWithRecordingTest : public ::testing::Test {
  protected:
   WriteCallWithRecordingTest() {
-    CreatedFile created = fs_.CreateExclusive(kPath);
+    CreatedFile created = fs_.CreateReplacement(kPath);
     EXPECT_TRUE(created.status.ok()) << created.status.message();
     file_ = std::move(created.file);
   }
 
-  const Bytes& Written() { return fs_.files[kPath]; }
+  const Bytes& Written() { return fs_.files[TemporaryPathFor(kPath)]; }
 
   FakeFileSystem fs_;
   std::unique_ptr<OutputFile> file_;
@@ -202,7 +202,7 @@ TEST(WriteCallWithRecordingFailure, StopsAtTheFailedWriteAndReturnsIt) {
   const std::vector<std::size_t> sizes = {512, 20, 18, 8, 4406, 6407, 4406, 3318, 2908};
   for (std::size_t k = 0; k < sizes.size(); ++k) {
     FakeFileSystem fs;
-    CreatedFile created = fs.CreateExclusive(kPath);
+    CreatedFile created = fs.CreateReplacement(kPath);
     ASSERT_TRUE(created.status.ok());
     fs.fail_write_number = k;
     CallRecord record = PatternedRecord(0, "19123");
@@ -210,11 +210,11 @@ TEST(WriteCallWithRecordingFailure, StopsAtTheFailedWriteAndReturnsIt) {
     const Status status = WriteCallWithRecording(record, *created.file);
 
     EXPECT_FALSE(status.ok()) << "failing write " << k;
-    EXPECT_EQ(status.message(), "write Rozmowy.XA6: injected failure") << "failing write " << k;
+    EXPECT_EQ(status.message(), "write .Rozmowy.XA6.kolvento-tmp: injected failure") << "failing write " << k;
     EXPECT_EQ(fs.write_calls, k + 1) << "failing write " << k;
     const std::size_t before =
         std::accumulate(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(k), std::size_t{0});
-    EXPECT_EQ(fs.files[kPath].size(), before) << "failing write " << k;
+    EXPECT_EQ(fs.files[TemporaryPathFor(kPath)].size(), before) << "failing write " << k;
   }
 }
 

@@ -24,7 +24,7 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
   services.SetProgressPosition(0);
   services.SetProgressMaximum(settings.count);
 
-  CreatedFile created = file_system.CreateExclusive(outcome.path);
+  CreatedFile created = file_system.CreateReplacement(outcome.path);
   if (!created.file) {
     outcome.result = RunResult::kCreateFailed;
     outcome.detail = created.status;

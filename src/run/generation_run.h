@@ -25,8 +25,8 @@ struct RunSettings {
 enum class RunResult {
   kCompleted,     // the file is whole and closed
   kCreateFailed,  // nothing was written
-  kWriteFailed,   // the incomplete file was removed
-  kStopped,       // the front end asked to stop; the incomplete file was removed
+  kWriteFailed,   // the incomplete file was removed; the name holds what it held before
+  kStopped,       // the front end asked to stop; as for kWriteFailed
 };
 
 struct RunOutcome {
@@ -39,8 +39,8 @@ struct RunOutcome {
 
 // One press of "Start": creates the mode's file in settings.directory, fills
 // it with settings.count random calls, reports progress after each call, and
-// tells the user how it ended. A failed write or close stops the run and
-// removes the file, so a file that is left behind is always whole.
+// tells the user how it ended. The new file takes the mode's name only once it
+// is whole; a failed write or close, or a stop, leaves the name as it was.
 RunOutcome GenerationRun(const RunSettings& settings, WindowServices& services,
                          FileSystem& file_system = PosixFileSystem());
 

@@ -174,16 +174,19 @@ TEST_F(RealDiskRunTest, DirectoryInTheWayIsACreateFailure) {
   EXPECT_TRUE(fs::is_directory(PlainFile()));
 }
 
-// Another process holds the file: the run must neither write into it nor truncate it.
-TEST_F(RealDiskRunTest, FileLockedByAnotherProcessIsLeftAlone) {
-  { std::ofstream(PlainFile()) << "someone else's data"; }
+// Another run is writing the same name: this one must neither touch its
+// temporary file nor the previous file.
+TEST_F(RealDiskRunTest, ANameBeingWrittenByAnotherProcessIsLeftAlone) {
+  { std::ofstream(PlainFile()) << "the previous file"; }
+  const std::string temporary = TemporaryPathFor(PlainFile().string());
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const int fd = ::open(PlainFile().c_str(), O_RDWR);
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT, 0644);
     ::flock(fd, LOCK_EX);
+    (void)!::write(fd, "another run's data", 18);
     const char byte = 1;
     (void)!::write(ready[1], &byte, 1);
     ::pause();
@@ -199,12 +202,17 @@ TEST_F(RealDiskRunTest, FileLockedByAnotherProcessIsLeftAlone) {
 
   EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
   EXPECT_EQ(services_.log.back(), kCannotCreate);
-  std::ifstream in(PlainFile());
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's data");
+  const auto contents = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(contents(PlainFile().string()), "the previous file");
+  EXPECT_EQ(contents(temporary), "another run's data");
 
-  // The lock dies with its holder; the next run proceeds.
+  // The lock dies with its holder; the next run takes over what it left.
   EXPECT_EQ(RunPlain(3).result, RunResult::kCompleted);
   EXPECT_EQ(fs::file_size(PlainFile()), 1536u);
+  EXPECT_FALSE(fs::exists(temporary));
 }
 
 // Guards the meaning of a seed across versions: a change to what a seed

@@ -9,22 +9,22 @@
 #include "inspect/call_file_summary.h"
 #include "inspect/call_file_walker.h"
 #include "inspect/entry_visitor_list.h"
-#include "inspect/memory_input_stream.h"
 #include "inspect/record_export.h"
 #include "inspect/wav_extraction.h"
 #include "platform/fake_file_system.h"
+#include "platform/memory_input_file.h"
 
 using namespace kolvento;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemoryInputStream input(std::span<const std::uint8_t>(data, size));
+  MemoryInputFile input(std::span<const std::uint8_t>(data, size));
   // Reads of an odd size that depends on the input shake out any code that
   // assumes whole chunks.
   input.max_read = 1 + size % 4099;
 
   FakeFileSystem files;
-  CreatedFile csv_file = files.CreateExclusive("export.csv");
-  CreatedFile json_file = files.CreateExclusive("export.jsonl");
+  CreatedFile csv_file = files.CreateReplacement("export.csv");
+  CreatedFile json_file = files.CreateReplacement("export.jsonl");
   RecordExport csv(ExportFormat::kCsv, *csv_file.file);
   RecordExport json(ExportFormat::kJsonLines, *json_file.file);
   csv.StartFile("fuzz.XA6");

@@ -1,11 +1,11 @@
-#include "inspect/memory_input_stream.h"
+#include "platform/memory_input_file.h"
 
 #include <algorithm>
 #include <string>
 
 namespace kolvento {
 
-ReadResult MemoryInputStream::Read(std::span<std::uint8_t> buffer) {
+ReadResult MemoryInputFile::Read(std::span<std::uint8_t> buffer) {
   largest_request = std::max(largest_request, buffer.size());
   std::size_t count = std::min({buffer.size(), max_read, bytes_.size() - position_});
   if (fail_at && position_ + count > *fail_at) {

@@ -4,18 +4,19 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
-#include "inspect/input_stream.h"
+#include "platform/file_system.h"
 
 namespace kolvento {
 
-// A call file held in memory, for tests and the fuzzer. It can hand out
+// A file's bytes held in memory, for tests and the fuzzer. It can hand out
 // fewer bytes per read than asked for, to shake out code that assumes whole
 // chunks, and can fail at a given offset like a disk with a bad sector.
-class MemoryInputStream final : public InputStream {
+class MemoryInputFile final : public InputFile {
  public:
-  // `bytes` must outlive the stream.
-  explicit MemoryInputStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  // Reads a copy of `bytes`, as a file once opened keeps its contents.
+  explicit MemoryInputFile(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
 
   ReadResult Read(std::span<std::uint8_t> buffer) override;
 
@@ -24,7 +25,7 @@ class MemoryInputStream final : public InputStream {
   std::size_t largest_request = 0;     // the largest buffer any Read was given
 
  private:
-  std::span<const std::uint8_t> bytes_;
+  std::vector<std::uint8_t> bytes_;
   std::size_t position_ = 0;
 };
 

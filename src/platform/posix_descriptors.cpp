@@ -1,0 +1,69 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix_files.h"
+
+namespace kolvento::posix {
+namespace {
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+  ~PosixInputFile() override {
+    if (owned_) ::close(fd_);
+  }
+
+  ReadResult Read(std::span<std::uint8_t> buffer) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+      if (got >= 0) return {static_cast<std::size_t>(got), Status::Ok()};
+      if (errno != EINTR) return {0, ErrnoError("read", name_, errno)};
+    }
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  bool owned_;
+};
+
+class PosixDescriptorOutput final : public OutputFile {
+ public:
+  PosixDescriptorOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+  Status Write(std::span<const std::uint8_t> bytes) override { return WriteAll(fd_, bytes, name_); }
+  Status Close() override { return Status::Ok(); }
+  void Discard() override {}
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+}  // namespace
+
+Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& name) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoError("write", name, errno);
+    }
+    if (written == 0) return Status::Error("write " + name + ": nothing written");
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return Status::Ok();
+}
+
+std::unique_ptr<InputFile> DescriptorInput(int fd, std::string name, bool owned) {
+  return std::make_unique<PosixInputFile>(fd, std::move(name), owned);
+}
+
+std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name) {
+  return std::make_unique<PosixDescriptorOutput>(fd, std::move(name));
+}
+
+}  // namespace kolvento::posix

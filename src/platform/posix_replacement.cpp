@@ -1,0 +1,106 @@
+// A new file under a temporary name beside its final name, renamed over the
+// final name only once it is whole. The temporary name is fixed for a final
+// name, and its lock is what keeps two writers of one name apart.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/posix_files.h"
+
+namespace kolvento::posix {
+namespace {
+
+class PosixReplacement final : public OutputFile {
+ public:
+  PosixReplacement(int fd, std::string temporary_path, std::string final_path)
+      : fd_(fd), temporary_path_(std::move(temporary_path)), final_path_(std::move(final_path)) {}
+  PosixReplacement(const PosixReplacement&) = delete;
+  PosixReplacement& operator=(const PosixReplacement&) = delete;
+  ~PosixReplacement() override { Discard(); }
+
+  Status Write(std::span<const std::uint8_t> bytes) override { return WriteAll(fd_, bytes, temporary_path_); }
+
+  Status Close() override {
+    // close() may report a delayed write error (NFS, quota) and then the file
+    // is not whole; it must still be removed under the lock, so the lock is
+    // held through a second descriptor until the file has its final name.
+    const int lock = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) return Fail(ErrnoError("dup", temporary_path_, errno));
+    const int fd = std::exchange(fd_, lock);
+    if (::close(fd) != 0 && errno != EINTR) return Fail(ErrnoError("close", temporary_path_, errno));
+    if (::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
+      return Fail(ErrnoError("rename " + temporary_path_ + " to", final_path_, errno));
+    }
+    ::close(std::exchange(fd_, -1));
+    return Status::Ok();
+  }
+
+  void Discard() override {
+    if (fd_ < 0) return;
+    ::unlink(temporary_path_.c_str());
+    ::close(std::exchange(fd_, -1));
+  }
+
+ private:
+  Status Fail(Status status) {
+    Discard();
+    return status;
+  }
+
+  int fd_;
+  std::string temporary_path_;
+  std::string final_path_;
+};
+
+// An existing file the user may not write is not theirs to replace, even
+// though the directory would allow the rename.
+Status RefuseUnwritableFinalName(const std::string& final_path) {
+  struct stat info {};
+  if (::lstat(final_path.c_str(), &info) != 0) return Status::Ok();
+  if (S_ISDIR(info.st_mode)) return ErrnoError("open", final_path, EISDIR);
+  if (S_ISREG(info.st_mode) && ::access(final_path.c_str(), W_OK) != 0) return ErrnoError("open", final_path, errno);
+  return Status::Ok();
+}
+
+}  // namespace
+
+CreatedFile CreateReplacement(const std::string& final_path) {
+  if (Status refused = RefuseUnwritableFinalName(final_path); !refused.ok()) return {nullptr, refused};
+  const std::string temporary_path = TemporaryPathFor(final_path);
+  // Another writer may remove the temporary file between our open() and
+  // flock(): then the lock is on an orphan. Check that the locked file is
+  // still the one at the name, and try again with the new one if not.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    // O_NONBLOCK: something other than a file planted at the name must not
+    // hold us up when opened; a regular file ignores it.
+    const int fd = ::open(temporary_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return {nullptr, ErrnoError("open", temporary_path, errno)};
+    const auto fail = [&](Status status) -> CreatedFile {
+      ::close(fd);
+      return {nullptr, std::move(status)};
+    };
+    struct stat locked {};
+    if (::fstat(fd, &locked) != 0) return fail(ErrnoError("stat", temporary_path, errno));
+    if (!S_ISREG(locked.st_mode)) return fail(Status::Error(temporary_path + " is not a regular file"));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return fail(Status::Error(final_path + " is being written by another run"));
+      return fail(ErrnoError("lock", temporary_path, errno));
+    }
+    struct stat named {};
+    if (::lstat(temporary_path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
+        named.st_dev != locked.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    // What is there is a leftover of a run that was killed: it starts afresh.
+    if (::ftruncate(fd, 0) != 0) return fail(ErrnoError("truncate", temporary_path, errno));
+    return {std::make_unique<PosixReplacement>(fd, temporary_path, final_path), Status::Ok()};
+  }
+  return {nullptr, Status::Error(temporary_path + " keeps being replaced by another run")};
+}
+
+}  // namespace kolvento::posix
