@@ -19,6 +19,7 @@ class RandomSource {
 class Mt19937Source final : public RandomSource {
  public:
   explicit Mt19937Source(std::uint32_t seed) : engine_(seed) {}
+  explicit Mt19937Source(std::seed_seq& seeds) : engine_(seeds) {}
   std::uint32_t Draw(std::uint32_t bound) override;
 
  private:

@@ -1,6 +1,7 @@
 #include "run/generation_run.h"
 
 #include "platform/monotonic_clock.h"
+#include "record/call_blocks.h"
 #include "record/call_synthesis.h"
 #include "run/call_writer.h"
 #include "run/run_texts.h"
@@ -35,18 +36,21 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
 
   services.DisableWindow();
 
-  std::optional<Mt19937Source> seeded;
+  std::optional<CallSequence> calls;
   if (given == nullptr) {
     outcome.seed = settings.seed.value_or(ClockSeed());
-    seeded.emplace(outcome.seed);
+    calls.emplace(outcome.seed, 0);
   }
-  RandomSource& random = given != nullptr ? *given : *seeded;
 
   CallRecord record;
   Status status = Status::Ok();
   bool stopped = false;
   for (int i = 0; i < settings.count; ++i) {
-    SynthesizeCall(random, record);
+    if (calls) {
+      calls->Next(record);
+    } else {
+      SynthesizeCall(*given, record);
+    }
     status = write_call(record, file);
     if (!status.ok()) break;
     ++outcome.calls_generated;

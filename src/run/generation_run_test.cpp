@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "platform/fake_file_system.h"
+#include "record/call_synthesis.h"
 #include "run/recording_services.h"
 
 namespace kolvento {
@@ -138,6 +140,59 @@ TEST(GenerationRunTest, RunsWithoutASeedAreSeededAfresh) {
   EXPECT_NE(a.files.at(kPlainPath), b.files.at(kPlainPath));
 }
 
+// The blocks of calls as docs/file-format.md derives them, written out here
+// with the standard library alone: std::mt19937 seeded with the seed (block 0)
+// or with std::seed_seq{seed, block}, and the bounded draw: the high half of
+// output x bound, drawn again while the low half is below 2^32 mod bound.
+class DocumentedBlockSource final : public RandomSource {
+ public:
+  DocumentedBlockSource(std::uint32_t seed, std::uint32_t block) {
+    if (block == 0) {
+      engine_.seed(seed);
+    } else {
+      std::seed_seq seeds{seed, block};
+      engine_.seed(seeds);
+    }
+  }
+  std::uint32_t Draw(std::uint32_t bound) override {
+    const std::uint32_t rejected_below = (0u - bound) % bound;
+    for (;;) {
+      const std::uint64_t product = std::uint64_t{engine_()} * bound;
+      if (static_cast<std::uint32_t>(product) >= rejected_below) return static_cast<std::uint32_t>(product >> 32);
+    }
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+TEST(GenerationRunTest, CallsAreDrawnInBlocksOfTenThousand) {
+  for (std::uint32_t seed : {20261215u, 4294967295u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    FakeFileSystem long_run, short_run;
+    RecordingServices services;
+    ASSERT_EQ(GenerationRun(Plain(25000, seed), services, long_run).result, RunResult::kCompleted);
+    ASSERT_EQ(GenerationRun(Plain(10000, seed), services, short_run).result, RunResult::kCompleted);
+    const auto& whole = long_run.files.at(kPlainPath);
+    const auto& first_block = short_run.files.at(kPlainPath);
+    ASSERT_EQ(whole.size(), 25000u * 512);
+    EXPECT_TRUE(std::equal(first_block.begin(), first_block.end(), whole.begin()))
+        << "the 10000-call file is the first block of any longer run";
+
+    for (std::uint32_t block : {1u, 2u}) {
+      DocumentedBlockSource source(seed, block);
+      const int calls_in_block = block == 1 ? 10000 : 5000;
+      CallRecord record;
+      for (std::ptrdiff_t i = 0; i < calls_in_block; ++i) {
+        SynthesizeCall(source, record);
+        const auto at = whole.begin() + (std::ptrdiff_t{block} * 10000 + i) * 512;
+        ASSERT_TRUE(std::equal(record.bytes().begin(), record.bytes().end(), at))
+            << "block " << block << ", call " << i;
+      }
+    }
+  }
+}
+
 // On the real disk, in a directory of the test's own.
 class RealDiskRunTest : public testing::Test {
  protected:
@@ -216,17 +271,33 @@ TEST_F(RealDiskRunTest, ANameBeingWrittenByAnotherProcessIsLeftAlone) {
 }
 
 // Guards the meaning of a seed across versions: a change to what a seed
-// produces (draw order, encodings, the generator) changes this digest and
-// must be made on purpose.
-TEST_F(RealDiskRunTest, PinnedSeedGivesThePinnedFile) {
-  ASSERT_EQ(RunPlain(1000, 20261215).result, RunResult::kCompleted);
-  const std::string command = "sha256sum '" + PlainFile().string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char digest[65] = {};
-  ASSERT_EQ(std::fread(digest, 1, 64, pipe), 64u);
-  ::pclose(pipe);
-  EXPECT_STREQ(digest, "0178d3140955e5c183b2bc542aaada0e2cb41ae89d88c7468a4a73630421a4a5");
+// produces (draw order, encodings, the generator, the blocks) changes these
+// digests and must be made on purpose. 10000 calls are the whole first block.
+TEST_F(RealDiskRunTest, PinnedSeedsGiveThePinnedFiles) {
+  struct Case {
+    OutputMode mode;
+    int count;
+    const char* sha256;
+  };
+  const Case cases[] = {
+      {OutputMode::kPlain, 1000, "0178d3140955e5c183b2bc542aaada0e2cb41ae89d88c7468a4a73630421a4a5"},
+      {OutputMode::kPlain, 10000, "5428ab04c6e9fbd3982216aaba359fbc3f4ced8a1e4ef066300968f944ed8bd1"},
+      {OutputMode::kWithRecordings, 1000, "6e03378a81f269aff2d06517c2c30befa0756fe5431f3467f2d6ca92a5053102"},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings = Plain(c.count, 20261215);
+    settings.mode = c.mode;
+    settings.directory = dir_.string();
+    ASSERT_EQ(GenerationRun(settings, services_, PosixFileSystem()).result, RunResult::kCompleted);
+    const fs::path file = dir_ / OutputFileName(c.mode);
+    const std::string command = "sha256sum '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char digest[65] = {};
+    ASSERT_EQ(std::fread(digest, 1, 64, pipe), 64u);
+    ::pclose(pipe);
+    EXPECT_STREQ(digest, c.sha256) << OutputFileName(c.mode) << ", " << c.count << " calls";
+  }
 }
 
 }  // namespace
