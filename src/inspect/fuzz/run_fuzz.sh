@@ -31,9 +31,11 @@ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" --target inspect_fuzzer -- -j 2
 
 # The fuzzer adds what it finds to the first directory; keep the seeds clean.
+# An input may be as long as a file of three entries with recordings, so that
+# mutations reach past the end of a whole entry and through its extraction.
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir -p "$build/artifacts"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"$build/inspect_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=8192 \
+"$build/inspect_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=131072 \
   -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$corpus" "$here/seeds"
