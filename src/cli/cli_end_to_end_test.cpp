@@ -54,20 +54,6 @@ TEST_F(CliTest, UncreatableFileExitsOne) {
   EXPECT_EQ(run.out, "");
 }
 
-// The disk "fills" through a file-size limit: the write fails with EFBIG, the
-// run reports it and leaves no cut file that could pass for a smaller run.
-TEST_F(CliTest, FullDiskExitsOneAndLeavesNoFile) {
-  const Finished run = Run({"--count", "10000"}, [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100000, 100000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("Nie można zapisać pliku."), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_FALSE(fs::exists(Work("Rozmowy.XR6")));
-}
-
 // A SIGTERM left pending (blocked) across exec is delivered as soon as the CLI
 // takes the signal over, so the run sees it after its first call.
 TEST_F(CliTest, TerminatedRunExits143AndRemovesTheFile) {

@@ -24,15 +24,30 @@ bool WaitForData(const fs::path& file) {
   return false;
 }
 
-TEST_F(CliTest, DiskFillingDuringARunWithRecordingsLeavesNoFile) {
-  const Finished run = Run({"--recordings", "--count", "10000"}, [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{2'000'000, 2'000'000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("Nie można zapisać pliku."), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(Work("Rozmowy.XA6")));
+// The disk "fills" through a file-size limit: the write fails with EFBIG, the
+// run reports it and leaves no cut file that could pass for a smaller run.
+TEST_F(CliTest, FullDiskExitsOneAndLeavesNoFile) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;
+    rlim_t limit;  // bytes
+  };
+  const Case cases[] = {
+      {{"--count", "10000"}, "Rozmowy.XR6", 100'000},                    // inside the 196th record
+      {{"--recordings", "--count", "10000"}, "Rozmowy.XA6", 2'000'000},  // inside a recording, most likely
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Finished run = Run(c.args, [limit = c.limit] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit file_size{limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &file_size);
+    });
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Nie można zapisać pliku."), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(Work(c.file)));
+  }
 }
 
 // The first run is frozen while it holds the file; the second must be refused
@@ -51,11 +66,11 @@ TEST_F(CliTest, TwoRunsOnOneFileOnlyOneProceeds) {
   EXPECT_NE(second.err.find("Nie można utworzyć pliku."), std::string::npos) << second.err;
   EXPECT_EQ(first_done.exit_code, 0) << first_done.err;
 
-  // The survivor's file is the whole file of its seed.
-  const std::string held = ReadAll(Work("Rozmowy.XA6"));
+  // The first was frozen mid-run, and its file is the whole file of its seed.
+  EXPECT_LT(size_while_held, fs::file_size(Work("Rozmowy.XA6")));
   fs::rename(Work("Rozmowy.XA6"), Work("held.XA6"));
   ASSERT_EQ(Run({"--recordings", "--count", "10000", "--seed", "9"}).exit_code, 0);
-  EXPECT_TRUE(held == ReadAll(Work("Rozmowy.XA6")));
+  EXPECT_TRUE(SameContents(Work("held.XA6"), Work("Rozmowy.XA6")));
 }
 
 // The lock belongs to the process: killing it outright frees the file.

@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <vector>
+
+#include "test_support/temporary_directory.h"
 
 namespace kolvento::cli {
 
@@ -31,18 +35,37 @@ inline std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Compares two files a mebibyte at a time: the files of a long run are
+// hundreds of megabytes, too many to hold or to read a byte at a time.
+inline testing::AssertionResult SameContents(const fs::path& a, const fs::path& b) {
+  std::ifstream in_a(a, std::ios::binary);
+  std::ifstream in_b(b, std::ios::binary);
+  if (!in_a || !in_b) return testing::AssertionFailure() << "cannot open " << (in_a ? b : a);
+  constexpr std::streamsize kChunk = std::streamsize{1} << 20;
+  std::vector<char> chunk_a(kChunk);
+  std::vector<char> chunk_b(kChunk);
+  for (std::streamsize offset = 0;; offset += kChunk) {
+    const std::streamsize got_a = in_a.read(chunk_a.data(), kChunk).gcount();
+    const std::streamsize got_b = in_b.read(chunk_b.data(), kChunk).gcount();
+    const auto end_a = chunk_a.begin() + got_a;
+    const auto end_b = chunk_b.begin() + got_b;
+    const auto [at_a, at_b] = std::mismatch(chunk_a.begin(), end_a, chunk_b.begin(), end_b);
+    if (at_a != end_a || at_b != end_b) {
+      return testing::AssertionFailure() << a << " and " << b << " differ from byte "
+                                         << offset + (at_a - chunk_a.begin()) << " on";
+    }
+    if (got_a < kChunk) return testing::AssertionSuccess();
+  }
+}
+
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
     const char* build = std::getenv("KOLVENTO_BUILD_DIR");
     ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
     binary_ = fs::path(build) / "kolvento-cli";
-    dir_ = fs::temp_directory_path() / ("kolvento-cli-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Starts the CLI in work/ with `args`; `in_child` runs in the child before
   // exec. Its output goes to files named after `tag`.
@@ -82,7 +105,7 @@ class CliTest : public testing::Test {
   fs::path Work(const char* name) const { return dir_ / "work" / name; }
 
   fs::path binary_;
-  fs::path dir_;
+  test::TemporaryDirectory dir_{"kolvento-cli"};
 };
 
 }  // namespace kolvento::cli

@@ -12,6 +12,7 @@
 
 #include "inspect/test_call_files.h"
 #include "platform/fake_file_system.h"
+#include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
@@ -167,16 +168,15 @@ TEST(InspectBinaryTest, ExitsWith0WhenValid1WhenInvalidAnd2OnBadUsage) {
   namespace fs = std::filesystem;
   const char* build = std::getenv("KOLVENTO_BUILD_DIR");
   ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
-  const fs::path dir = fs::temp_directory_path() / ("kolvento-inspect-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::TemporaryDirectory dir("kolvento-inspect");
   const CallRecord record = test::SoundRecord(0, "123456789");
   Bytes bytes(record.bytes().begin(), record.bytes().end());
   std::ofstream(dir / "good.XR6", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 512);
   std::ofstream(dir / "cut.XR6", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 500);
 
   const auto run = [&](const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && '" + (fs::path(build) / "kolvento-inspect").string() +
-                                "' " + args + " >out 2>err";
+    const std::string command = "cd '" + dir.path().string() + "' && '" +
+                                (fs::path(build) / "kolvento-inspect").string() + "' " + args + " >out 2>err";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
@@ -194,7 +194,6 @@ TEST(InspectBinaryTest, ExitsWith0WhenValid1WhenInvalidAnd2OnBadUsage) {
   EXPECT_EQ(run("--frobnicate good.XR6"), 2);
   EXPECT_EQ(read("err"), "kolvento-inspect: nieznana opcja '--frobnicate' (zobacz --help)\n");
   EXPECT_EQ(run(""), 2);
-  fs::remove_all(dir);
 }
 
 }  // namespace

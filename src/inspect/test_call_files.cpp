@@ -8,14 +8,15 @@
 #include "record/ole_date.h"
 #include "recording/number_recording.h"
 #include "run/generation_run.h"
-#include "run/recording_services.h"
+#include "test_support/fake_window_services.h"
+#include "test_support/scripted_random_source.h"
 
 namespace kolvento::test {
 namespace {
 
 Bytes RunInto(OutputMode mode, int count, std::uint32_t seed, RandomSource* random) {
   FakeFileSystem files;
-  RecordingServices services;
+  FakeWindowServices services;
   RunSettings settings;
   settings.count = count;
   settings.mode = mode;
@@ -28,18 +29,10 @@ Bytes RunInto(OutputMode mode, int count, std::uint32_t seed, RandomSource* rand
 
 }  // namespace
 
-std::uint32_t ScriptedSource::Draw(std::uint32_t bound) {
-  if (script_.empty()) return 0;
-  const std::uint32_t value = script_.front();
-  script_.pop_front();
-  if (value >= bound) throw std::out_of_range("scripted draw beyond its bound");
-  return value;
-}
-
 Bytes GeneratedFile(OutputMode mode, int count, std::uint32_t seed) { return RunInto(mode, count, seed, nullptr); }
 
 Bytes ScriptedFile(OutputMode mode, int count, std::vector<std::uint32_t> script) {
-  ScriptedSource source(std::move(script));
+  ScriptedRandomSource source(std::move(script));
   return RunInto(mode, count, 0, &source);
 }
 

@@ -5,29 +5,17 @@
 // record from fields set by hand.
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "inspect/call_file_walker.h"
 #include "record/call_record.h"
-#include "record/random_source.h"
 #include "run/output_mode.h"
 
 namespace kolvento::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Answers each draw from a script, and 0 once the script has run out.
-class ScriptedSource final : public RandomSource {
- public:
-  explicit ScriptedSource(std::vector<std::uint32_t> script) : script_(script.begin(), script.end()) {}
-  std::uint32_t Draw(std::uint32_t bound) override;
-
- private:
-  std::deque<std::uint32_t> script_;
-};
 
 // The file a run of `count` calls with `seed` writes.
 Bytes GeneratedFile(OutputMode mode, int count, std::uint32_t seed);

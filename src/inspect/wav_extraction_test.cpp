@@ -15,6 +15,7 @@
 #include "platform/fake_file_system.h"
 #include "platform/memory_input_file.h"
 #include "recording/digit_clip_bank.h"
+#include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
@@ -124,12 +125,6 @@ class SoxReadsExtractedWav : public testing::Test {
     const char* build = std::getenv("KOLVENTO_BUILD_DIR");
     ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
     binary_ = std::filesystem::path(build) / "kolvento-inspect";
-    dir_ = std::filesystem::temp_directory_path() / ("kolvento-wav-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   static std::string Output(const std::string& command) {
@@ -144,7 +139,7 @@ class SoxReadsExtractedWav : public testing::Test {
   }
 
   std::filesystem::path binary_;
-  std::filesystem::path dir_;
+  test::TemporaryDirectory dir_{"kolvento-wav"};
 };
 
 TEST_F(SoxReadsExtractedWav, AsALawAt8000HzMonoOfTheRightLength) {

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/file_system.h"
+#include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 
 class PosixFileSystemTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kolvento-fs-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "out.bin").string();
-    temporary_ = TemporaryPathFor(path_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -38,14 +29,14 @@ class PosixFileSystemTest : public testing::Test {
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  fs::path dir_;
-  std::string path_;
-  std::string temporary_;
+  test::TemporaryDirectory dir_{"kolvento-fs"};
+  std::string path_ = (dir_ / "out.bin").string();
+  std::string temporary_ = TemporaryPathFor(path_);
 };
 
 TEST(TemporaryPathForTest, IsAHiddenNameInTheSameDirectory) {
@@ -146,7 +137,7 @@ TEST_F(PosixFileSystemTest, CreationFailuresAreReportedWithTheirCauseAndTouchNot
 TEST_F(PosixFileSystemTest, AReadOnlyFileIsNotReplaced) {
   Plant(path_, "keep me");
   fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(dir_.path(), fs::perms::all);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -177,7 +168,7 @@ TEST_F(PosixFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
   }
   EXPECT_TRUE(got == text);
 
-  for (const fs::path& bad : {dir_ / "missing.XR6", dir_}) {
+  for (const fs::path& bad : {dir_ / "missing.XR6", dir_.path()}) {
     const OpenedInput failed = PosixFileSystem().OpenForReading(bad.string());
     EXPECT_FALSE(failed.file);
     EXPECT_NE(failed.status.message().find(bad.string()), std::string::npos) << failed.status.message();
@@ -198,7 +189,7 @@ TEST_F(PosixFileSystemTest, IdentifiesOneFileByAnyOfItsNames) {
   EXPECT_TRUE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "hard").string()).identity));
   EXPECT_FALSE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "other").string()).identity));
   EXPECT_EQ(PosixFileSystem().Identify((dir_ / "fifo").string()).identity.type, FileType::kFifo);
-  EXPECT_EQ(PosixFileSystem().Identify(dir_.string()).identity.type, FileType::kDirectory);
+  EXPECT_EQ(PosixFileSystem().Identify(dir_.path().string()).identity.type, FileType::kDirectory);
   EXPECT_FALSE(PosixFileSystem().Identify((dir_ / "missing").string()).status.ok());
 
   int pipe_ends[2];

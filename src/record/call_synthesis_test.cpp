@@ -4,35 +4,15 @@
 
 #include <array>
 #include <cmath>
-#include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "record/ole_date.h"
+#include "test_support/scripted_random_source.h"
 
 namespace kolvento {
 namespace {
-
-// Answers each draw from a script and records the bound that was asked for.
-// Once the script runs out it answers 0.
-class ScriptedSource final : public RandomSource {
- public:
-  explicit ScriptedSource(std::vector<std::uint32_t> script) : script_(script.begin(), script.end()) {}
-  std::uint32_t Draw(std::uint32_t bound) override {
-    bounds.push_back(bound);
-    std::uint32_t value = 0;
-    if (!script_.empty()) {
-      value = script_.front();
-      script_.pop_front();
-    }
-    EXPECT_LT(value, bound) << "script value out of range at draw " << bounds.size();
-    return value;
-  }
-  std::vector<std::uint32_t> bounds;
-
- private:
-  std::deque<std::uint32_t> script_;
-};
 
 std::vector<std::uint32_t> Repeat(std::uint32_t bound, std::size_t times) {
   std::vector<std::uint32_t> repeated(times, bound);
@@ -90,10 +70,10 @@ TEST(CallSynthesisTest, DrawsComeInTheFixedOrder) {
     std::size_t option_at = 12;
     while (c.bounds[option_at] != 999) ++option_at;
     script[option_at] = c.option_draw;
-    ScriptedSource source(script);
+    test::ScriptedRandomSource source(script);
     CallRecord record;
     SynthesizeCall(source, record);
-    EXPECT_EQ(source.bounds, c.bounds);
+    EXPECT_EQ(source.bounds(), c.bounds);
   }
   EXPECT_EQ(cases.back().bounds.size(), 35u);
   EXPECT_EQ(cases.front().bounds.size(), 17u);
@@ -102,7 +82,7 @@ TEST(CallSynthesisTest, DrawsComeInTheFixedOrder) {
 TEST(CallSynthesisTest, ScriptedDrawsBecomeTheFields) {
   // kind 1; 7 Mar 2004 14:05; code2 "12"; code3 "345"; number "00" + "67" + "012345678";
   // optional code "8765"; odd code "4321"; value480 479; value999 998; odd digit 9.
-  ScriptedSource source(
+  test::ScriptedRandomSource source(
       {70, 6, 2, 3, 5, 14, 1, 2, 3, 4, 5, 20, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 8, 7, 6, 5, 4, 3, 2, 1, 479, 998, 9});
   CallRecord record;
   record.set_text(layout::kOddCode4, "junk");  // must be zeroed first
@@ -121,14 +101,59 @@ TEST(CallSynthesisTest, ScriptedDrawsBecomeTheFields) {
   EXPECT_EQ(record.recording_length(), 0u);
 }
 
+// Each threshold with the draw on either side of it, and the ends of each range.
+TEST(CallSynthesisTest, BoundaryDrawsFallOnTheirSideOfEachThreshold) {
+  struct KindCase {
+    std::uint32_t draw;  // of 100
+    int kind;
+  };
+  for (const KindCase c : {KindCase{0, 0}, KindCase{60, 0}, KindCase{61, 1}, KindCase{80, 1}, KindCase{81, 2},
+                           KindCase{84, 2}, KindCase{85, 3}, KindCase{99, 3}}) {
+    test::ScriptedRandomSource source({c.draw});
+    CallRecord record;
+    SynthesizeCall(source, record);
+    EXPECT_EQ(record.kind(), c.kind) << "kind draw " << c.draw;
+  }
+
+  // Kind 0, then the date and both codes all 0: the number's shape is the
+  // twelfth draw. Its digits are all 8, so a "19" or "00" can only be a prefix.
+  const std::vector<std::uint32_t> before_number(11, 0);
+  struct ShapeCase {
+    std::uint32_t draw;  // of 999
+    const char* number;
+  };
+  for (const ShapeCase c : {ShapeCase{0, "19888"}, ShapeCase{10, "19888"}, ShapeCase{11, "0088888888888"},
+                            ShapeCase{30, "0088888888888"}, ShapeCase{31, "888888888"}, ShapeCase{998, "888888888"}}) {
+    test::ScriptedRandomSource source(Concat({before_number, {c.draw}, Repeat(8, 11)}));
+    CallRecord record;
+    SynthesizeCall(source, record);
+    EXPECT_EQ(record.number(), c.number) << "shape draw " << c.draw;
+  }
+
+  // A nine-digit number of 0s; the optional code's digits are all 7.
+  struct OptionalCodeCase {
+    std::uint32_t draw;  // of 999
+    const char* code;
+  };
+  for (const OptionalCodeCase c : {OptionalCodeCase{0, "7777"}, OptionalCodeCase{10, "7777"}, OptionalCodeCase{11, ""},
+                                   OptionalCodeCase{998, ""}}) {
+    test::ScriptedRandomSource source(Concat({before_number, {998}, Repeat(0, 9), {c.draw}, Repeat(7, 4)}));
+    CallRecord record;
+    SynthesizeCall(source, record);
+    EXPECT_EQ(record.number(), "000000000");
+    EXPECT_EQ(record.text(layout::kOptCode4), c.code) << "optional code draw " << c.draw;
+  }
+}
+
 TEST(CallSynthesisTest, EvenKindsLeaveTheOddFieldsZero) {
-  for (std::uint32_t kind_draw : {0u, 81u}) {  // kinds 0 and 2
-    ScriptedSource source({kind_draw});
+  for (const auto& [kind_draw, kind] : {std::pair{0u, 0}, std::pair{81u, 2}}) {
+    test::ScriptedRandomSource source({kind_draw});
     CallRecord record;
     record.set_text(layout::kOddCode4, "9999");
     record.set_u16(layout::kValue999, 5);
     record.set_u8(layout::kOddDigit, 5);
     SynthesizeCall(source, record);
+    ASSERT_EQ(record.kind(), kind);
     const auto bytes = record.bytes();
     for (std::size_t i = 117; i < 134; ++i) EXPECT_EQ(bytes[i], 0) << "odd_code4 byte " << i;
     for (std::size_t i = 136; i < 143; ++i) EXPECT_EQ(bytes[i], 0) << "value999, copy, odd_digit byte " << i;

@@ -12,19 +12,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "platform/fake_file_system.h"
 #include "record/call_synthesis.h"
-#include "run/recording_services.h"
+#include "test_support/fake_window_services.h"
+#include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FakeWindowServices;
 using Log = std::vector<std::string>;
 
 const std::string kPlainPath = "./Rozmowy.XR6";
+const std::string kRecordingsPath = "./Rozmowy.XA6";
 const std::string kDone = "info [Kolvento] Plik wygenerowany.";
 const std::string kCannotCreate = "error [Błąd] Nie można utworzyć pliku.";
 const std::string kCannotWrite = "error [Błąd] Nie można zapisać pliku.";
@@ -38,7 +43,7 @@ RunSettings Plain(int count, std::uint32_t seed = 1) {
 
 TEST(GenerationRunTest, ServicesAreCalledInTheRunsOrder) {
   FakeFileSystem files;
-  RecordingServices services;
+  FakeWindowServices services;
   services.log_every_position = true;
   const RunOutcome outcome = GenerationRun(Plain(3), services, files);
   EXPECT_EQ(outcome.result, RunResult::kCompleted);
@@ -51,7 +56,7 @@ TEST(GenerationRunTest, ServicesAreCalledInTheRunsOrder) {
 TEST(GenerationRunTest, PlainFileHoldsOneRecordPerCallWrittenOneWriteEach) {
   for (int count : {1, 10000}) {
     FakeFileSystem files;
-    RecordingServices services;
+    FakeWindowServices services;
     const RunOutcome outcome = GenerationRun(Plain(count), services, files);
     ASSERT_EQ(outcome.result, RunResult::kCompleted);
     EXPECT_EQ(outcome.calls_generated, count);
@@ -70,7 +75,7 @@ TEST(GenerationRunTest, PlainFileHoldsOneRecordPerCallWrittenOneWriteEach) {
 TEST(GenerationRunTest, CreateFailureShowsTheBoxAndNeverDisablesTheWindow) {
   FakeFileSystem files;
   files.fail_create = true;
-  RecordingServices services;
+  FakeWindowServices services;
   const RunOutcome outcome = GenerationRun(Plain(50), services, files);
   EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
   EXPECT_EQ(services.log, (Log{"position 0", "max 50", kCannotCreate}));
@@ -80,20 +85,40 @@ TEST(GenerationRunTest, CreateFailureShowsTheBoxAndNeverDisablesTheWindow) {
 
 // A failed write must not pass for a smaller run: the file goes, and the user is told.
 TEST(GenerationRunTest, FailedWriteStopsTheRunAndRemovesTheFile) {
+  struct Case {
+    OutputMode mode;
+    std::size_t failing_write;  // counted from 0
+    std::optional<int> calls_written;
+  };
   const int count = 20;
-  for (std::size_t failing : {std::size_t{0}, std::size_t{7}, std::size_t{count - 1}}) {
-    SCOPED_TRACE("failing write " + std::to_string(failing));
+  const Case cases[] = {
+      {OutputMode::kPlain, 0, 0},
+      {OutputMode::kPlain, 7, 7},  // one write per call
+      {OutputMode::kPlain, count - 1, count - 1},
+      {OutputMode::kWithRecordings, 0, std::nullopt},   // the first record
+      {OutputMode::kWithRecordings, 40, std::nullopt},  // inside a recording
+  };
+  for (const Case& c : cases) {
+    const bool plain = c.mode == OutputMode::kPlain;
+    SCOPED_TRACE(std::string(plain ? "plain" : "with recordings") + ", failing write " +
+                 std::to_string(c.failing_write));
     FakeFileSystem files;
-    files.fail_write_number = failing;
-    RecordingServices services;
-    const RunOutcome outcome = GenerationRun(Plain(count), services, files);
+    files.fail_write_number = c.failing_write;
+    FakeWindowServices services;
+    RunSettings settings = Plain(count, 2);
+    settings.mode = c.mode;
+    const RunOutcome outcome = GenerationRun(settings, services, files);
+    const std::string& path = plain ? kPlainPath : kRecordingsPath;
     EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
     EXPECT_FALSE(outcome.detail.ok());
-    EXPECT_EQ(outcome.calls_generated, static_cast<int>(failing));
-    EXPECT_EQ(files.write_calls, failing + 1) << "nothing may be written after the failure";
-    EXPECT_FALSE(files.files.contains(kPlainPath));
-    EXPECT_EQ(files.discarded, Log{kPlainPath});
-    EXPECT_EQ(services.ProgressPosition(), static_cast<int>(failing)) << "the bar keeps where it stopped";
+    if (c.calls_written) {
+      EXPECT_EQ(outcome.calls_generated, *c.calls_written);
+    }
+    EXPECT_LT(outcome.calls_generated, count);
+    EXPECT_EQ(files.write_calls, c.failing_write + 1) << "nothing may be written after the failure";
+    EXPECT_FALSE(files.files.contains(path));
+    EXPECT_EQ(files.discarded, Log{path});
+    EXPECT_EQ(services.ProgressPosition(), outcome.calls_generated) << "the bar keeps where it stopped";
     EXPECT_EQ(services.log, (Log{"position 0", "max 20", "disable", "enable", kCannotWrite}));
   }
 }
@@ -101,7 +126,7 @@ TEST(GenerationRunTest, FailedWriteStopsTheRunAndRemovesTheFile) {
 TEST(GenerationRunTest, FailedCloseIsAFailedWrite) {
   FakeFileSystem files;
   files.fail_close = true;
-  RecordingServices services;
+  FakeWindowServices services;
   const RunOutcome outcome = GenerationRun(Plain(5), services, files);
   EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
   EXPECT_FALSE(files.files.contains(kPlainPath));
@@ -110,7 +135,7 @@ TEST(GenerationRunTest, FailedCloseIsAFailedWrite) {
 
 TEST(GenerationRunTest, StopRequestRemovesTheFileWithoutAMessage) {
   FakeFileSystem files;
-  RecordingServices services;
+  FakeWindowServices services;
   services.stop_after_calls = 4;
   const RunOutcome outcome = GenerationRun(Plain(100), services, files);
   EXPECT_EQ(outcome.result, RunResult::kStopped);
@@ -121,7 +146,7 @@ TEST(GenerationRunTest, StopRequestRemovesTheFileWithoutAMessage) {
 
 TEST(GenerationRunTest, SameSeedSameFileOtherSeedOtherFile) {
   FakeFileSystem a, b, c;
-  RecordingServices services;
+  FakeWindowServices services;
   EXPECT_EQ(GenerationRun(Plain(200, 5), services, a).seed, 5u);
   GenerationRun(Plain(200, 5), services, b);
   GenerationRun(Plain(200, 6), services, c);
@@ -131,7 +156,7 @@ TEST(GenerationRunTest, SameSeedSameFileOtherSeedOtherFile) {
 
 TEST(GenerationRunTest, RunsWithoutASeedAreSeededAfresh) {
   FakeFileSystem a, b;
-  RecordingServices services;
+  FakeWindowServices services;
   RunSettings settings;
   settings.count = 50;
   const RunOutcome first = GenerationRun(settings, services, a);
@@ -170,7 +195,7 @@ TEST(GenerationRunTest, CallsAreDrawnInBlocksOfTenThousand) {
   for (std::uint32_t seed : {20261215u, 4294967295u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     FakeFileSystem long_run, short_run;
-    RecordingServices services;
+    FakeWindowServices services;
     ASSERT_EQ(GenerationRun(Plain(25000, seed), services, long_run).result, RunResult::kCompleted);
     ASSERT_EQ(GenerationRun(Plain(10000, seed), services, short_run).result, RunResult::kCompleted);
     const auto& whole = long_run.files.at(kPlainPath);
@@ -196,23 +221,15 @@ TEST(GenerationRunTest, CallsAreDrawnInBlocksOfTenThousand) {
 // On the real disk, in a directory of the test's own.
 class RealDiskRunTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kolvento-run-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   RunOutcome RunPlain(int count, std::uint32_t seed = 1) {
     RunSettings settings = Plain(count, seed);
-    settings.directory = dir_.string();
+    settings.directory = dir_.path().string();
     return GenerationRun(settings, services_, PosixFileSystem());
   }
   fs::path PlainFile() const { return dir_ / "Rozmowy.XR6"; }
 
-  fs::path dir_;
-  RecordingServices services_;
+  test::TemporaryDirectory dir_{"kolvento-run"};
+  FakeWindowServices services_;
 };
 
 TEST_F(RealDiskRunTest, SecondRunReplacesTheFirst) {
@@ -287,7 +304,7 @@ TEST_F(RealDiskRunTest, PinnedSeedsGiveThePinnedFiles) {
   for (const Case& c : cases) {
     RunSettings settings = Plain(c.count, 20261215);
     settings.mode = c.mode;
-    settings.directory = dir_.string();
+    settings.directory = dir_.path().string();
     ASSERT_EQ(GenerationRun(settings, services_, PosixFileSystem()).result, RunResult::kCompleted);
     const fs::path file = dir_ / OutputFileName(c.mode);
     const std::string command = "sha256sum '" + file.string() + "'";

@@ -1,7 +1,5 @@
 // The file with recordings as a whole, walked entry by entry the way an
 // importer reads it: 512 bytes of record, then recording_length bytes.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,12 +11,14 @@
 #include "platform/fake_file_system.h"
 #include "recording/digit_clip_bank.h"
 #include "run/generation_run.h"
-#include "run/recording_services.h"
+#include "test_support/fake_window_services.h"
+#include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FakeWindowServices;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kRecordingsPath = "./Rozmowy.XA6";
@@ -95,7 +95,7 @@ RunSettings WithRecordings(int count, std::uint32_t seed) {
 TEST(RecordingsRunTest, EveryEntryIsItsRecordAndTheClipsOfItsNumber) {
   const int count = 2000;
   FakeFileSystem files;
-  RecordingServices services;
+  FakeWindowServices services;
   ASSERT_EQ(GenerationRun(WithRecordings(count, 31), services, files).result, RunResult::kCompleted);
   EXPECT_EQ(services.ProgressPosition(), count) << "the bar advances for every call, written or not";
 
@@ -151,7 +151,7 @@ class NoRecordedKinds final : public RandomSource {
 
 TEST(RecordingsRunTest, CallsOfKindsTwoAndThreeLeaveNoTrace) {
   FakeFileSystem files;
-  RecordingServices services;
+  FakeWindowServices services;
   NoRecordedKinds random;
   const RunOutcome outcome = GenerationRunWithSource(WithRecordings(300, 0), services, files, random);
   EXPECT_EQ(outcome.result, RunResult::kCompleted);
@@ -161,40 +161,29 @@ TEST(RecordingsRunTest, CallsOfKindsTwoAndThreeLeaveNoTrace) {
   EXPECT_EQ(services.ProgressPosition(), 300);
 }
 
-TEST(RecordingsRunTest, FailedWriteRemovesTheFileWithRecordings) {
-  FakeFileSystem files;
-  files.fail_write_number = 40;  // somewhere inside a recording
-  RecordingServices services;
-  EXPECT_EQ(GenerationRun(WithRecordings(100, 2), services, files).result, RunResult::kWriteFailed);
-  EXPECT_FALSE(files.files.contains(kRecordingsPath));
-  EXPECT_EQ(services.log.back(), "error [Błąd] Nie można zapisać pliku.");
-}
-
 TEST(RecordingsRunTest, EachModeLeavesTheOtherModesFileAlone) {
-  const fs::path dir = fs::temp_directory_path() / ("kolvento-modes-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  RecordingServices services;
+  const test::TemporaryDirectory dir("kolvento-modes");
+  FakeWindowServices services;
   RunSettings settings = WithRecordings(20, 3);
-  settings.directory = dir.string();
+  settings.directory = dir.path().string();
   settings.mode = OutputMode::kPlain;
   ASSERT_EQ(GenerationRun(settings, services).result, RunResult::kCompleted);
   settings.mode = OutputMode::kWithRecordings;
   ASSERT_EQ(GenerationRun(settings, services).result, RunResult::kCompleted);
   EXPECT_EQ(fs::file_size(dir / "Rozmowy.XR6"), 20u * 512);
   EXPECT_GT(fs::file_size(dir / "Rozmowy.XA6"), 0u);
-  fs::remove_all(dir);
 }
 
 // An independent reader accepts a recording cut out of the file as it stands.
 TEST(RecordingsRunTest, SoxReadsARecordingCutFromTheFile) {
   if (std::system("command -v soxi >/dev/null 2>&1") != 0) GTEST_SKIP() << "soxi (sox) is not installed";
   FakeFileSystem files;
-  RecordingServices services;
+  FakeWindowServices services;
   GenerationRun(WithRecordings(5, 8), services, files);
   const std::vector<Entry> entries = Walk(files.files.at(kRecordingsPath));
   ASSERT_FALSE(entries.empty());
-  const fs::path wav = fs::temp_directory_path() / ("kolvento-cut-" + std::to_string(::getpid()) + ".wav");
+  const test::TemporaryDirectory dir("kolvento-cut");
+  const fs::path wav = dir / "cut.wav";
   std::ofstream(wav, std::ios::binary)
       .write(reinterpret_cast<const char*>(entries[0].recording.data()),
              static_cast<std::streamsize>(entries[0].recording.size()));
@@ -211,7 +200,6 @@ TEST(RecordingsRunTest, SoxReadsARecordingCutFromTheFile) {
   EXPECT_EQ(soxi("-r"), "8000");
   EXPECT_EQ(soxi("-c"), "1");
   EXPECT_EQ(soxi("-s"), std::to_string(entries[0].recording.size() - 46));
-  fs::remove(wav);
 }
 
 }  // namespace

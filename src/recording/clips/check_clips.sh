@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Remakes the digit clips into a scratch directory and compares them byte for
 # byte with the ones in <clips-dir>. Exits 77 (skipped) when the speech tools
-# are not installed.
+# are not installed. The clips come out of espeak-ng and sox, so this checks
+# those tools as much as the script: a new version of either may speak or
+# dither differently and fail it with the program unchanged.
 #
 # Usage: check_clips.sh <clips-dir>
 set -euo pipefail
@@ -27,4 +29,13 @@ for digit in 0 1 2 3 4 5 6 7 8 9; do
     status=1
   fi
 done
+if [ "$status" -ne 0 ]; then
+  cat >&2 <<EOF
+check_clips.sh: the committed clips were made with espeak-ng 1.51 and SoX 14.4.2; here:
+  $(espeak-ng --version | head -n 1)
+  $(sox --version 2>&1 | head -n 1)
+If either tool was upgraded since, the upgrade may be the cause and not the script. The
+program still uses the committed clips; remake them (make_clips.sh) only on purpose.
+EOF
+fi
 exit "$status"

@@ -5,11 +5,11 @@
 
 #include "run/window_services.h"
 
-namespace kolvento {
+namespace kolvento::test {
 
 // Window services for tests: keeps the progress bar's state and logs every
 // call as one line, so a test can check what the run did and in which order.
-class RecordingServices : public WindowServices {
+class FakeWindowServices : public WindowServices {
  public:
   void SetProgressMaximum(int maximum) override {
     maximum_ = maximum;
@@ -41,4 +41,4 @@ class RecordingServices : public WindowServices {
   int position_ = 0;
 };
 
-}  // namespace kolvento
+}  // namespace kolvento::test

@@ -1,0 +1,22 @@
+#include "test_support/scripted_random_source.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kolvento::test {
+
+ScriptedRandomSource::ScriptedRandomSource(std::vector<std::uint32_t> script) : script_(script.begin(), script.end()) {}
+
+std::uint32_t ScriptedRandomSource::Draw(std::uint32_t bound) {
+  bounds_.push_back(bound);
+  if (script_.empty()) return 0;
+  const std::uint32_t value = script_.front();
+  script_.pop_front();
+  if (value >= bound) {
+    throw std::out_of_range("scripted draw " + std::to_string(bounds_.size()) + " answers " + std::to_string(value) +
+                            ", beyond its bound " + std::to_string(bound));
+  }
+  return value;
+}
+
+}  // namespace kolvento::test
