@@ -1,5 +1,7 @@
 #include "run/generation_run.h"
 
+#include <cstdio>
+
 #include "platform/monotonic_clock.h"
 #include "record/call_blocks.h"
 #include "record/call_synthesis.h"
@@ -15,17 +17,38 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
+constexpr const char* kStandardOutputName = "(stdout)";
+
+CreatedFile CreateOutput(const RunSettings& settings, FileSystem& file_system, const std::string& path) {
+  if (settings.to_standard_output) return {file_system.WriteDescriptor(kStandardOutput, path), Status::Ok()};
+  return file_system.CreateReplacement(path);
+}
+
+std::string DoneCaption(std::optional<std::uint32_t> seed) {
+  if (!seed) return texts::kDoneCaption;
+  char caption[128];
+  std::snprintf(caption, sizeof caption, texts::kDoneCaptionWithSeed, *seed);
+  return caption;
+}
+
 // The steps of a run in their fixed order. `given` replaces the random source
 // that is otherwise seeded once the window is disabled.
 RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem& file_system, RandomSource* given) {
   RunOutcome outcome;
-  outcome.path = JoinPath(settings.directory, OutputFileName(settings.mode));
+  if (settings.to_standard_output) {
+    outcome.path = kStandardOutputName;
+  } else if (!settings.output_path.empty()) {
+    outcome.path = settings.output_path;
+  } else {
+    outcome.path = JoinPath(settings.directory, OutputFileName(settings.mode));
+  }
   const CallWriter write_call = CallWriterFor(settings.mode);
+  const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
 
   services.SetProgressPosition(0);
-  services.SetProgressMaximum(settings.count);
+  services.SetProgressMaximum(static_cast<int>(range.size()));
 
-  CreatedFile created = file_system.CreateReplacement(outcome.path);
+  CreatedFile created = CreateOutput(settings, file_system, outcome.path);
   if (!created.file) {
     outcome.result = RunResult::kCreateFailed;
     outcome.detail = created.status;
@@ -39,13 +62,13 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
   std::optional<CallSequence> calls;
   if (given == nullptr) {
     outcome.seed = settings.seed.value_or(ClockSeed());
-    calls.emplace(outcome.seed, 0);
+    calls.emplace(outcome.seed, static_cast<std::uint32_t>(range.first / kCallsPerBlock));
   }
 
   CallRecord record;
   Status status = Status::Ok();
   bool stopped = false;
-  for (int i = 0; i < settings.count; ++i) {
+  for (std::int64_t call = range.first; call < range.end; ++call) {
     if (calls) {
       calls->Next(record);
     } else {
@@ -65,7 +88,8 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
 
   if (status.ok() && !stopped) {
     services.EnableWindow();
-    services.ShowMessage(texts::kDone, texts::kDoneCaption, MessageIcon::kInformation);
+    const std::optional<std::uint32_t> seed = calls ? std::optional(outcome.seed) : std::nullopt;
+    services.ShowMessage(texts::kDone, DoneCaption(seed), MessageIcon::kInformation);
     return outcome;
   }
 

@@ -8,18 +8,23 @@
 #include "platform/status.h"
 #include "record/random_source.h"
 #include "run/output_mode.h"
+#include "run/run_part.h"
 #include "run/window_services.h"
 
 namespace kolvento {
 
+// The window's range of counts; the terminal front end goes further.
 inline constexpr int kMinCount = 1;
 inline constexpr int kMaxCount = 10000;
 
 struct RunSettings {
-  int count = 100;  // kMinCount..kMaxCount; the front end guarantees the range
+  int count = 100;  // at least kMinCount; the front end guarantees its own range
   OutputMode mode = OutputMode::kPlain;
-  std::string directory = ".";        // where the file is created
+  std::string directory = ".";        // where the file is created under the mode's name
+  std::string output_path;            // the file's name instead, when not empty
+  bool to_standard_output = false;    // the file goes to descriptor 1 as it is made
   std::optional<std::uint32_t> seed;  // from the clock when absent
+  std::optional<RunPart> part;        // only this part of the run's calls
 };
 
 enum class RunResult {
@@ -33,13 +38,14 @@ struct RunOutcome {
   RunResult result = RunResult::kCompleted;
   std::uint32_t seed = 0;        // the seed the calls were drawn with
   int calls_generated = 0;       // calls synthesised and handed to the writer
-  std::string path;              // the file the run created, or tried to
+  std::string path;              // the file the run created, or tried to; "(stdout)"
   Status detail = Status::Ok();  // the system's reason, for logs and the terminal
 };
 
 // One press of "Start": creates the mode's file in settings.directory, fills
-// it with settings.count random calls, reports progress after each call, and
-// tells the user how it ended. The new file takes the mode's name only once it
+// it with settings.count random calls (or those of settings.part), reports
+// progress after each call, and tells the user how it ended, with the seed in
+// the caption of the completion box. The new file takes the mode's name only once it
 // is whole; a failed write or close, or a stop, leaves the name as it was.
 RunOutcome GenerationRun(const RunSettings& settings, WindowServices& services,
                          FileSystem& file_system = PosixFileSystem());

@@ -30,7 +30,7 @@ using Log = std::vector<std::string>;
 
 const std::string kPlainPath = "./Rozmowy.XR6";
 const std::string kRecordingsPath = "./Rozmowy.XA6";
-const std::string kDone = "info [Kolvento] Plik wygenerowany.";
+const std::string kDone = "info [Kolvento – ziarno 1] Plik wygenerowany.";  // seed 1, Plain()'s
 const std::string kCannotCreate = "error [Błąd] Nie można utworzyć pliku.";
 const std::string kCannotWrite = "error [Błąd] Nie można zapisać pliku.";
 
@@ -163,6 +163,67 @@ TEST(GenerationRunTest, RunsWithoutASeedAreSeededAfresh) {
   const RunOutcome second = GenerationRun(settings, services, b);
   EXPECT_NE(first.seed, second.seed);
   EXPECT_NE(a.files.at(kPlainPath), b.files.at(kPlainPath));
+}
+
+// The same calls go wherever the front end points them.
+TEST(GenerationRunTest, TheFileGoesToItsDefaultNameAnyNameOrStandardOutput) {
+  struct Case {
+    const char* comment;
+    std::string output_path;
+    bool to_standard_output;
+    std::string lands_in;  // where the fake keeps the bytes
+    std::string told;      // the outcome's path
+  };
+  const Case cases[] = {
+      {"the mode's name in the directory", "", false, "dir/Rozmowy.XR6", "dir/Rozmowy.XR6"},
+      {"a name of the user's", "elsewhere/calls.bin", false, "elsewhere/calls.bin", "elsewhere/calls.bin"},
+      {"standard output, as written", "", true, "/dev/stdout", "(stdout)"},
+  };
+  FakeFileSystem reference;
+  FakeWindowServices services;
+  GenerationRun(Plain(40, 8), services, reference);
+  for (const Case& c : cases) {
+    FakeFileSystem files;
+    RunSettings settings = Plain(40, 8);
+    settings.directory = "dir";
+    settings.output_path = c.output_path;
+    settings.to_standard_output = c.to_standard_output;
+    const RunOutcome outcome = GenerationRun(settings, services, files);
+    EXPECT_EQ(outcome.result, RunResult::kCompleted) << c.comment;
+    EXPECT_EQ(outcome.path, c.told) << c.comment;
+    EXPECT_EQ(files.files.size(), 1u) << c.comment << ": no other file, no temporary file left";
+    EXPECT_EQ(files.files[c.lands_in], reference.files.at(kPlainPath)) << c.comment;
+  }
+}
+
+TEST(GenerationRunTest, AFailedWriteToStandardOutputIsAFailedWrite) {
+  FakeFileSystem files;
+  files.fail_descriptor_writes = true;
+  FakeWindowServices services;
+  RunSettings settings = Plain(10);
+  settings.to_standard_output = true;
+  const RunOutcome outcome = GenerationRun(settings, services, files);
+  EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
+  EXPECT_EQ(outcome.calls_generated, 0);
+  EXPECT_EQ(services.log.back(), kCannotWrite);
+}
+
+// The completion box names the seed the clock gave, and that seed makes the
+// same file again: the only way to remake a file made from the window.
+TEST(GenerationRunTest, CompletionCaptionTellsTheSeedThatRemakesTheFile) {
+  FakeFileSystem first, again;
+  FakeWindowServices services;
+  RunSettings settings;
+  settings.count = 30;
+  GenerationRun(settings, services, first);
+  const std::string prefix = "info [Kolvento – ziarno ";
+  const std::string& box = services.log.back();
+  ASSERT_EQ(box.rfind(prefix, 0), 0u) << box;
+  const std::string seed = box.substr(prefix.size(), box.find(']') - prefix.size());
+  ASSERT_EQ(box, prefix + seed + "] Plik wygenerowany.");
+  settings.seed = static_cast<std::uint32_t>(std::stoul(seed));
+  GenerationRun(settings, services, again);
+  EXPECT_EQ(first.files.at(kPlainPath), again.files.at(kPlainPath));
 }
 
 // The blocks of calls as docs/file-format.md derives them, written out here

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 #include <memory>
 
 #include "platform/fake_file_system.h"
+#include "run/generation_run.h"
+#include "test_support/fake_window_services.h"
 #include "ui/Unit1.h"
 #include "ui/window_test.h"
 
@@ -38,7 +41,10 @@ void PostClick(QWidget* target) {
       target, new QMouseEvent(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton, {}, {}));
 }
 
-const Message kDone{"Plik wygenerowany.", "Kolvento", MessageIcon::kInformation};
+// The completion box's caption carries the run's seed; MakeForm keeps the
+// number in seeds_ and leaves "N" in its place.
+const Message kDone{"Plik wygenerowany.", "Kolvento – ziarno N", MessageIcon::kInformation};
+const QRegularExpression kSeedCaption(QStringLiteral("^Kolvento – ziarno (\\d+)$"));
 const Message kCannotCreate{"Nie można utworzyć pliku.", "Błąd", MessageIcon::kError};
 const Message kCannotWrite{"Nie można zapisać pliku.", "Błąd", MessageIcon::kError};
 
@@ -90,6 +96,7 @@ void WindowTest::init() {
   previous_dir_ = QDir::currentPath();
   QVERIFY(QDir::setCurrent(work_->path()));
   messages_.clear();
+  seeds_.clear();
   MakeForm(kolvento::PosixFileSystem());
 }
 
@@ -101,11 +108,20 @@ void WindowTest::cleanup() {
 
 void WindowTest::MakeForm(kolvento::FileSystem& file_system) {
   form_ = std::make_unique<TForm1>(file_system);
-  form_->SetMessageShower([this](const QString& text, const QString& caption, MessageIcon icon) {
-    messages_.push_back({text, caption, icon});
-  });
+  form_->SetMessageShower(
+      [this](const QString& text, const QString& caption, MessageIcon icon) { Record(text, caption, icon); });
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void WindowTest::Record(const QString& text, const QString& caption, MessageIcon icon) {
+  const QRegularExpressionMatch seed = kSeedCaption.match(caption);
+  if (!seed.hasMatch()) {
+    messages_.push_back({text, caption, icon});
+    return;
+  }
+  seeds_.push_back(seed.captured(1).toUInt());
+  messages_.push_back({text, QStringLiteral("Kolvento – ziarno N"), icon});
 }
 
 template <typename T>
@@ -236,6 +252,19 @@ void WindowTest::runWritesTheFileOfItsMode() {
   const QString other = with_recordings ? "Rozmowy.XR6" : "Rozmowy.XA6";
   QVERIFY(!QFile::exists(other));
   const QByteArray bytes = ReadFile(name);
+
+  // The seed in the caption makes the same file again.
+  QCOMPARE(seeds_.size(), 1);
+  kolvento::FakeFileSystem again;
+  kolvento::RunSettings settings;
+  settings.count = count;
+  settings.mode = with_recordings ? kolvento::OutputMode::kWithRecordings : kolvento::OutputMode::kPlain;
+  settings.seed = seeds_.front();
+  kolvento::test::FakeWindowServices services;
+  kolvento::GenerationRun(settings, services, again);
+  const auto& remade = again.files.at("./" + name.toStdString());
+  QVERIFY(bytes == QByteArray(reinterpret_cast<const char*>(remade.data()), static_cast<qsizetype>(remade.size())));
+
   if (!with_recordings) {
     QCOMPARE(bytes.size(), qsizetype{count} * kRecordSize);
     for (qsizetype at = 0; at < bytes.size(); at += kRecordSize) {
@@ -431,7 +460,7 @@ void WindowTest::realMessageBoxes_data() {
   QTest::addColumn<QString>("caption");
   QTest::addColumn<int>("icon");
   QTest::newRow("completion") << false << "Plik wygenerowany."
-                              << "Kolvento" << int{QMessageBox::Information};
+                              << "Kolvento – ziarno \\d+" << int{QMessageBox::Information};
   QTest::newRow("cannot create") << true << "Nie można utworzyć pliku."
                                  << "Błąd" << int{QMessageBox::Critical};
 }
@@ -468,7 +497,7 @@ void WindowTest::realMessageBoxes() {
 
   QVERIFY2(seen_icon != -1, "no box came up");
   QCOMPARE(seen_text, text);
-  QCOMPARE(seen_caption, caption);
+  QVERIFY2(QRegularExpression("^" + caption + "$").match(seen_caption).hasMatch(), qPrintable(seen_caption));
   QCOMPARE(seen_icon, icon);
   QCOMPARE(seen_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   QVERIFY(seen_modal);
@@ -497,7 +526,7 @@ void WindowTest::quitDuringRunTakesEffectAfterTheBox() {
                  });
   int file_size_at_box = -1;
   form_->SetMessageShower([&](const QString& text, const QString& caption, MessageIcon icon) {
-    messages_.push_back({text, caption, icon});
+    Record(text, caption, icon);
     file_size_at_box = static_cast<int>(QFileInfo("Rozmowy.XR6").size());
     if (while_box_open) QCoreApplication::quit();
   });

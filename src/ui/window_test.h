@@ -54,6 +54,8 @@ class WindowTest : public QObject {
 
  private:
   void MakeForm(kolvento::FileSystem& file_system);
+  // Keeps what a box said in messages_.
+  void Record(const QString& text, const QString& caption, kolvento::MessageIcon icon);
   template <typename T>
   T* Find(const char* name);
   QPushButton* Button1();
@@ -70,4 +72,5 @@ class WindowTest : public QObject {
   QString previous_dir_;
   std::unique_ptr<kolvento::TForm1> form_;
   QList<Message> messages_;
+  QList<quint32> seeds_;  // from the captions of completion boxes, in order
 };
