@@ -28,7 +28,10 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
       {"every option, both value forms",
        {"--count", "10000", "--seed=4294967295", "--dir", "/tmp/x", "--quiet", "--recordings"},
        With([](CliOptions& o) {
-         o.settings = {10000, OutputMode::kWithRecordings, "/tmp/x", 4294967295u};
+         o.settings.count = 10000;
+         o.settings.mode = OutputMode::kWithRecordings;
+         o.settings.directory = "/tmp/x";
+         o.settings.seed = 4294967295u;
          o.quiet = true;
        })},
       {"the lowest count and seed", {"--count=1", "--seed", "0"}, With([](CliOptions& o) {
@@ -42,7 +45,9 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
       {"a repeated option: the last value wins",
        {"--count", "5", "--count=7", "--dir", "a", "--dir", "b", "--seed", "1", "--seed", "2"},
        With([](CliOptions& o) {
-         o.settings = {7, OutputMode::kPlain, "b", 2u};
+         o.settings.count = 7;
+         o.settings.directory = "b";
+         o.settings.seed = 2u;
        })},
       {"a repeated flag", {"--quiet", "--quiet", "--recordings", "--recordings"}, With([](CliOptions& o) {
          o.quiet = true;

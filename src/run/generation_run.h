@@ -21,9 +21,9 @@ struct RunSettings {
   int count = 100;  // at least kMinCount; the front end guarantees its own range
   OutputMode mode = OutputMode::kPlain;
   std::string directory = ".";        // where the file is created under the mode's name
-  std::string output_path;            // the file's name instead, when not empty
-  bool to_standard_output = false;    // the file goes to descriptor 1 as it is made
   std::optional<std::uint32_t> seed;  // from the clock when absent
+  std::string output_path;            // the file's name instead of the mode's, when not empty
+  bool to_standard_output = false;    // the file goes to descriptor 1 as it is made
   std::optional<RunPart> part;        // only this part of the run's calls
 };
 
