@@ -3,15 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <algorithm>
 
 #include "run/generation_run.h"
+#include "ui/caption_placement.h"
 #include "ui/count_spin_box.h"
 #include "ui/run_input_guard.h"
 
@@ -23,18 +25,21 @@ constexpr QSize kClientSize(428, 73);
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Places a captioned control at its designed rectangle, widened or heightened
-// when the font here needs more room than the one the layout was made for,
-// so that no caption is cut. It keeps its left edge and vertical centre.
-void PlaceCaptioned(QWidget* control, const QRect& designed) {
-  const QSize needed = control->sizeHint();
-  QRect placed = designed;
-  placed.setWidth(std::max(designed.width(), needed.width()));
-  if (needed.height() > designed.height()) {
-    placed.setHeight(needed.height());
-    placed.moveTop(designed.top() - (needed.height() - designed.height()) / 2);
-  }
-  control->setGeometry(placed);
+// An 8-point humanist sans, close in size and width to the font the layout
+// was made for: in it "Ile rozmów ?" fits the label's 60 px and keeps the
+// 12 px before the count. Where the desktop lacks it, its own sans-serif
+// stands in, condensed where a caption needs it (PlaceCaptioned).
+QFont WindowFont() {
+  QFont font(QStringLiteral("PT Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  return font;
+}
+
+bool IsReturnKey(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -48,16 +53,13 @@ TForm1::TForm1(FileSystem& file_system, QWidget* parent)
   setWindowIcon(QIcon(QStringLiteral(":/kolvento/kolvento.svg")));
   setFixedSize(kClientSize);
 
-  // The desktop's own sans-serif, at the 8 points the layout was made for.
-  QFont font = QApplication::font();
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(8);
-  setFont(font);
+  setFont(WindowFont());
 
   Button1 = new QPushButton(QStringLiteral("Start"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(8, 8, 65, 25);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  Button1->installEventFilter(this);
 
   Label1 = new QLabel(QStringLiteral("Ile rozmów ?"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
@@ -132,7 +134,20 @@ void TForm1::ShowMessage(std::string_view text, std::string_view caption, Messag
 void TForm1::ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information, caption, text,
                   QMessageBox::Ok, this);
+  // A plain "OK", as in every box of the window: some desktop themes give the
+  // standard button an icon.
+  box.button(QMessageBox::Ok)->setIcon(QIcon());
   box.exec();
+}
+
+// Return and Enter press the focused "Start" as Space does. A held key
+// presses it once: its repeats would otherwise start run after run.
+bool TForm1::eventFilter(QObject* target, QEvent* event) {
+  if (target == Button1 && IsReturnKey(event)) {
+    if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) Button1->click();
+    return true;
+  }
+  return QWidget::eventFilter(target, event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

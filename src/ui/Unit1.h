@@ -53,6 +53,7 @@ class TForm1 final : public QWidget, public WindowServices {
   void Button1Click();
 
  protected:
+  bool eventFilter(QObject* target, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

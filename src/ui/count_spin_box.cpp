@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 #include <optional>
 
 #include "run/generation_run.h"
@@ -23,6 +24,14 @@ std::optional<QString> DigitsOf(const QString& text, const QString& group_separa
   }
   while (digits.size() > 1 && digits.front() == QLatin1Char('0')) digits.remove(0, 1);
   return digits;
+}
+
+// The number that `digits` (no leading zeros) spell, or `maximum` + 1 for any
+// number past the maximum, however long.
+int NumberOf(const QString& digits, int maximum) {
+  const int past = maximum + 1;
+  if (digits.size() > QString::number(past).size()) return past;
+  return std::min(digits.toInt(), past);
 }
 
 }  // namespace
@@ -59,23 +68,28 @@ int CountSpinBox::ReadCount() {
 QString CountSpinBox::textFromValue(int value) const { return CountText(value, locale().groupSeparator()); }
 
 int CountSpinBox::valueFromText(const QString& text) const {
-  bool ok = false;
-  const int count = DigitsOf(text, locale().groupSeparator()).value_or(QString()).toInt(&ok);
-  return ok ? count : value();
+  const std::optional<QString> digits = DigitsOf(text, locale().groupSeparator());
+  if (!digits || digits->isEmpty()) return value();
+  return std::min(NumberOf(*digits, maximum()), maximum());
 }
 
 QValidator::State CountSpinBox::validate(QString& text, int& /*position*/) const {
   const std::optional<QString> digits = DigitsOf(text, locale().groupSeparator());
   if (!digits) return QValidator::Invalid;
   if (digits->isEmpty()) return QValidator::Intermediate;
-  // Five digits at most once leading zeros are gone, so toInt cannot overflow.
-  if (digits->size() > 5 || digits->toInt() > maximum()) return QValidator::Invalid;
-  if (digits->toInt() < minimum()) return QValidator::Intermediate;
+  const int number = NumberOf(*digits, maximum());
+  // Typing on past the maximum is let through, so that what was typed is read
+  // whole and then capped (fixup), rather than cut to a shorter prefix.
+  if (number < minimum() || number > maximum()) return QValidator::Intermediate;
   return QValidator::Acceptable;
 }
 
-// No repair: a text that is not a count gives way to the last count.
-void CountSpinBox::fixup(QString& /*text*/) const {}
+// A number over the maximum becomes the maximum; any other text that is not a
+// count is left alone and gives way to the last count.
+void CountSpinBox::fixup(QString& text) const {
+  const std::optional<QString> digits = DigitsOf(text, locale().groupSeparator());
+  if (digits && !digits->isEmpty() && NumberOf(*digits, maximum()) > maximum()) text = textFromValue(maximum());
+}
 
 void CountSpinBox::keyPressEvent(QKeyEvent* event) {
   // Only the up and down arrows step the count; the page keys would jump by 10.

@@ -10,10 +10,10 @@ namespace kolvento {
 // The text shows the count grouped by thousands with the locale's group
 // separator from 1000 up ("1 000", "10 000"), also in locales that would leave
 // a four-digit number ungrouped. Typing accepts digits and group separators
-// only. A text that is a whole number from 1 to 10000 becomes the count when
-// the count is next read; any other text (empty, 0, a pasted 20000) leaves the
-// last count in place and is replaced by it, so the count handed to a run and
-// the text shown afterwards always agree.
+// only. When the count is next read, a text that is a whole number from 1 to
+// 10000 becomes the count, and a larger whole number becomes 10000; any other
+// text (empty, 0) leaves the last count in place and is replaced by it, so the
+// count handed to a run and the text shown afterwards always agree.
 class CountSpinBox final : public QSpinBox {
   Q_OBJECT
 

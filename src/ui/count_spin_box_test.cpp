@@ -163,8 +163,10 @@ void CountSpinBoxTest::readCount_data() {
   QTest::newRow("the minimum") << "1" << 1 << "1";
   QTest::newRow("empty: the last count") << "" << 37 << "37";
   QTest::newRow("zero: the last count") << "0" << 37 << "37";
-  QTest::newRow("over the maximum: the last count") << "10001" << 37 << "37";
-  QTest::newRow("far over, past int: the last count") << "99999999999" << 37 << "37";
+  QTest::newRow("over the maximum: the maximum") << "10001" << 10000 << "10,000";
+  QTest::newRow("grouped, over the maximum: the maximum") << "20,000" << 10000 << "10,000";
+  QTest::newRow("far over, past int: the maximum") << "99999999999" << 10000 << "10,000";
+  QTest::newRow("over, after leading zeros: the maximum") << "000010001" << 10000 << "10,000";
   QTest::newRow("negative: the last count") << "-5" << 37 << "37";
   QTest::newRow("letters: the last count") << "abc" << 37 << "37";
   QTest::newRow("digits and a letter: the last count") << "12x3" << 37 << "37";
@@ -182,15 +184,51 @@ void CountSpinBoxTest::readCount() {
   QCOMPARE(edit_->text(), shown);
 }
 
-void CountSpinBoxTest::typingKeepsToDigits() {
+void CountSpinBoxTest::typedKeys_data() {
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("a letter is refused") << "4a5"
+                                       << "45" << 45 << "45";
+  QTest::newRow("a minus sign is refused") << "-12"
+                                           << "12" << 12 << "12";
+  QTest::newRow("10001: every digit kept, read as 10000") << "10001"
+                                                          << "10001" << 10000 << "10,000";
+  QTest::newRow("99999: not its prefix 9999") << "99999"
+                                              << "99999" << 10000 << "10,000";
+  QTest::newRow("20000: not its prefix 2000") << "20000"
+                                              << "20000" << 10000 << "10,000";
+  QTest::newRow("ten digits") << "1234567890"
+                              << "1234567890" << 10000 << "10,000";
+}
+
+void CountSpinBoxTest::typedKeys() {
+  QFETCH(QString, keys);
+  QFETCH(QString, typed);
+  QFETCH(int, count);
+  QFETCH(QString, shown);
+  box_->setValue(37);
   edit_->selectAll();
-  QTest::keyClicks(edit_, "4a5");
-  QCOMPARE(edit_->text(), QStringLiteral("45"));
+  QTest::keyClicks(edit_, keys);
+  QCOMPARE(edit_->text(), typed);
+  QCOMPARE(box_->ReadCount(), count);
+  QCOMPARE(edit_->text(), shown);
+}
+
+void CountSpinBoxTest::focusOutCapsTheCount() {
+  QLineEdit other;
+  other.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&other));
+  box_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(box_));
+  edit_->setFocus();
   edit_->selectAll();
-  QTest::keyClicks(edit_, "20000");  // the last 0 would pass 10000
-  QCOMPARE(edit_->text(), QStringLiteral("2000"));
-  QCOMPARE(box_->ReadCount(), 2000);
-  QCOMPARE(edit_->text(), QStringLiteral("2,000"));
+  QTest::keyClicks(edit_, "12345");
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QTRY_COMPARE(edit_->text(), QStringLiteral("10,000"));
+  QCOMPARE(box_->value(), 10000);
 }
 
 QTEST_MAIN(CountSpinBoxTest)

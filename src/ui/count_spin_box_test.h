@@ -36,12 +36,17 @@ class CountSpinBoxTest : public QObject {
   void groupedInLocale();
 
   // Whatever stands in Edit1 when the count is read: a whole number from 1 to
-  // 10000 becomes the count, anything else gives way to the last count.
+  // 10000 becomes the count, a larger one 10000, anything else gives way to
+  // the last count.
   void readCount_data();
   void readCount();
 
-  // Typing refuses what cannot be part of a count.
-  void typingKeepsToDigits();
+  // Typing refuses what cannot be part of a count, and keeps every digit.
+  void typedKeys_data();
+  void typedKeys();
+
+  // Leaving the box settles a number past the maximum as 10000 too.
+  void focusOutCapsTheCount();
 
  private:
   kolvento::CountSpinBox* box_ = nullptr;

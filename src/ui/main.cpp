@@ -1,16 +1,20 @@
 // The program's start: the application, the one window, the message loop.
+// The window program reads no arguments.
 #include <QApplication>
 #include <QIcon>
 
 #include "ui/Unit1.h"
+#include "ui/qt_polish_texts.h"
+#include "ui/window_application.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+int main() {
+  const std::unique_ptr<QApplication> application = kolvento::MakeWindowApplication();
   QApplication::setApplicationName(QStringLiteral("Kolvento"));
   // Matches the installed kolvento.desktop, so the desktop shows its icon and
   // groups the window under it.
   QGuiApplication::setDesktopFileName(QStringLiteral("kolvento"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/kolvento/kolvento.svg")));
+  kolvento::InstallQtPolishTexts(*application);
 
   kolvento::TForm1 Form1;
   Form1.show();

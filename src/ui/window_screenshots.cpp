@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "ui/Unit1.h"
+#include "ui/qt_polish_texts.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   const QDir out(args[1]);
   const int count = args.size() > 2 ? args[2].toInt() : 300;
   const bool with_recordings = args.size() <= 3 || args[3] == QLatin1String("recordings");
+
+  kolvento::InstallQtPolishTexts(application);  // as the program does
 
   QTemporaryDir work;
   if (!work.isValid() || !QDir::setCurrent(work.path())) return Fail("no temporary directory to run in");

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -25,6 +28,7 @@
 #include "run/generation_run.h"
 #include "test_support/fake_window_services.h"
 #include "ui/Unit1.h"
+#include "ui/qt_polish_texts.h"
 #include "ui/window_test.h"
 
 using kolvento::MessageIcon;
@@ -88,7 +92,22 @@ class DuringRun {
   bool done_ = false;
 };
 
+// The style at hand, with icons on the buttons of dialogs.
+class ButtonIconsStyle final : public QProxyStyle {
+ public:
+  explicit ButtonIconsStyle(const QString& base) : QProxyStyle(base) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
 }  // namespace
+
+// As the program does: Qt's own texts in Polish, whatever the locale (the
+// test runs under LC_ALL=C).
+void WindowTest::initTestCase() { QVERIFY(kolvento::InstallQtPolishTexts(*QCoreApplication::instance())); }
 
 void WindowTest::init() {
   work_ = std::make_unique<QTemporaryDir>();
@@ -179,9 +198,10 @@ void WindowTest::initialState() {
   QVERIFY(!form_->InputBlocked());
 }
 
-// The designed rectangles, in pixels of the client area. A captioned control
-// may be wider (and as much taller, about the same centre) than designed when
-// the font here needs it, but never narrower than its caption.
+// The designed rectangles, in pixels of the client area, at 96 dpi. The
+// window's font fits the captions into their designed widths; a captioned
+// control may be taller than designed, about the same centre, when the font
+// needs it, but never narrower or shorter than its caption.
 void WindowTest::controlGeometry_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QRect>("designed");
@@ -206,11 +226,23 @@ void WindowTest::controlGeometry() {
   }
   QCOMPARE(placed.left(), designed.left());
   QVERIFY(qAbs(placed.center().y() - designed.center().y()) <= 1);
-  QVERIFY(placed.width() >= designed.width());
+  QCOMPARE(placed.width(), designed.width());
   QVERIFY(placed.height() >= designed.height());
+  // Fitted by the window's font as it is, not by condensing it.
+  QVERIFY2(control->font().stretch() == QFont::AnyStretch || control->font().stretch() == QFont::Unstretched,
+           qPrintable(QStringLiteral("condensed to fit, in %1").arg(QFontInfo(control->font()).family())));
   QVERIFY2(placed.width() >= control->sizeHint().width(), "the caption would be cut");
   QVERIFY2(placed.height() >= control->sizeHint().height(), "the caption would be cut");
   QVERIFY(form_->rect().contains(placed));
+}
+
+// "Ile rozmów ?" ends at least the designed 12 px before the count box.
+void WindowTest::labelKeepsItsGapBeforeTheCount() {
+  QCOMPARE(form_->logicalDpiX(), 96);
+  const int label_right = Label1()->geometry().left() + Label1()->sizeHint().width();
+  QVERIFY(label_right <= Label1()->geometry().right() + 1);
+  QVERIFY2(UpDown1()->geometry().left() - label_right >= 12,
+           qPrintable(QStringLiteral("gap of %1 px").arg(UpDown1()->geometry().left() - label_right)));
 }
 
 void WindowTest::tabOrder() {
@@ -223,6 +255,32 @@ void WindowTest::tabOrder() {
   QVERIFY(CheckBox1()->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QVERIFY(Button1()->hasFocus());
+}
+
+void WindowTest::returnOnFocusedStartRuns_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int{Qt::Key_Return};
+  QTest::newRow("Enter, on the keypad") << int{Qt::Key_Enter};
+  QTest::newRow("Space") << int{Qt::Key_Space};
+}
+
+void WindowTest::returnOnFocusedStartRuns() {
+  QFETCH(int, key);
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  TypeCount("30");
+  Button1()->setFocus();
+  const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+
+  QTest::keyClick(Button1(), static_cast<Qt::Key>(key), modifiers);
+
+  QCOMPARE(messages_, QList<Message>{kDone});
+  QCOMPARE(ReadFile("Rozmowy.XR6").size(), qsizetype{30} * kRecordSize);
+
+  // A key held down after the run: its repeats start no second run.
+  QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), /*autorep=*/true);
+  QCoreApplication::sendEvent(Button1(), &repeat);
+  QCOMPARE(messages_.size(), 1);
 }
 
 void WindowTest::runWritesTheFileOfItsMode_data() {
@@ -295,21 +353,31 @@ void WindowTest::runWritesTheFileOfItsMode() {
 }
 
 void WindowTest::typedTextIsTheCountOfTheRun_data() {
+  QTest::addColumn<bool>("pasted");
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("count");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("a number typed") << "7" << 7 << "7";
-  QTest::newRow("empty: the last count, 100") << "" << 100 << "100";
-  QTest::newRow("zero: the last count, 100") << "0" << 100 << "100";
-  QTest::newRow("pasted over the maximum: the last count") << "20000" << 100 << "100";
-  QTest::newRow("pasted letters: the last count") << "sto" << 100 << "100";
+  const QString maximum = "10" + QLocale().groupSeparator() + "000";
+  QTest::newRow("a number typed") << false << "7" << 7 << "7";
+  QTest::newRow("10001 typed: 10000 calls, not 1000") << false << "10001" << 10000 << maximum;
+  QTest::newRow("99999 typed: 10000 calls, not 9999") << false << "99999" << 10000 << maximum;
+  QTest::newRow("empty: the last count, 100") << true << "" << 100 << "100";
+  QTest::newRow("zero: the last count, 100") << true << "0" << 100 << "100";
+  QTest::newRow("pasted over the maximum: the maximum") << true << "20000" << 10000 << maximum;
+  QTest::newRow("pasted letters: the last count") << true << "sto" << 100 << "100";
 }
 
 void WindowTest::typedTextIsTheCountOfTheRun() {
+  QFETCH(bool, pasted);
   QFETCH(QString, text);
   QFETCH(int, count);
   QFETCH(QString, shown);
-  Edit1()->setText(text);  // as a paste would, past the typing check
+  if (pasted) {
+    Edit1()->setText(text);  // past the typing check
+  } else {
+    TypeCount(text);
+    QCOMPARE(Edit1()->text(), text);
+  }
   ClickStart();
   QCOMPARE(messages_, QList<Message>{kDone});
   QCOMPARE(ProgressBar1()->maximum(), count);
@@ -473,10 +541,16 @@ void WindowTest::realMessageBoxes() {
   if (fail_create) QVERIFY(QDir().mkdir("Rozmowy.XR6"));
   form_->SetMessageShower(nullptr);
   TypeCount("20");
+  // As under a desktop theme that puts icons on the buttons of dialogs.
+  const QString style_name = QApplication::style()->name();
+  QApplication::setStyle(new ButtonIconsStyle(style_name));
+  const auto restore_style = qScopeGuard([&] { QApplication::setStyle(style_name); });
 
   QString seen_text, seen_caption;
   int seen_icon = -1;
   QMessageBox::StandardButtons seen_buttons;
+  QString seen_ok_text;
+  bool seen_ok_icon = true;
   bool seen_modal = false;
   QWidget* seen_owner = nullptr;
   QTimer poll;
@@ -487,6 +561,8 @@ void WindowTest::realMessageBoxes() {
     seen_caption = box->windowTitle();
     seen_icon = box->icon();
     seen_buttons = box->standardButtons();
+    seen_ok_text = box->button(QMessageBox::Ok)->text();
+    seen_ok_icon = !box->button(QMessageBox::Ok)->icon().isNull();
     seen_modal = box->isModal();
     seen_owner = box->parentWidget();
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -500,9 +576,34 @@ void WindowTest::realMessageBoxes() {
   QVERIFY2(QRegularExpression("^" + caption + "$").match(seen_caption).hasMatch(), qPrintable(seen_caption));
   QCOMPARE(seen_icon, icon);
   QCOMPARE(seen_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(seen_ok_text, QStringLiteral("OK"));
+  QVERIFY2(!seen_ok_icon, "an icon on OK");
   QVERIFY(seen_modal);
   QCOMPARE(seen_owner, form_.get());
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// Qt's own entries in the count's context menu, in Polish like the window,
+// although the locale (LC_ALL=C) is not.
+void WindowTest::countContextMenuIsPolish() {
+  QStringList entries;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) entries << action->text().section(QLatin1Char('\t'), 0, 0);  // less the shortcut
+    }
+    menu->close();
+  });
+  poll.start(10);
+  const QPoint inside = UpDown1()->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, UpDown1()->mapToGlobal(inside));
+  QCoreApplication::sendEvent(UpDown1(), &event);  // returns once the menu is closed
+
+  const QStringList polish{"&Cofnij", "&Przywróć",         "W&ytnij",       "S&kopiuj",   "&Wklej",
+                           "Usuń",    "&Zaznacz wszystko", "Krok do &góry", "Krok w &dół"};
+  QCOMPARE(entries, polish);
 }
 
 // The session asks the program to quit in the middle of a run, or while its

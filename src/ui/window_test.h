@@ -31,13 +31,17 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
   void initialState();
   void controlGeometry_data();
   void controlGeometry();
+  void labelKeepsItsGapBeforeTheCount();
   void tabOrder();
+  void returnOnFocusedStartRuns_data();
+  void returnOnFocusedStartRuns();
   void runWritesTheFileOfItsMode_data();
   void runWritesTheFileOfItsMode();
   void typedTextIsTheCountOfTheRun_data();
@@ -49,6 +53,7 @@ class WindowTest : public QObject {
   void writeFailureShowsErrorBox();
   void realMessageBoxes_data();
   void realMessageBoxes();
+  void countContextMenuIsPolish();
   void quitDuringRunTakesEffectAfterTheBox_data();
   void quitDuringRunTakesEffectAfterTheBox();
 
