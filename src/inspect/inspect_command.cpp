@@ -8,6 +8,7 @@
 #include "inspect/call_file_walker.h"
 #include "inspect/entry_visitor_list.h"
 #include "inspect/record_export.h"
+#include "inspect/speech_label_files.h"
 #include "inspect/wav_extraction.h"
 
 namespace kolvento {
@@ -62,6 +63,7 @@ class Inspection {
       if (!InspectFile(path)) break;  // the results cannot be written: no point going on
     }
     FinishExport();
+    FinishLabels();
     if (extraction_ && !options_.quiet) {
       Print(summary_out(), "wyodrębniono nagrań: " + std::to_string(extraction_->files_written()) + " do " +
                                *options_.wav_directory + "\n");
@@ -101,8 +103,27 @@ class Inspection {
       Error(*options_.wav_directory, "nie można utworzyć katalogu nagrań: " + made.message());
       return false;
     }
-    extraction_ = std::make_unique<WavExtraction>(file_system_, *options_.wav_directory);
+    extraction_ = std::make_unique<WavExtraction>(file_system_, *options_.wav_directory,
+                                                  options_.pcm ? WavEncoding::kPcm16 : WavEncoding::kALaw);
+    labels_ = std::make_unique<SpeechLabelFiles>(file_system_, *options_.wav_directory);
+    if (Status started = labels_->Start(); !started.ok()) {
+      Error(*options_.wav_directory, "nie można utworzyć plików " + LabelFileNames() + ": " + started.message());
+      return false;
+    }
     return true;
+  }
+
+  static std::string LabelFileNames() {
+    return std::string(kManifestName) + " i " + std::string(kAlignmentName);
+  }
+
+  // The labels of the recordings extracted whole, also when a broken or
+  // unreadable file stopped the extraction part way.
+  void FinishLabels() {
+    if (!labels_) return;
+    if (Status finished = labels_->Finish(); !finished.ok()) {
+      Error(*options_.wav_directory, "nie można zapisać plików " + LabelFileNames() + ": " + finished.message());
+    }
   }
 
   // False when the results can no longer be written.
@@ -120,7 +141,10 @@ class Inspection {
       export_->StartFile(path);
       visitors.Add(*export_);
     }
-    if (extraction_) visitors.Add(*extraction_);
+    if (extraction_) {
+      visitors.Add(*extraction_);
+      visitors.Add(*labels_);  // after the extraction, which stops the list when a recording's file fails
+    }
 
     const WalkResult walk = WalkCallFile(*opened.file, visitors);
     WarnIfNameDisagrees(path, walk);
@@ -183,6 +207,7 @@ class Inspection {
   ExportTarget export_target_;
   std::unique_ptr<RecordExport> export_;
   std::unique_ptr<WavExtraction> extraction_;
+  std::unique_ptr<SpeechLabelFiles> labels_;
   bool all_valid_ = true;
 };
 

@@ -32,8 +32,10 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                 StoreName("--output", options.output));
   line.AddValue("--extract-wav", "KATALOG",
                 "zapisuje każde nagranie jako osobny plik .wav\n"
-                "(numer wpisu i numer telefonu w nazwie)",
+                "(numer wpisu i numer telefonu w nazwie), a obok\n"
+                "manifest.jsonl (tekst i czasy słów) i alignment.ctm",
                 StoreName("--extract-wav", options.wav_directory));
+  line.AddFlag("--pcm", "nagrania z --extract-wav jako 16-bitowe PCM zamiast A-law", [&] { options.pcm = true; });
   line.AddFlag("-q,--quiet", "bez podsumowania; tylko błędy i ostrzeżenia", [&] { options.quiet = true; });
   line.AddFlag("-h,--help", "ten opis", [&] { options.show_help = true; });
   line.AddFlag("-V,--version", "wersja programu", [&] { options.show_version = true; });
@@ -68,6 +70,7 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
   if (options.show_help || options.show_version) return {options, {}};
   if (options.files.empty()) return Fail("nie podano pliku do sprawdzenia (zobacz --help)");
   if (options.output && !options.export_format) return Fail("opcja --output wymaga --csv albo --json");
+  if (options.pcm && !options.wav_directory) return Fail("opcja --pcm wymaga --extract-wav");
   if (options.wav_directory && options.files.size() > 1) {
     return Fail("opcja --extract-wav przyjmuje tylko jeden plik rozmów");
   }

@@ -15,6 +15,7 @@ struct InspectOptions {
   std::optional<ExportFormat> export_format;  // --csv or --json
   std::optional<std::string> output;          // the export's file; standard output when absent
   std::optional<std::string> wav_directory;   // --extract-wav
+  bool pcm = false;                           // the extracted recordings as 16-bit PCM
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;

@@ -38,6 +38,11 @@ TEST(InspectOptionsTest, AcceptedCommandLines) {
          o.export_format = ExportFormat::kCsv;
          o.wav_directory = "wav";
        })},
+      {"extraction as PCM", {"--pcm", "f", "--extract-wav", "wav"}, With([](InspectOptions& o) {
+         o.files = {"f"};
+         o.wav_directory = "wav";
+         o.pcm = true;
+       })},
       {"the same format twice", {"--csv", "f", "--csv"}, With([](InspectOptions& o) {
          o.files = {"f"};
          o.export_format = ExportFormat::kCsv;
@@ -79,6 +84,7 @@ TEST(InspectOptionsTest, AcceptedCommandLines) {
     EXPECT_EQ(got.export_format, c.expected.export_format) << c.comment;
     EXPECT_EQ(got.output, c.expected.output) << c.comment;
     EXPECT_EQ(got.wav_directory, c.expected.wav_directory) << c.comment;
+    EXPECT_EQ(got.pcm, c.expected.pcm) << c.comment;
     EXPECT_EQ(got.quiet, c.expected.quiet) << c.comment;
     EXPECT_EQ(got.show_help, c.expected.show_help) << c.comment;
     EXPECT_EQ(got.show_version, c.expected.show_version) << c.comment;
@@ -100,6 +106,8 @@ TEST(InspectOptionsTest, RefusedCommandLinesSayWhy) {
       {"extraction from two files",
        {"--extract-wav", "wav", "a.XA6", "b.XA6"},
        "opcja --extract-wav przyjmuje tylko jeden plik rozmów"},
+      {"PCM with nothing to extract", {"--pcm", "f"}, "opcja --pcm wymaga --extract-wav"},
+      {"PCM with an export but no extraction", {"--csv", "--pcm", "f"}, "opcja --pcm wymaga --extract-wav"},
       {"unknown option", {"--verbose", "f"}, "nieznana opcja '--verbose' (zobacz --help)"},
       {"unknown short option", {"f", "-x"}, "nieznana opcja '-x' (zobacz --help)"},
       {"output missing its value", {"f", "--output"}, "opcja --output wymaga wartości"},
@@ -125,7 +133,7 @@ TEST(InspectOptionsTest, RefusedCommandLinesSayWhy) {
 
 TEST(InspectOptionsTest, HelpNamesEveryOption) {
   const std::string help = InspectHelpText();
-  for (const char* name : {"--csv", "--json", "--output", "--extract-wav", "--quiet", "--help", "--version"}) {
+  for (const char* name : {"--csv", "--json", "--output", "--extract-wav", "--pcm", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_NE(help.find("Kod wyjścia: 0"), std::string::npos) << help;

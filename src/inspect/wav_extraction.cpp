@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "inspect/pcm_wav.h"
+
 namespace kolvento {
 namespace {
 
@@ -29,8 +31,8 @@ RecordingHeaderBytes StandaloneWavHeader(std::span<const std::uint8_t, kRecordin
   return standalone;
 }
 
-WavExtraction::WavExtraction(FileSystem& file_system, std::string directory)
-    : file_system_(file_system), directory_(std::move(directory)) {}
+WavExtraction::WavExtraction(FileSystem& file_system, std::string directory, WavEncoding encoding)
+    : file_system_(file_system), directory_(std::move(directory)), encoding_(encoding) {}
 
 WavExtraction::~WavExtraction() { OnEntryAbandoned(); }
 
@@ -55,15 +57,21 @@ Status WavExtraction::OnRecordingBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kRecordingHeaderSize) {
       return DiscardOnFailure(Status::Error("the WAV header must come in one piece"));
     }
+    if (encoding_ == WavEncoding::kPcm16) return DiscardOnFailure(file_->Write(PcmWavHeader(sample_bytes_)));
     const RecordingHeaderBytes header = StandaloneWavHeader(bytes.first<kRecordingHeaderSize>(), sample_bytes_);
     return DiscardOnFailure(file_->Write(header));
+  }
+  if (encoding_ == WavEncoding::kPcm16) {
+    decoded_.resize(bytes.size() * pcm_wav_layout::kBytesPerSample);
+    DecodeALawToPcm(bytes, decoded_);
+    return DiscardOnFailure(file_->Write(decoded_));
   }
   return DiscardOnFailure(file_->Write(bytes));
 }
 
 Status WavExtraction::OnEntry(const Entry& /*entry*/) {
   if (!file_) return Status::Ok();
-  if (sample_bytes_ % 2 == 1) {
+  if (encoding_ == WavEncoding::kALaw && sample_bytes_ % 2 == 1) {
     static constexpr std::uint8_t kPad[1] = {0};
     if (Status status = DiscardOnFailure(file_->Write(kPad)); !status.ok()) return status;
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "inspect/call_file_walker.h"
 #include "platform/file_system.h"
@@ -23,13 +24,19 @@ std::string ExtractedWavName(std::uint64_t entry, std::string_view number);
 RecordingHeaderBytes StandaloneWavHeader(std::span<const std::uint8_t, kRecordingHeaderSize> header,
                                          std::uint32_t sample_bytes);
 
+// How the extracted recordings hold their sound.
+enum class WavEncoding {
+  kALaw,   // the recording's own bytes, A-law as in the call file
+  kPcm16,  // decoded to 16-bit linear PCM
+};
+
 // Writes each recording of a file with recordings as a standalone .wav in
 // `directory`, while the walk checks it; a recording the walk finds broken is
 // removed, so every file left behind is whole.
 class WavExtraction final : public EntryVisitor {
  public:
   // `file_system` must outlive the extraction.
-  WavExtraction(FileSystem& file_system, std::string directory);
+  WavExtraction(FileSystem& file_system, std::string directory, WavEncoding encoding = WavEncoding::kALaw);
   WavExtraction(const WavExtraction&) = delete;
   WavExtraction& operator=(const WavExtraction&) = delete;
   ~WavExtraction() override;
@@ -46,10 +53,12 @@ class WavExtraction final : public EntryVisitor {
 
   FileSystem& file_system_;
   std::string directory_;
+  WavEncoding encoding_;
   std::unique_ptr<OutputFile> file_;  // the recording being written, if any
   std::uint32_t sample_bytes_ = 0;
   bool header_written_ = false;
   std::uint64_t files_written_ = 0;
+  std::vector<std::uint8_t> decoded_;  // a piece of samples as PCM
 };
 
 }  // namespace kolvento

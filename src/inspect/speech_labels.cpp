@@ -1,0 +1,98 @@
+#include "inspect/speech_labels.h"
+
+#include <array>
+#include <cstdio>
+
+#include "recording/digit_clip_bank.h"
+
+namespace kolvento {
+namespace {
+
+constexpr std::array<std::string_view, kDigitCount> kDigitWords = {
+    "zero", "jeden", "dwa", "trzy", "cztery", "pięć", "sześć", "siedem", "osiem", "dziewięć"};
+
+constexpr std::uint64_t kMicrosecondsPerSample = 125;  // 1 s / 8000
+
+}  // namespace
+
+std::string_view DigitWord(int digit) {
+  return digit >= 0 && digit < kDigitCount ? kDigitWords[static_cast<std::size_t>(digit)] : std::string_view();
+}
+
+std::vector<SpokenWord> SpokenWords(std::string_view number) {
+  std::vector<SpokenWord> words;
+  std::uint32_t at = 0;
+  for (const char c : number) {
+    const int digit = c - '0';
+    const std::string_view word = DigitWord(digit);
+    if (word.empty()) continue;
+    const auto end = static_cast<std::uint32_t>(at + DigitClipLength(digit));
+    words.push_back({word, at, end});
+    at = end;
+  }
+  return words;
+}
+
+std::string Transcript(const std::vector<SpokenWord>& words) {
+  std::string text;
+  for (const SpokenWord& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word.word;
+  }
+  return text;
+}
+
+std::string SecondsOfSamples(std::uint64_t samples) {
+  const std::uint64_t microseconds = samples * kMicrosecondsPerSample;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%06llu", static_cast<unsigned long long>(microseconds / 1000000),
+                static_cast<unsigned long long>(microseconds % 1000000));
+  return text;
+}
+
+std::string_view RecordingId(std::string_view wav_name) {
+  constexpr std::string_view kExtension = ".wav";
+  if (wav_name.ends_with(kExtension)) wav_name.remove_suffix(kExtension.size());
+  return wav_name;
+}
+
+// The names, numbers and words written here are digits, '_', ".wav" and the
+// ten fixed words, none of which JSON needs escaped.
+std::string ManifestLine(std::string_view wav_name, std::uint64_t entry, std::string_view number) {
+  const std::vector<SpokenWord> words = SpokenWords(number);
+  const std::uint32_t samples = words.empty() ? 0 : words.back().end_sample;
+  std::string line = "{\"audio_filepath\":\"";
+  line += wav_name;
+  line += "\",\"duration\":" + SecondsOfSamples(samples);
+  line += ",\"text\":\"" + Transcript(words);
+  line += "\",\"number\":\"";
+  line += number;
+  line += "\",\"entry\":" + std::to_string(entry);
+  line += ",\"words\":[";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const SpokenWord& word = words[i];
+    if (i > 0) line += ',';
+    line += "{\"word\":\"";
+    line += word.word;
+    line += "\",\"start_sample\":" + std::to_string(word.start_sample);
+    line += ",\"end_sample\":" + std::to_string(word.end_sample);
+    line += ",\"start\":" + SecondsOfSamples(word.start_sample);
+    line += ",\"end\":" + SecondsOfSamples(word.end_sample) + "}";
+  }
+  return line + "]}\n";
+}
+
+std::string AlignmentLines(std::string_view wav_name, std::string_view number) {
+  const std::string_view id = RecordingId(wav_name);
+  std::string lines;
+  for (const SpokenWord& word : SpokenWords(number)) {
+    lines += id;
+    lines += " 1 " + SecondsOfSamples(word.start_sample) + " " + SecondsOfSamples(word.end_sample - word.start_sample);
+    lines += ' ';
+    lines += word.word;
+    lines += '\n';
+  }
+  return lines;
+}
+
+}  // namespace kolvento
