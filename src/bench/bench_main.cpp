@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
       {"BM_RecordingsRun", "BM_RecordingsWritePattern"},
       {"BM_RecordingsRun", "BM_RecordingsWriteSequential"},
       {"BM_InspectFile", "BM_ReadFileRaw"},
+      {"BM_ExtractWithLabels", "BM_ExtractALawOnly"},
+      {"BM_ExtractPcmWithLabels", "BM_ExtractALawOnly"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -54,13 +54,21 @@ void BM_PeakMemory(benchmark::State& state) {
   const fs::path inspect = BuildDirectory() / "kolvento-inspect";
   long cli_kib = 0;
   long inspect_kib = 0;
+  long extract_kib = 0;  // the WAVs with their labels
+  long pcm_kib = 0;      // the same as PCM
   for (auto _ : state) {
     cli_kib = PeakKibOf({cli.string(), "--count", calls, "--recordings", "--seed", "1"}, dir);
-    if (fs::exists(inspect)) inspect_kib = PeakKibOf({inspect.string(), "Rozmowy.XA6"}, dir);
+    if (fs::exists(inspect)) {
+      inspect_kib = PeakKibOf({inspect.string(), "Rozmowy.XA6"}, dir);
+      extract_kib = PeakKibOf({inspect.string(), "--extract-wav", "wav", "Rozmowy.XA6"}, dir);
+      pcm_kib = PeakKibOf({inspect.string(), "--extract-wav", "pcm", "--pcm", "Rozmowy.XA6"}, dir);
+    }
   }
-  if (cli_kib < 0 || inspect_kib < 0) state.SkipWithError("a command failed");
+  if (cli_kib < 0 || inspect_kib < 0 || extract_kib < 0 || pcm_kib < 0) state.SkipWithError("a command failed");
   state.counters["cli_peak_MiB"] = static_cast<double>(cli_kib) / 1024;
   state.counters["inspect_peak_MiB"] = static_cast<double>(inspect_kib) / 1024;
+  state.counters["extract_peak_MiB"] = static_cast<double>(extract_kib) / 1024;
+  state.counters["extract_pcm_peak_MiB"] = static_cast<double>(pcm_kib) / 1024;
   fs::remove_all(dir);
 }
 BENCHMARK(BM_PeakMemory)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -113,9 +113,7 @@ class Inspection {
     return true;
   }
 
-  static std::string LabelFileNames() {
-    return std::string(kManifestName) + " i " + std::string(kAlignmentName);
-  }
+  static std::string LabelFileNames() { return std::string(kManifestName) + " i " + std::string(kAlignmentName); }
 
   // The labels of the recordings extracted whole, also when a broken or
   // unreadable file stopped the extraction part way.

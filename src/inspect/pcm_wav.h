@@ -13,7 +13,7 @@ namespace kolvento {
 namespace pcm_wav_layout {
 
 inline constexpr std::size_t kHeaderSize = 44;
-inline constexpr std::size_t kRiffSizeOffset = 4;    // u32: the bytes after this field, 36 + data size
+inline constexpr std::size_t kRiffSizeOffset = 4;     // u32: the bytes after this field, 36 + data size
 inline constexpr std::size_t kFormatSizeOffset = 16;  // u32: 16
 inline constexpr std::size_t kFormatCodeOffset = 20;  // u16: 1, linear PCM
 inline constexpr std::size_t kChannelsOffset = 22;    // u16: 1

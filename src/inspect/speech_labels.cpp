@@ -8,8 +8,8 @@
 namespace kolvento {
 namespace {
 
-constexpr std::array<std::string_view, kDigitCount> kDigitWords = {
-    "zero", "jeden", "dwa", "trzy", "cztery", "pięć", "sześć", "siedem", "osiem", "dziewięć"};
+constexpr std::array<std::string_view, kDigitCount> kDigitWords = {"zero", "jeden", "dwa",    "trzy",  "cztery",
+                                                                   "pięć", "sześć", "siedem", "osiem", "dziewięć"};
 
 constexpr std::uint64_t kMicrosecondsPerSample = 125;  // 1 s / 8000
 

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "inspect/pcm_wav.h"
 #include "inspect/test_call_files.h"
 #include "platform/fake_file_system.h"
 #include "platform/memory_input_file.h"
+#include "recording/alaw.h"
 #include "recording/digit_clip_bank.h"
 #include "test_support/temporary_directory.h"
 
@@ -43,9 +45,11 @@ Bytes TwoRecordings() {
   return test::FileWithRecordingsOf({test::SoundRecord(0, "19123"), test::SoundRecord(1, "123456780")});
 }
 
-WalkResult Extract(const Bytes& bytes, FileSystem& files, const std::string& directory) {
+WalkResult Extract(const Bytes& bytes, FileSystem& files, const std::string& directory,
+                   WavEncoding encoding = WavEncoding::kALaw) {
   MemoryInputFile input(bytes);
-  WavExtraction extraction(files, directory);
+  input.max_read = 1000;  // samples in pieces that split clips
+  WavExtraction extraction(files, directory, encoding);
   return WalkCallFile(input, extraction);
 }
 
@@ -80,6 +84,28 @@ TEST(WavExtractionTest, EachRecordingBecomesAWholeRiffFilePaddedWhenOdd) {
     EXPECT_EQ(Bytes(wav.begin() + 46, wav.begin() + 46 + static_cast<std::ptrdiff_t>(c.samples)), ClipsOf(c.number));
     if (padded != c.samples) {
       EXPECT_EQ(wav.back(), 0) << "the pad byte is zero";
+    }
+  }
+}
+
+TEST(WavExtractionTest, PcmCopiesHoldEveryClipSampleDecodedAndNoPad) {
+  FakeFileSystem files;
+  ASSERT_EQ(Extract(TwoRecordings(), files, "out", WavEncoding::kPcm16).end, WalkEnd::kValid);
+  struct Case {
+    const char* path;
+    const char* number;
+    std::uint32_t samples;
+  };
+  for (const Case& c :
+       {Case{"out/00001_19123.wav", "19123", 21445}, Case{"out/00002_123456780.wav", "123456780", 38562}}) {
+    ASSERT_TRUE(files.files.contains(c.path)) << c.path;
+    const Bytes& wav = files.files.at(c.path);
+    ASSERT_EQ(wav.size(), 44 + 2 * c.samples) << c.path << ": two bytes a sample, odd count or not";
+    EXPECT_TRUE(std::equal(wav.begin(), wav.begin() + 44, PcmWavHeader(c.samples).begin())) << c.path;
+    const Bytes clips = ClipsOf(c.number);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      const auto sample = static_cast<std::int16_t>(wav[44 + 2 * i] | wav[44 + 2 * i + 1] << 8);
+      ASSERT_EQ(sample, DecodeALaw(clips[i])) << c.path << " sample " << i;
     }
   }
 }
@@ -169,6 +195,53 @@ TEST_F(SoxReadsExtractedWav, AsALawAt8000HzMonoOfTheRightLength) {
     std::ifstream in(raw, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), ClipsOf(c.number)) << c.name;
   }
+}
+
+// A seeded file extracted twice, as A-law and as PCM: sox decodes each A-law
+// copy to exactly the samples of its PCM copy, and Python's wave module reads
+// every PCM copy with its manifest and alignment.
+TEST_F(SoxReadsExtractedWav, PcmCopiesAreSoxsOwnDecodingAndPythonsWaveReadsThem) {
+  const Bytes bytes = test::GeneratedFile(OutputMode::kWithRecordings, 40, 11);
+  std::ofstream(dir_ / "Rozmowy.XA6", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  for (const char* how : {"", "--pcm"}) {
+    const std::string command = binary_.string() + " --quiet " + how + " --extract-wav " +
+                                (dir_ / (*how ? "pcm" : "alaw")).string() + " " + (dir_ / "Rozmowy.XA6").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(dir_ / "pcm" / "manifest.jsonl"), read(dir_ / "alaw" / "manifest.jsonl"))
+      << "the labels do not depend on the encoding";
+
+  int recordings = 0;
+  for (const auto& file : std::filesystem::directory_iterator(dir_ / "alaw")) {
+    if (file.path().extension() != ".wav") continue;
+    ++recordings;
+    const std::string name = file.path().filename().string();
+    const std::string pcm = (dir_ / "pcm" / name).string();
+    EXPECT_EQ(Output("soxi -e '" + pcm + "'"), "Signed Integer PCM") << name;
+    EXPECT_EQ(Output("soxi -b '" + pcm + "'"), "16") << name;
+    EXPECT_EQ(Output("soxi -r '" + pcm + "'") + " " + Output("soxi -c '" + pcm + "'"), "8000 1") << name;
+    EXPECT_EQ(Output("soxi -s '" + pcm + "'"), Output("soxi -s '" + file.path().string() + "'")) << name;
+
+    const std::filesystem::path decoded = dir_ / (name + ".s16");
+    const std::string sox =
+        "sox '" + file.path().string() + "' -t raw -e signed-integer -b 16 -L '" + decoded.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(sox.c_str()), 0) << sox;
+    const Bytes ours = read(pcm);
+    const Bytes soxs = read(decoded);
+    ASSERT_EQ(ours.size(), 44 + soxs.size()) << name;
+    EXPECT_TRUE(std::equal(soxs.begin(), soxs.end(), ours.begin() + 44)) << name << ": a sample differs from sox's";
+  }
+  EXPECT_GT(recordings, 20);
+
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::string python =
+      "python3 '" KOLVENTO_INSPECT_SOURCE_DIR "/read_speech_corpus.py' '" + (dir_ / "pcm").string() + "' 2>&1";
+  EXPECT_EQ(Output(python), std::to_string(recordings));
 }
 
 }  // namespace

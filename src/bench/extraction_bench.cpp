@@ -1,0 +1,78 @@
+// Extracting the recordings of a 10000-call file with recordings to disk: the
+// WAVs alone in A-law (the extraction before the labels), against the same
+// with manifest.jsonl and alignment.ctm, and with the WAVs as 16-bit PCM. The
+// ratios say what the labels and the decoding cost.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench/no_window.h"
+#include "inspect/call_file_walker.h"
+#include "inspect/entry_visitor_list.h"
+#include "inspect/speech_label_files.h"
+#include "inspect/wav_extraction.h"
+#include "platform/file_system.h"
+#include "run/generation_run.h"
+
+namespace kolvento::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& ExtractionDirectory() {
+  static const fs::path dir = [] {
+    fs::path path = fs::current_path() / "bench-output" / "extract";
+    fs::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
+
+// The file every extraction reads, made once.
+const std::string& CallFile() {
+  static const std::string path = [] {
+    RunSettings settings;
+    settings.count = 10000;
+    settings.mode = OutputMode::kWithRecordings;
+    settings.seed = 1;
+    settings.directory = ExtractionDirectory().string();
+    NoWindow window;
+    GenerationRun(settings, window);
+    return (ExtractionDirectory() / "Rozmowy.XA6").string();
+  }();
+  return path;
+}
+
+void Extract(benchmark::State& state, WavEncoding encoding, bool labelled) {
+  const std::string& path = CallFile();
+  const std::string wav = (ExtractionDirectory() / "wav").string();
+  fs::create_directories(wav);
+  std::uint64_t files = 0;
+  for (auto _ : state) {
+    OpenedInput input = PosixFileSystem().OpenForReading(path);
+    WavExtraction extraction(PosixFileSystem(), wav, encoding);
+    SpeechLabelFiles labels(PosixFileSystem(), wav);
+    EntryVisitorList visitors;
+    visitors.Add(extraction);
+    if (labelled) {
+      visitors.Add(labels);
+      if (!labels.Start().ok()) state.SkipWithError("the label files cannot be created");
+    }
+    const WalkResult result = WalkCallFile(*input.file, visitors);
+    if (result.end != WalkEnd::kValid) state.SkipWithError("the extraction failed");
+    if (labelled && !labels.Finish().ok()) state.SkipWithError("the label files cannot be written");
+    files = extraction.files_written();
+  }
+  state.counters["recordings"] = static_cast<double>(files);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+void BM_ExtractALawOnly(benchmark::State& state) { Extract(state, WavEncoding::kALaw, false); }
+void BM_ExtractWithLabels(benchmark::State& state) { Extract(state, WavEncoding::kALaw, true); }
+void BM_ExtractPcmWithLabels(benchmark::State& state) { Extract(state, WavEncoding::kPcm16, true); }
+BENCHMARK(BM_ExtractALawOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExtractWithLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExtractPcmWithLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace kolvento::bench
