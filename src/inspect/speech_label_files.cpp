@@ -22,7 +22,7 @@ std::string PathIn(const std::string& directory, std::string_view name) {
 }
 
 Status WriteOut(OutputFile& file, std::string& buffer) {
-  const Status status = file.Write(std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size()));
+  Status status = file.Write(std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size()));
   buffer.clear();
   return status;
 }

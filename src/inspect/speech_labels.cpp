@@ -61,23 +61,23 @@ std::string_view RecordingId(std::string_view wav_name) {
 std::string ManifestLine(std::string_view wav_name, std::uint64_t entry, std::string_view number) {
   const std::vector<SpokenWord> words = SpokenWords(number);
   const std::uint32_t samples = words.empty() ? 0 : words.back().end_sample;
-  std::string line = "{\"audio_filepath\":\"";
+  std::string line = R"({"audio_filepath":")";
   line += wav_name;
-  line += "\",\"duration\":" + SecondsOfSamples(samples);
-  line += ",\"text\":\"" + Transcript(words);
-  line += "\",\"number\":\"";
+  line += R"(","duration":)" + SecondsOfSamples(samples);
+  line += R"(,"text":")" + Transcript(words);
+  line += R"(","number":")";
   line += number;
-  line += "\",\"entry\":" + std::to_string(entry);
-  line += ",\"words\":[";
+  line += R"(","entry":)" + std::to_string(entry);
+  line += R"(,"words":[)";
   for (std::size_t i = 0; i < words.size(); ++i) {
     const SpokenWord& word = words[i];
     if (i > 0) line += ',';
-    line += "{\"word\":\"";
+    line += R"({"word":")";
     line += word.word;
-    line += "\",\"start_sample\":" + std::to_string(word.start_sample);
-    line += ",\"end_sample\":" + std::to_string(word.end_sample);
-    line += ",\"start\":" + SecondsOfSamples(word.start_sample);
-    line += ",\"end\":" + SecondsOfSamples(word.end_sample) + "}";
+    line += R"(","start_sample":)" + std::to_string(word.start_sample);
+    line += R"(,"end_sample":)" + std::to_string(word.end_sample);
+    line += R"(,"start":)" + SecondsOfSamples(word.start_sample);
+    line += R"(,"end":)" + SecondsOfSamples(word.end_sample) + "}";
   }
   return line + "]}\n";
 }
