@@ -28,8 +28,7 @@ const std::string& FileWithRecordings() {
     settings.seed = 1;
     settings.directory = dir.string();
     NoWindow window;
-    GenerationRun(settings, window);
-    return (dir / "Rozmowy.XA6").string();
+    return GenerationRun(settings, window).path;
   }();
   return path;
 }

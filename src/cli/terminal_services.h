@@ -42,9 +42,9 @@ class TerminalServices final : public WindowServices {
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
-// Makes SIGINT and SIGTERM ask the run to stop; returns the signal that did,
-// or 0.
+// Makes SIGINT and SIGTERM ask the run to stop.
 void InstallStopSignals();
+// The signal that asked the run to stop, or 0 while none has.
 int StopSignal();
 
 }  // namespace kolvento::cli

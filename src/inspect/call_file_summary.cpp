@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "recording/recording_format.h"
+
 namespace kolvento {
 namespace {
 
-constexpr std::uint32_t kSamplesPerSecond = 8000;
+constexpr std::uint32_t kSamplesPerSecond = recording_layout::kSamplesPerSecond;
 
 // Seconds with three decimals and a decimal comma, as Polish writes them.
 std::string Seconds(std::uint64_t sample_bytes) {
@@ -20,7 +22,7 @@ std::string Seconds(std::uint64_t sample_bytes) {
 
 Status SummaryCollector::OnEntry(const Entry& entry) {
   ++summary_.entries;
-  ++summary_.by_kind[entry.record.kind() & 3];
+  ++summary_.by_kind[static_cast<std::size_t>(KindNumber(entry.record.kind()) % kCallKindCount)];
   switch (entry.record.number().size()) {
     case 5:
       ++summary_.short_numbers;
@@ -46,10 +48,13 @@ Status SummaryCollector::OnEntry(const Entry& entry) {
   return Status::Ok();
 }
 
-std::string DescribeSummary(FileFormat format, const CallFileSummary& s) {
+std::string FormatName(OutputMode format) {
+  return format == OutputMode::kPlain ? "plik bez nagrań" : "plik z nagraniami";
+}
+
+std::string DescribeSummary(OutputMode format, const CallFileSummary& s) {
   std::string text;
-  text += format == FileFormat::kPlain ? "  format: plik bez nagrań (jak Rozmowy.XR6)\n"
-                                       : "  format: plik z nagraniami (jak Rozmowy.XA6)\n";
+  text += "  format: " + FormatName(format) + " (jak " + std::string(OutputFileName(format)) + ")\n";
   text += "  wpisy: " + std::to_string(s.entries) + "\n";
   text += "  rodzaje: 0: " + std::to_string(s.by_kind[0]) + ", 1: " + std::to_string(s.by_kind[1]) +
           ", 2: " + std::to_string(s.by_kind[2]) + ", 3: " + std::to_string(s.by_kind[3]) + "\n";
@@ -61,7 +66,7 @@ std::string DescribeSummary(FileFormat format, const CallFileSummary& s) {
   } else {
     text += "  daty: brak\n";
   }
-  if (format == FileFormat::kWithRecordings) {
+  if (format == OutputMode::kWithRecordings) {
     text +=
         "  nagrania: razem " + Seconds(s.total_sample_bytes) + ", najdłuższe " + Seconds(s.longest_sample_bytes) + "\n";
   }

@@ -14,7 +14,7 @@ namespace kolvento {
 // What a sound call file holds, in numbers.
 struct CallFileSummary {
   std::uint64_t entries = 0;
-  std::array<std::uint64_t, 4> by_kind{};  // entries of kind 0, 1, 2, 3
+  std::array<std::uint64_t, kCallKindCount> by_kind{};  // entries of kind 0, 1, 2, 3
   // By shape of number: "19" and 3 digits, 9 digits, "00" and 11 digits.
   std::uint64_t short_numbers = 0;
   std::uint64_t national_numbers = 0;
@@ -38,8 +38,11 @@ class SummaryCollector final : public EntryVisitor {
   double latest_ = 0;
 };
 
+// The format in words, as the inspector's reports name it: "plik bez nagrań".
+std::string FormatName(OutputMode format);
+
 // A few lines in Polish: format, entries, kinds, numbers, dates and, for the
 // file with recordings, their total and longest duration.
-std::string DescribeSummary(FileFormat format, const CallFileSummary& summary);
+std::string DescribeSummary(OutputMode format, const CallFileSummary& summary);
 
 }  // namespace kolvento

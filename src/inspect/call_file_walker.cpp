@@ -7,38 +7,40 @@
 
 #include "inspect/chunked_reader.h"
 #include "recording/digit_clip_bank.h"
-#include "recording/number_recording.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
 
-struct HeaderField {
-  std::size_t offset;
-  std::size_t size;
+struct NamedHeaderField {
+  recording_layout::HeaderField field;
   const char* name;
 };
 
 // The fields of the recording's WAV header, to name the one that is wrong.
-constexpr HeaderField kHeaderFields[] = {
-    {0, 4, "znacznik \"RIFF\""},           {4, 4, "rozmiar RIFF (długość nagrania - 8)"},
-    {8, 4, "znacznik \"WAVE\""},           {12, 4, "znacznik \"fmt \""},
-    {16, 4, "rozmiar bloku formatu (18)"}, {20, 2, "format (6, A-law)"},
-    {22, 2, "liczba kanałów (1)"},         {24, 4, "próbki na sekundę (8000)"},
-    {28, 4, "bajty na sekundę (8000)"},    {32, 2, "wyrównanie bloku (1)"},
-    {34, 2, "bity na próbkę (8)"},         {36, 2, "rozmiar dodatkowych informacji formatu (0)"},
-    {38, 4, "znacznik \"data\""},          {42, 4, "rozmiar danych (długość nagrania - 46)"},
+constexpr NamedHeaderField kHeaderFieldNames[] = {
+    {recording_layout::kRiffTag, "znacznik \"RIFF\""},
+    {recording_layout::kRiffSize, "rozmiar RIFF (długość nagrania - 8)"},
+    {recording_layout::kWaveTag, "znacznik \"WAVE\""},
+    {recording_layout::kFmtTag, "znacznik \"fmt \""},
+    {recording_layout::kFormatBlockSize, "rozmiar bloku formatu (18)"},
+    {recording_layout::kFormatCode, "format (6, A-law)"},
+    {recording_layout::kChannels, "liczba kanałów (1)"},
+    {recording_layout::kSampleRate, "próbki na sekundę (8000)"},
+    {recording_layout::kByteRate, "bajty na sekundę (8000)"},
+    {recording_layout::kBlockAlign, "wyrównanie bloku (1)"},
+    {recording_layout::kBitsPerSample, "bity na próbkę (8)"},
+    {recording_layout::kExtraFormatSize, "rozmiar dodatkowych informacji formatu (0)"},
+    {recording_layout::kDataTag, "znacznik \"data\""},
+    {recording_layout::kDataSize, "rozmiar danych (długość nagrania - 46)"},
 };
+static_assert(std::size(kHeaderFieldNames) == recording_layout::kHeaderFields.size());
 
 const char* HeaderFieldAt(std::size_t offset) {
-  for (const HeaderField& field : kHeaderFields) {
-    if (offset >= field.offset && offset < field.offset + field.size) return field.name;
+  for (const NamedHeaderField& named : kHeaderFieldNames) {
+    if (offset >= named.field.offset && offset < named.field.end()) return named.name;
   }
   return "?";
-}
-
-std::string Hex(std::uint8_t byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
 class Walk {
@@ -47,12 +49,12 @@ class Walk {
 
   WalkResult Run() {
     for (;;) {
-      entry_.number = result_.entries + 1;
+      entry_.index = result_.entries + 1;
       entry_.offset = reader_.offset();
       if (!ReadRecord()) break;
       if (!CheckEntryRecord()) break;
       const bool whole = Handed(visitor_.OnRecord(entry_)) &&
-                         (result_.format == FileFormat::kPlain || WalkRecording()) && Handed(visitor_.OnEntry(entry_));
+                         (result_.format == OutputMode::kPlain || WalkRecording()) && Handed(visitor_.OnEntry(entry_));
       if (!whole) {
         visitor_.OnEntryAbandoned();
         break;
@@ -80,7 +82,7 @@ class Walk {
     }
     entry_.record = CallRecord(image);
     if (!format_known_) {
-      result_.format = entry_.record.recording_length() == 0 ? FileFormat::kPlain : FileFormat::kWithRecordings;
+      result_.format = entry_.record.recording_length() == 0 ? OutputMode::kPlain : OutputMode::kWithRecordings;
       format_known_ = true;
     }
     return true;
@@ -89,21 +91,21 @@ class Walk {
   std::string IncompleteRecordMessage(std::size_t got) const {
     const std::string have = std::to_string(got) + " z " + std::to_string(layout::kRecordSize) + " bajtów";
     if (!format_known_) return "plik kończy się w środku pierwszego rekordu (" + have + ")";
-    if (result_.format == FileFormat::kPlain) {
+    if (result_.format == OutputMode::kPlain) {
       return "rozmiar pliku nie jest wielokrotnością 512: ostatni rekord ma " + have;
     }
     return "plik kończy się w środku rekordu (" + have + ")";
   }
 
   bool CheckEntryRecord() {
-    RecordVerdict verdict = CheckRecord(entry_.record, result_.format, entry_.offset, entry_.number);
+    RecordVerdict verdict = CheckRecord(entry_.record, result_.format, entry_.offset, entry_.index);
     if (verdict.violation) {
       result_.end = WalkEnd::kViolation;
       result_.violation = std::move(verdict.violation);
       return false;
     }
     entry_.time = *verdict.time;
-    entry_.sample_bytes = result_.format == FileFormat::kWithRecordings
+    entry_.sample_bytes = result_.format == OutputMode::kWithRecordings
                               ? entry_.record.recording_length() - static_cast<std::uint32_t>(kRecordingHeaderSize)
                               : 0;
     return true;
@@ -164,7 +166,7 @@ class Walk {
 
   void Violate(Rule rule, std::uint64_t offset, std::string message) {
     result_.end = WalkEnd::kViolation;
-    result_.violation = Violation{rule, entry_.number, offset, std::move(message)};
+    result_.violation = Violation{rule, entry_.index, offset, std::move(message)};
   }
 
   bool ReadFailed() {

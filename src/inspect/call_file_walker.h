@@ -10,13 +10,14 @@
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "record/call_record.h"
+#include "record/output_mode.h"
 
 namespace kolvento {
 
 // One entry of a call file: a record and, in the file with recordings, the
 // recording that follows it.
 struct Entry {
-  std::uint64_t number = 0;  // 1-based, in file order
+  std::uint64_t index = 0;   // its place among the file's entries, from 1
   std::uint64_t offset = 0;  // of its record
   CallRecord record;
   CallTime time{};
@@ -54,7 +55,7 @@ struct WalkResult {
   // Told apart by the first record: its recording_length is 0 only in the
   // plain file. An empty file can only be a file with recordings, of a run
   // whose calls were all of kinds 2 and 3.
-  FileFormat format = FileFormat::kWithRecordings;
+  OutputMode format = OutputMode::kWithRecordings;
   // False only when the file ends inside its first record, before its
   // content could say which format it is.
   bool format_known = true;

@@ -20,8 +20,9 @@ using test::Bytes;
 // Three records of kinds 0, 1 and 3 at 0, 512 and 1024, one of each number
 // shape: 1536 bytes.
 Bytes PlainBase() {
-  const CallRecord records[] = {test::SoundRecord(0, "123456789"), test::SoundRecord(1, "0048123456780"),
-                                test::SoundRecord(3, "19123")};
+  const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789"),
+                                test::SoundRecord(CallKind::k1, "0048123456780"),
+                                test::SoundRecord(CallKind::k3, "19123")};
   return test::PlainFileOf(records);
 }
 
@@ -29,7 +30,8 @@ Bytes PlainBase() {
 // Entry 2: kind 1, "123456789": record at 22003, recording of 46 + 40552 bytes
 // at 22515, ending the file at 63113.
 Bytes RecordingsBase() {
-  return test::FileWithRecordingsOf({test::SoundRecord(0, "19123"), test::SoundRecord(1, "123456789")});
+  return test::FileWithRecordingsOf(
+      {test::SoundRecord(CallKind::k0, "19123"), test::SoundRecord(CallKind::k1, "123456789")});
 }
 
 constexpr std::size_t kEntry2 = 22003;
@@ -50,20 +52,20 @@ void SetTime(Bytes& bytes, std::size_t record, double ole_date) {
 TEST(CallFileWalkerTest, FilesThatKeepEveryPromiseAreValid) {
   const WalkResult plain = test::WalkBytes(PlainBase());
   EXPECT_EQ(plain.end, WalkEnd::kValid) << plain.violation.value_or(Violation{}).message;
-  EXPECT_EQ(plain.format, FileFormat::kPlain);
+  EXPECT_EQ(plain.format, OutputMode::kPlain);
   EXPECT_EQ(plain.entries, 3u);
 
   const Bytes recordings = RecordingsBase();
   ASSERT_EQ(recordings.size(), kRecordingsEnd);
   const WalkResult with = test::WalkBytes(recordings);
   EXPECT_EQ(with.end, WalkEnd::kValid) << with.violation.value_or(Violation{}).message;
-  EXPECT_EQ(with.format, FileFormat::kWithRecordings);
+  EXPECT_EQ(with.format, OutputMode::kWithRecordings);
   EXPECT_EQ(with.entries, 2u);
 
   // A run whose calls were all of kinds 2 and 3 leaves an empty file with recordings.
   const WalkResult empty = test::WalkBytes(Bytes{});
   EXPECT_EQ(empty.end, WalkEnd::kValid);
-  EXPECT_EQ(empty.format, FileFormat::kWithRecordings);
+  EXPECT_EQ(empty.format, OutputMode::kWithRecordings);
   EXPECT_EQ(empty.entries, 0u);
 }
 
@@ -248,7 +250,7 @@ TEST(CallFileWalkerTest, ReportsTheBrokenByteNearestTheStartOfTheFirstBrokenEntr
 // Every prefix of a sound file ends on an entry boundary, and is then a sound
 // file of fewer entries, or is cut inside a record or a recording, which is
 // reported at the prefix's end.
-void SweepPrefixes(const Bytes& whole, FileFormat format, const std::vector<std::size_t>& boundaries,
+void SweepPrefixes(const Bytes& whole, OutputMode format, const std::vector<std::size_t>& boundaries,
                    std::size_t record_part) {
   for (std::size_t length = 0; length <= whole.size(); ++length) {
     const WalkResult result = test::WalkBytes(std::span(whole).first(length));
@@ -274,22 +276,23 @@ void SweepPrefixes(const Bytes& whole, FileFormat format, const std::vector<std:
 }
 
 TEST(CallFileWalkerTest, EveryPrefixOfAPlainFileIsRejectedUnlessItEndsOnARecord) {
-  SweepPrefixes(PlainBase(), FileFormat::kPlain, {0, 512, 1024, 1536}, 512);
+  SweepPrefixes(PlainBase(), OutputMode::kPlain, {0, 512, 1024, 1536}, 512);
 }
 
 TEST(CallFileWalkerTest, EveryPrefixOfAFileWithRecordingsIsRejectedUnlessItEndsOnAnEntry) {
   // The shortest recordings there are: "19" and three 3s, 46 + 19537 bytes.
-  const Bytes bytes = test::FileWithRecordingsOf({test::SoundRecord(0, "19333"), test::SoundRecord(1, "19333")});
+  const Bytes bytes =
+      test::FileWithRecordingsOf({test::SoundRecord(CallKind::k0, "19333"), test::SoundRecord(CallKind::k1, "19333")});
   constexpr std::size_t kEntry = 512 + 46 + 19537;
   ASSERT_EQ(bytes.size(), 2 * kEntry);
-  SweepPrefixes(bytes, FileFormat::kWithRecordings, {0, kEntry, 2 * kEntry}, 512);
+  SweepPrefixes(bytes, OutputMode::kWithRecordings, {0, kEntry, 2 * kEntry}, 512);
 }
 
 // Logs what the walk hands on, and keeps the recording bytes.
 class LoggingVisitor final : public EntryVisitor {
  public:
   Status OnRecord(const Entry& entry) override {
-    log.push_back("record " + std::to_string(entry.number) + " at " + std::to_string(entry.offset));
+    log.push_back("record " + std::to_string(entry.index) + " at " + std::to_string(entry.offset));
     return Status::Ok();
   }
   Status OnRecordingBytes(std::span<const std::uint8_t> bytes) override {
@@ -298,9 +301,9 @@ class LoggingVisitor final : public EntryVisitor {
     return Status::Ok();
   }
   Status OnEntry(const Entry& entry) override {
-    log.push_back("entry " + std::to_string(entry.number) + " with " + std::to_string(recording.size()));
+    log.push_back("entry " + std::to_string(entry.index) + " with " + std::to_string(recording.size()));
     recording.clear();
-    return entry.number == fail_on_entry ? Status::Error("disk full") : Status::Ok();
+    return entry.index == fail_on_entry ? Status::Error("disk full") : Status::Ok();
   }
   void OnEntryAbandoned() override { log.emplace_back("abandoned"); }
 

@@ -19,21 +19,6 @@ void Print(OutputFile& out, std::string_view text) {
   (void)out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::string FormatName(FileFormat format) {
-  return format == FileFormat::kPlain ? "plik bez nagrań" : "plik z nagraniami";
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  text = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
 // The export's destination: a file of its own, or the standard output.
 struct ExportTarget {
   std::unique_ptr<OutputFile> file;
@@ -172,7 +157,7 @@ class Inspection {
 
   // The content decides the format; a name that says otherwise is worth a word.
   void WarnIfNameDisagrees(const std::string& path, const WalkResult& walk) {
-    const std::optional<FileFormat> named = FormatFromName(path);
+    const std::optional<OutputMode> named = OutputModeNamedBy(path);
     if (!named || !walk.format_known || *named == walk.format) return;
     if (walk.end == WalkEnd::kValid && walk.entries == 0) {
       Print(*standard_error_, path + ": uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
@@ -210,12 +195,6 @@ class Inspection {
 };
 
 }  // namespace
-
-std::optional<FileFormat> FormatFromName(std::string_view path) {
-  if (EndsWithIgnoringCase(path, ".XR6")) return FileFormat::kPlain;
-  if (EndsWithIgnoringCase(path, ".XA6")) return FileFormat::kWithRecordings;
-  return std::nullopt;
-}
 
 int RunInspect(const InspectOptions& options, FileSystem& file_system) {
   return Inspection(options, file_system).Run();

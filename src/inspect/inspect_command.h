@@ -1,11 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "inspect/inspect_options.h"
-#include "inspect/record_check.h"
 #include "platform/file_system.h"
 
 namespace kolvento {
@@ -14,10 +11,6 @@ namespace kolvento {
 inline constexpr int kInspectValid = 0;
 inline constexpr int kInspectInvalid = 1;  // invalid, unreadable, or the results could not be written
 inline constexpr int kInspectUsage = 2;
-
-// The format a file's name stands for: ".XR6" plain, ".XA6" with recordings
-// (in any case); none for any other name.
-std::optional<FileFormat> FormatFromName(std::string_view path);
 
 // kolvento-inspect with parsed options; returns the exit status. Every file it
 // reads or writes, the standard ones included, is reached through

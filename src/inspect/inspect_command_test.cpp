@@ -23,9 +23,10 @@ using test::Bytes;
 class InspectCommandTest : public testing::Test {
  protected:
   InspectCommandTest() {
-    const CallRecord records[] = {test::SoundRecord(0, "123456789"), test::SoundRecord(3, "19123")};
+    const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789"),
+                                  test::SoundRecord(CallKind::k3, "19123")};
     plain_ = test::PlainFileOf(records);
-    with_recordings_ = test::FileWithRecordingsOf({test::SoundRecord(1, "19123")});
+    with_recordings_ = test::FileWithRecordingsOf({test::SoundRecord(CallKind::k1, "19123")});
   }
 
   int Run(std::vector<std::string_view> args) {
@@ -169,7 +170,7 @@ TEST(InspectBinaryTest, ExitsWith0WhenValid1WhenInvalidAnd2OnBadUsage) {
   const char* build = std::getenv("KOLVENTO_BUILD_DIR");
   ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
   const test::TemporaryDirectory dir("kolvento-inspect");
-  const CallRecord record = test::SoundRecord(0, "123456789");
+  const CallRecord record = test::SoundRecord(CallKind::k0, "123456789");
   Bytes bytes(record.bytes().begin(), record.bytes().end());
   std::ofstream(dir / "good.XR6", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 512);
   std::ofstream(dir / "cut.XR6", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 500);

@@ -3,22 +3,19 @@
 #include <cassert>
 #include <string_view>
 
+#include "record/little_endian.h"
 #include "recording/alaw.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
 
 namespace layout = pcm_wav_layout;
 
-constexpr std::uint32_t kSamplesPerSecond = 8000;
+constexpr std::uint32_t kSamplesPerSecond = recording_layout::kSamplesPerSecond;
 
 void StoreTag(PcmWavHeaderBytes& bytes, std::size_t offset, std::string_view tag) {
   for (std::size_t i = 0; i < tag.size(); ++i) bytes[offset + i] = static_cast<std::uint8_t>(tag[i]);
-}
-
-template <typename T>
-void StoreLittle(std::span<std::uint8_t> bytes, std::size_t offset, T value) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Every code's 16-bit sample, worked out once.
@@ -36,27 +33,27 @@ PcmWavHeaderBytes PcmWavHeader(std::uint32_t sample_count) {
   const auto data_size = static_cast<std::uint32_t>(sample_count * layout::kBytesPerSample);
   PcmWavHeaderBytes bytes{};
   StoreTag(bytes, 0, "RIFF");
-  StoreLittle<std::uint32_t>(bytes, layout::kRiffSizeOffset,
-                             static_cast<std::uint32_t>(layout::kHeaderSize - 8) + data_size);
+  StoreLittleEndian<std::uint32_t>(bytes, layout::kRiffSizeOffset,
+                                   static_cast<std::uint32_t>(layout::kHeaderSize - 8) + data_size);
   StoreTag(bytes, 8, "WAVE");
   StoreTag(bytes, 12, "fmt ");
-  StoreLittle<std::uint32_t>(bytes, layout::kFormatSizeOffset,
-                             static_cast<std::uint32_t>(layout::kDataTagOffset - layout::kFormatCodeOffset));
-  StoreLittle<std::uint16_t>(bytes, layout::kFormatCodeOffset, layout::kFormatPcm);
-  StoreLittle<std::uint16_t>(bytes, layout::kChannelsOffset, 1);
-  StoreLittle<std::uint32_t>(bytes, layout::kSampleRateOffset, kSamplesPerSecond);
-  StoreLittle<std::uint32_t>(bytes, layout::kByteRateOffset, kSamplesPerSecond * layout::kBytesPerSample);
-  StoreLittle<std::uint16_t>(bytes, layout::kBlockAlignOffset, layout::kBytesPerSample);
-  StoreLittle<std::uint16_t>(bytes, layout::kBitsOffset, 8 * layout::kBytesPerSample);
+  StoreLittleEndian<std::uint32_t>(bytes, layout::kFormatSizeOffset,
+                                   static_cast<std::uint32_t>(layout::kDataTagOffset - layout::kFormatCodeOffset));
+  StoreLittleEndian<std::uint16_t>(bytes, layout::kFormatCodeOffset, layout::kFormatPcm);
+  StoreLittleEndian<std::uint16_t>(bytes, layout::kChannelsOffset, 1);
+  StoreLittleEndian<std::uint32_t>(bytes, layout::kSampleRateOffset, kSamplesPerSecond);
+  StoreLittleEndian<std::uint32_t>(bytes, layout::kByteRateOffset, kSamplesPerSecond * layout::kBytesPerSample);
+  StoreLittleEndian<std::uint16_t>(bytes, layout::kBlockAlignOffset, layout::kBytesPerSample);
+  StoreLittleEndian<std::uint16_t>(bytes, layout::kBitsOffset, 8 * layout::kBytesPerSample);
   StoreTag(bytes, layout::kDataTagOffset, "data");
-  StoreLittle<std::uint32_t>(bytes, layout::kDataSizeOffset, data_size);
+  StoreLittleEndian<std::uint32_t>(bytes, layout::kDataSizeOffset, data_size);
   return bytes;
 }
 
 void DecodeALawToPcm(std::span<const std::uint8_t> alaw, std::span<std::uint8_t> pcm) {
   static const std::array<std::uint16_t, 256> kTable = DecodingTable();
   assert(pcm.size() == alaw.size() * layout::kBytesPerSample);
-  for (std::size_t i = 0; i < alaw.size(); ++i) StoreLittle(pcm, 2 * i, kTable[alaw[i]]);
+  for (std::size_t i = 0; i < alaw.size(); ++i) StoreLittleEndian(pcm, 2 * i, kTable[alaw[i]]);
 }
 
 }  // namespace kolvento

@@ -1,11 +1,10 @@
 #include "inspect/record_check.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "recording/number_recording.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
@@ -39,12 +38,6 @@ constexpr NamedText kOddCode4{"odd_code4", layout::kOddCode4};
 constexpr std::uint16_t kValue480Limit = 480;
 constexpr std::uint16_t kValue999Limit = 999;
 constexpr std::uint8_t kOddDigitLimit = 10;
-
-std::string Hex(std::uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
-}
 
 // Collects the record's broken promises and keeps the one nearest its start,
 // so the report does not depend on the order the checks run in.
@@ -147,7 +140,7 @@ void CheckReserved(const CallRecord& record, Findings& findings) {
   }
 }
 
-void CheckTexts(const CallRecord& record, std::optional<std::uint8_t> kind, Findings& findings) {
+void CheckTexts(const CallRecord& record, std::optional<CallKind> kind, Findings& findings) {
   if (const auto code2 = CheckTextField(record, kCode2, findings)) ExpectLength(*code2, 2, kCode2, findings);
   if (const auto code3 = CheckTextField(record, kCode3, findings)) ExpectLength(*code3, 3, kCode3, findings);
   if (const auto number = CheckTextField(record, kNumber, findings)) CheckNumberShape(*number, findings);
@@ -156,18 +149,19 @@ void CheckTexts(const CallRecord& record, std::optional<std::uint8_t> kind, Find
   }
   if (const auto odd = CheckTextField(record, kOddCode4, findings); odd && kind) {
     if (IsOddKind(*kind) && odd->empty()) {
-      findings.Add(Rule::kFieldForKind, kOddCode4.span.offset,
-                   "pole odd_code4 musi mieć 4 cyfry dla rodzaju " + std::to_string(*kind) + ", a jest puste");
+      findings.Add(
+          Rule::kFieldForKind, kOddCode4.span.offset,
+          "pole odd_code4 musi mieć 4 cyfry dla rodzaju " + std::to_string(KindNumber(*kind)) + ", a jest puste");
     } else if (IsOddKind(*kind)) {
       ExpectLength(*odd, 4, kOddCode4, findings);
     } else if (!odd->empty()) {
       findings.Add(Rule::kFieldForKind, kOddCode4.span.offset,
-                   "pole odd_code4 musi być puste dla rodzaju " + std::to_string(*kind));
+                   "pole odd_code4 musi być puste dla rodzaju " + std::to_string(KindNumber(*kind)));
     }
   }
 }
 
-void CheckValues(const CallRecord& record, std::optional<std::uint8_t> kind, Findings& findings) {
+void CheckValues(const CallRecord& record, std::optional<CallKind> kind, Findings& findings) {
   const std::uint16_t value480 = record.u16(layout::kValue480);
   if (value480 >= kValue480Limit) {
     findings.Add(Rule::kValueRange, layout::kValue480,
@@ -177,21 +171,21 @@ void CheckValues(const CallRecord& record, std::optional<std::uint8_t> kind, Fin
   const std::uint16_t copy = record.u16(layout::kValue999Copy);
   const std::uint8_t odd_digit = record.u8(layout::kOddDigit);
   if (kind) {
-    if (*kind == 1 && value999 >= kValue999Limit) {
+    if (CarriesValue999(*kind) && value999 >= kValue999Limit) {
       findings.Add(Rule::kValueRange, layout::kValue999,
                    "pole value999 ma wartość " + std::to_string(value999) + ", dozwolone 0 do 998");
-    } else if (*kind != 1 && value999 != 0) {
-      findings.Add(
-          Rule::kFieldForKind, layout::kValue999,
-          "pole value999 musi być 0 dla rodzaju " + std::to_string(*kind) + ", a ma " + std::to_string(value999));
+    } else if (!CarriesValue999(*kind) && value999 != 0) {
+      findings.Add(Rule::kFieldForKind, layout::kValue999,
+                   "pole value999 musi być 0 dla rodzaju " + std::to_string(KindNumber(*kind)) + ", a ma " +
+                       std::to_string(value999));
     }
     if (IsOddKind(*kind) && odd_digit >= kOddDigitLimit) {
       findings.Add(Rule::kValueRange, layout::kOddDigit,
                    "pole odd_digit ma wartość " + std::to_string(odd_digit) + ", dozwolone 0 do 9");
     } else if (!IsOddKind(*kind) && odd_digit != 0) {
-      findings.Add(
-          Rule::kFieldForKind, layout::kOddDigit,
-          "pole odd_digit musi być 0 dla rodzaju " + std::to_string(*kind) + ", a ma " + std::to_string(odd_digit));
+      findings.Add(Rule::kFieldForKind, layout::kOddDigit,
+                   "pole odd_digit musi być 0 dla rodzaju " + std::to_string(KindNumber(*kind)) + ", a ma " +
+                       std::to_string(odd_digit));
     }
   }
   if (copy != value999) {
@@ -201,9 +195,9 @@ void CheckValues(const CallRecord& record, std::optional<std::uint8_t> kind, Fin
   }
 }
 
-void CheckRecordingLength(const CallRecord& record, FileFormat format, Findings& findings) {
+void CheckRecordingLength(const CallRecord& record, OutputMode format, Findings& findings) {
   const std::uint32_t length = record.recording_length();
-  if (format == FileFormat::kPlain) {
+  if (format == OutputMode::kPlain) {
     if (length != 0) {
       findings.Add(Rule::kRecordingLengthInPlain, layout::kRecordingLength,
                    "pole recording_length ma wartość " + std::to_string(length) + ", a w pliku bez nagrań musi być 0");
@@ -223,19 +217,20 @@ void CheckRecordingLength(const CallRecord& record, FileFormat format, Findings&
 
 }  // namespace
 
-RecordVerdict CheckRecord(const CallRecord& record, FileFormat format, std::uint64_t offset, std::uint64_t entry) {
+RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint64_t offset, std::uint64_t entry) {
   Findings findings(offset, entry);
   CheckReserved(record, findings);
 
   // A kind outside 0..3 says nothing about which fields should be filled.
-  std::optional<std::uint8_t> kind = record.kind();
-  if (*kind > 3) {
+  std::optional<CallKind> kind = record.kind();
+  if (!IsKnownKind(*kind)) {
     findings.Add(Rule::kKindRange, layout::kKind,
-                 "pole kind ma wartość " + std::to_string(*kind) + ", dozwolone 0 do 3");
+                 "pole kind ma wartość " + std::to_string(KindNumber(*kind)) + ", dozwolone 0 do 3");
     kind.reset();
-  } else if (format == FileFormat::kWithRecordings && !HasRecording(*kind)) {
-    findings.Add(Rule::kKindWithoutRecording, layout::kKind,
-                 "pole kind ma wartość " + std::to_string(*kind) + ", a w pliku z nagraniami tylko 0 albo 1");
+  } else if (format == OutputMode::kWithRecordings && !HasRecording(*kind)) {
+    findings.Add(
+        Rule::kKindWithoutRecording, layout::kKind,
+        "pole kind ma wartość " + std::to_string(KindNumber(*kind)) + ", a w pliku z nagraniami tylko 0 albo 1");
   }
 
   RecordVerdict verdict;

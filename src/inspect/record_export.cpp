@@ -93,9 +93,9 @@ std::array<Exported, kExportColumns.size()> ExportedValues(std::string_view file
   const CallRecord& r = entry.record;
   return {{
       {std::string(file), true},
-      {std::to_string(entry.number), false},
+      {std::to_string(entry.index), false},
       {std::to_string(entry.offset), false},
-      {std::to_string(r.kind()), false},
+      {std::to_string(KindNumber(r.kind())), false},
       {IsoLocalTime(entry.time), true},
       {std::string(r.text(layout::kCode2)), true},
       {std::string(r.text(layout::kCode3)), true},

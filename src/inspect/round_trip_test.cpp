@@ -16,7 +16,7 @@
 #include "platform/memory_input_file.h"
 #include "record/call_synthesis.h"
 #include "record/ole_date.h"
-#include "recording/number_recording.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
@@ -120,8 +120,7 @@ TEST(RoundTripTest, GeneratedFilesAreValidAndExportWhatTheGeneratorMade) {
       const Exported result = Export(test::GeneratedFile(mode, kCalls, seed), "f", ExportFormat::kCsv);
       ASSERT_EQ(result.walk.end, WalkEnd::kValid)
           << seed << ": " << result.walk.violation.value_or(Violation{}).message;
-      const FileFormat format = mode == OutputMode::kPlain ? FileFormat::kPlain : FileFormat::kWithRecordings;
-      EXPECT_EQ(result.walk.format, format);
+      EXPECT_EQ(result.walk.format, mode);
 
       std::vector<CallRecord> made;
       Mt19937Source random(seed);
@@ -148,7 +147,7 @@ TEST(RoundTripTest, GeneratedFilesAreValidAndExportWhatTheGeneratorMade) {
         const CallRecord& r = made[i];
         EXPECT_EQ(f[1], std::to_string(i + 1));
         EXPECT_EQ(f[2], std::to_string(offset));
-        EXPECT_EQ(f[3], std::to_string(r.kind()));
+        EXPECT_EQ(f[3], std::to_string(KindNumber(r.kind())));
         int year, month, day, hour, minute;
         ASSERT_EQ(std::sscanf(f[4].c_str(), "%4d-%2d-%2dT%2d:%2d:00", &year, &month, &day, &hour, &minute), 5);
         EXPECT_EQ(OleTimestamp({year, month, day}, hour, minute), r.timestamp()) << line;
@@ -167,7 +166,7 @@ TEST(RoundTripTest, GeneratedFilesAreValidAndExportWhatTheGeneratorMade) {
       EXPECT_FALSE(std::getline(lines, line)) << "one line per entry";
 
       std::uint64_t by_kind[4] = {};
-      for (const CallRecord& r : made) ++by_kind[r.kind()];
+      for (const CallRecord& r : made) ++by_kind[KindNumber(r.kind())];
       for (int k = 0; k < 4; ++k) EXPECT_EQ(result.summary.by_kind[k], by_kind[k]) << "kind " << k;
     }
   }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "recording/digit_clip_bank.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
@@ -11,7 +11,8 @@ namespace {
 constexpr std::array<std::string_view, kDigitCount> kDigitWords = {"zero", "jeden", "dwa",    "trzy",  "cztery",
                                                                    "pięć", "sześć", "siedem", "osiem", "dziewięć"};
 
-constexpr std::uint64_t kMicrosecondsPerSample = 125;  // 1 s / 8000
+constexpr std::uint64_t kMicrosecondsPerSample = 1'000'000 / recording_layout::kSamplesPerSecond;
+static_assert(kMicrosecondsPerSample * recording_layout::kSamplesPerSecond == 1'000'000);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "platform/fake_file_system.h"
 #include "platform/memory_input_file.h"
+#include "record/little_endian.h"
 #include "record/ole_date.h"
 #include "recording/number_recording.h"
 #include "run/generation_run.h"
@@ -27,6 +28,13 @@ Bytes RunInto(OutputMode mode, int count, std::uint32_t seed, RandomSource* rand
   return files.files.at(outcome.path);
 }
 
+// A damaged field must still land inside the file it damages.
+template <typename T>
+void Put(Bytes& bytes, std::size_t offset, T value) {
+  if (offset > bytes.size() || bytes.size() - offset < sizeof value) throw std::out_of_range("a field past the end");
+  StoreLittleEndian(bytes, offset, value);
+}
+
 }  // namespace
 
 Bytes GeneratedFile(OutputMode mode, int count, std::uint32_t seed) { return RunInto(mode, count, seed, nullptr); }
@@ -36,7 +44,7 @@ Bytes ScriptedFile(OutputMode mode, int count, std::vector<std::uint32_t> script
   return RunInto(mode, count, 0, &source);
 }
 
-CallRecord SoundRecord(std::uint8_t kind, std::string_view number) {
+CallRecord SoundRecord(CallKind kind, std::string_view number) {
   CallRecord record;
   record.set_kind(kind);
   record.set_timestamp(OleTimestamp({2004, 3, 7}, 14, 5));
@@ -48,7 +56,7 @@ CallRecord SoundRecord(std::uint8_t kind, std::string_view number) {
     record.set_text(layout::kOddCode4, "4567");
     record.set_u8(layout::kOddDigit, 9);
   }
-  if (kind == 1) {
+  if (CarriesValue999(kind)) {
     record.set_u16(layout::kValue999, 998);
     record.set_u16(layout::kValue999Copy, 998);
   }
@@ -77,18 +85,10 @@ WalkResult WalkBytes(std::span<const std::uint8_t> bytes) {
   return WalkCallFile(input, nothing);
 }
 
-void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
-  bytes.at(offset) = static_cast<std::uint8_t>(value);
-  bytes.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
-}
+void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value) { Put(bytes, offset, value); }
 
-void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
-}
+void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) { Put(bytes, offset, value); }
 
-void PutF64(Bytes& bytes, std::size_t offset, double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(bits >> (8 * i));
-}
+void PutF64(Bytes& bytes, std::size_t offset, double value) { Put(bytes, offset, std::bit_cast<std::uint64_t>(value)); }
 
 }  // namespace kolvento::test

@@ -11,7 +11,8 @@
 
 #include "inspect/call_file_walker.h"
 #include "record/call_record.h"
-#include "run/output_mode.h"
+#include "record/output_mode.h"
+#include "record/random_source.h"
 
 namespace kolvento::test {
 
@@ -25,7 +26,7 @@ Bytes ScriptedFile(OutputMode mode, int count, std::vector<std::uint32_t> script
 // A record that keeps every promise, set field by field: 2004-03-07 14:05,
 // code2 "12", code3 "345", value480 17, and by kind odd_code4 "4567",
 // value999 998 and odd_digit 9.
-CallRecord SoundRecord(std::uint8_t kind, std::string_view number);
+CallRecord SoundRecord(CallKind kind, std::string_view number);
 Bytes PlainFileOf(std::span<const CallRecord> records);
 // Each record followed by its recording, by the generator's own writer.
 Bytes FileWithRecordingsOf(std::vector<CallRecord> records);

@@ -1,6 +1,14 @@
 #include "inspect/violation.h"
 
+#include <cstdio>
+
 namespace kolvento {
+
+std::string Hex(std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
 
 std::string DescribeViolation(const Violation& violation) {
   return "wpis " + std::to_string(violation.entry) + ", bajt " + std::to_string(violation.offset) + ": " +

@@ -33,10 +33,13 @@ enum class Rule {
 
 struct Violation {
   Rule rule;
-  std::uint64_t entry;   // 1-based number of the entry in the file
+  std::uint64_t entry;   // the entry's place among the file's entries, from 1
   std::uint64_t offset;  // file offset of the first byte that breaks the rule
   std::string message;   // what is wrong, in Polish, with the values found
 };
+
+// A byte as the messages show it: "0x41".
+std::string Hex(std::uint8_t byte);
 
 // One line: "wpis 3, bajt 1594: pole number zawiera znak inny niż cyfra (0x41)".
 std::string DescribeViolation(const Violation& violation);

@@ -4,13 +4,9 @@
 #include <cstdio>
 
 #include "inspect/pcm_wav.h"
+#include "record/little_endian.h"
 
 namespace kolvento {
-namespace {
-
-constexpr std::size_t kRiffSizeOffset = 4;
-
-}  // namespace
 
 std::string ExtractedWavName(std::uint64_t entry, std::string_view number) {
   char prefix[32];
@@ -23,10 +19,9 @@ RecordingHeaderBytes StandaloneWavHeader(std::span<const std::uint8_t, kRecordin
   RecordingHeaderBytes standalone;
   std::copy(header.begin(), header.end(), standalone.begin());
   if (sample_bytes % 2 == 1) {
-    std::uint32_t riff_size = 0;
-    for (int i = 3; i >= 0; --i) riff_size = riff_size << 8 | standalone[kRiffSizeOffset + i];
-    ++riff_size;
-    for (int i = 0; i < 4; ++i) standalone[kRiffSizeOffset + i] = static_cast<std::uint8_t>(riff_size >> (8 * i));
+    constexpr std::size_t kRiffSize = recording_layout::kRiffSize.offset;
+    const auto riff_size = LoadLittleEndian<std::uint32_t>(standalone, kRiffSize);
+    StoreLittleEndian(standalone, kRiffSize, static_cast<std::uint32_t>(riff_size + 1));
   }
   return standalone;
 }
@@ -41,7 +36,7 @@ Status WavExtraction::OnRecord(const Entry& entry) {
   if (entry.record.recording_length() == 0) return Status::Ok();
   std::string path = directory_;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += ExtractedWavName(entry.number, entry.record.number());
+  path += ExtractedWavName(entry.index, entry.record.number());
   CreatedFile created = file_system_.CreateReplacement(path);
   if (!created.file) return created.status;
   file_ = std::move(created.file);

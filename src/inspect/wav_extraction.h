@@ -9,12 +9,12 @@
 
 #include "inspect/call_file_walker.h"
 #include "platform/file_system.h"
-#include "recording/number_recording.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 
-// "00042_123456789.wav": the entry number, zero-padded so that the names sort
-// in file order, and the number the recording voices.
+// "00042_123456789.wav": the entry's place in the file, zero-padded so that
+// the names sort in file order, and the number the recording voices.
 std::string ExtractedWavName(std::uint64_t entry, std::string_view number);
 
 // The header of a recording that stands as a file of its own. In the call

@@ -42,7 +42,8 @@ Bytes ClipsOf(std::string_view number) {
 // Entry 1 "19123": 21445 samples, odd. Entry 2 "123456780": 40552 - 6407 + 4417
 // = 38562 samples, even.
 Bytes TwoRecordings() {
-  return test::FileWithRecordingsOf({test::SoundRecord(0, "19123"), test::SoundRecord(1, "123456780")});
+  return test::FileWithRecordingsOf(
+      {test::SoundRecord(CallKind::k0, "19123"), test::SoundRecord(CallKind::k1, "123456780")});
 }
 
 WalkResult Extract(const Bytes& bytes, FileSystem& files, const std::string& directory,

@@ -4,39 +4,28 @@
 #include <bit>
 #include <cstring>
 
+#include "record/little_endian.h"
+
 namespace kolvento {
 
 CallRecord::CallRecord(std::span<const std::uint8_t, layout::kRecordSize> image) {
   std::copy(image.begin(), image.end(), bytes_.begin());
 }
 
-std::uint16_t CallRecord::u16(std::size_t offset) const {
-  return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
-}
+std::uint16_t CallRecord::u16(std::size_t offset) const { return LoadLittleEndian<std::uint16_t>(bytes_, offset); }
 
-void CallRecord::set_u16(std::size_t offset, std::uint16_t value) {
-  bytes_[offset] = static_cast<std::uint8_t>(value);
-  bytes_[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
+void CallRecord::set_u16(std::size_t offset, std::uint16_t value) { StoreLittleEndian(bytes_, offset, value); }
 
-std::uint32_t CallRecord::u32(std::size_t offset) const {
-  return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
-}
+std::uint32_t CallRecord::u32(std::size_t offset) const { return LoadLittleEndian<std::uint32_t>(bytes_, offset); }
 
-void CallRecord::set_u32(std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+void CallRecord::set_u32(std::size_t offset, std::uint32_t value) { StoreLittleEndian(bytes_, offset, value); }
 
 double CallRecord::timestamp() const {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes_[layout::kTimestamp + i];
-  return std::bit_cast<double>(bits);
+  return std::bit_cast<double>(LoadLittleEndian<std::uint64_t>(bytes_, layout::kTimestamp));
 }
 
 void CallRecord::set_timestamp(double ole_date) {
-  const auto bits = std::bit_cast<std::uint64_t>(ole_date);
-  for (int i = 0; i < 8; ++i) bytes_[layout::kTimestamp + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  StoreLittleEndian(bytes_, layout::kTimestamp, std::bit_cast<std::uint64_t>(ole_date));
 }
 
 std::string_view CallRecord::text(layout::TextFieldSpan field) const {

@@ -5,13 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "record/call_kind.h"
 #include "record/record_layout.h"
 
 namespace kolvento {
-
-// Kinds 1 and 3 are the "odd" kinds that carry odd_code4 and odd_digit; only
-// kinds 0 and 1 go into the file with recordings.
-enum class CallKind : std::uint8_t { k0 = 0, k1 = 1, k2 = 2, k3 = 3 };
 
 // One generated call, held as its 512-byte file image. Fields are read and
 // written through explicit little-endian encoders, so the image is the same on
@@ -26,8 +23,9 @@ class CallRecord {
   void Zero() { bytes_.fill(0); }
   std::span<const std::uint8_t, layout::kRecordSize> bytes() const { return bytes_; }
 
-  std::uint8_t kind() const { return bytes_[layout::kKind]; }
-  void set_kind(std::uint8_t kind) { bytes_[layout::kKind] = kind; }
+  // Any byte, in a damaged image: see IsKnownKind.
+  CallKind kind() const { return static_cast<CallKind>(bytes_[layout::kKind]); }
+  void set_kind(CallKind kind) { bytes_[layout::kKind] = static_cast<std::uint8_t>(kind); }
 
   double timestamp() const;
   void set_timestamp(double ole_date);
@@ -52,8 +50,5 @@ class CallRecord {
  private:
   Bytes bytes_;
 };
-
-// True for the kinds that carry odd_code4 and odd_digit.
-constexpr bool IsOddKind(std::uint8_t kind) { return kind == 1 || kind == 3; }
 
 }  // namespace kolvento

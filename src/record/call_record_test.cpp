@@ -10,7 +10,7 @@ namespace {
 // Offsets written out from the record's field table, not from record_layout.h.
 TEST(CallRecordTest, EveryFieldLandsAtItsOffsetAndNothingElseIsTouched) {
   CallRecord record;
-  record.set_kind(3);
+  record.set_kind(CallKind::k3);
   record.set_timestamp(36892.5);  // 2001-01-01 12:00
   record.set_text(layout::kCode2, "12");
   record.set_text(layout::kCode3, "345");

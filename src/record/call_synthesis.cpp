@@ -28,18 +28,18 @@ std::string MakeOptionalCode(RandomSource& random) {
 
 namespace {
 
-std::uint8_t KindFromDraw(std::uint32_t k) {
-  if (k <= 60) return 0;
-  if (k <= 80) return 1;
-  if (k <= 84) return 2;
-  return 3;
+CallKind KindFromDraw(std::uint32_t k) {
+  if (k <= 60) return CallKind::k0;
+  if (k <= 80) return CallKind::k1;
+  if (k <= 84) return CallKind::k2;
+  return CallKind::k3;
 }
 
 }  // namespace
 
 void SynthesizeCall(RandomSource& random, CallRecord& record) {
   record.Zero();
-  const std::uint8_t kind = KindFromDraw(random.Draw(100));
+  const CallKind kind = KindFromDraw(random.Draw(100));
   record.set_kind(kind);
 
   // The order of the draws is part of what a seed means: day, month, year,
@@ -57,7 +57,7 @@ void SynthesizeCall(RandomSource& random, CallRecord& record) {
   record.set_text(layout::kOptCode4, MakeOptionalCode(random));
   if (IsOddKind(kind)) record.set_text(layout::kOddCode4, MakeDigits(random, 4));
   record.set_u16(layout::kValue480, static_cast<std::uint16_t>(random.Draw(480)));
-  if (kind == 1) {
+  if (CarriesValue999(kind)) {
     const auto value = static_cast<std::uint16_t>(random.Draw(999));
     record.set_u16(layout::kValue999, value);
     record.set_u16(layout::kValue999Copy, value);

@@ -87,7 +87,7 @@ TEST(CallSynthesisTest, ScriptedDrawsBecomeTheFields) {
   CallRecord record;
   record.set_text(layout::kOddCode4, "junk");  // must be zeroed first
   SynthesizeCall(source, record);
-  EXPECT_EQ(record.kind(), 1);
+  EXPECT_EQ(record.kind(), CallKind::k1);
   EXPECT_EQ(record.timestamp(), OleTimestamp({2004, 3, 7}, 14, 5));
   EXPECT_EQ(record.text(layout::kCode2), "12");
   EXPECT_EQ(record.text(layout::kCode3), "345");
@@ -112,7 +112,7 @@ TEST(CallSynthesisTest, BoundaryDrawsFallOnTheirSideOfEachThreshold) {
     test::ScriptedRandomSource source({c.draw});
     CallRecord record;
     SynthesizeCall(source, record);
-    EXPECT_EQ(record.kind(), c.kind) << "kind draw " << c.draw;
+    EXPECT_EQ(KindNumber(record.kind()), c.kind) << "kind draw " << c.draw;
   }
 
   // Kind 0, then the date and both codes all 0: the number's shape is the
@@ -153,7 +153,7 @@ TEST(CallSynthesisTest, EvenKindsLeaveTheOddFieldsZero) {
     record.set_u16(layout::kValue999, 5);
     record.set_u8(layout::kOddDigit, 5);
     SynthesizeCall(source, record);
-    ASSERT_EQ(record.kind(), kind);
+    ASSERT_EQ(KindNumber(record.kind()), kind);
     const auto bytes = record.bytes();
     for (std::size_t i = 117; i < 134; ++i) EXPECT_EQ(bytes[i], 0) << "odd_code4 byte " << i;
     for (std::size_t i = 136; i < 143; ++i) EXPECT_EQ(bytes[i], 0) << "value999, copy, odd_digit byte " << i;
@@ -182,11 +182,11 @@ TEST_F(ManyCallsTest, KindsAndOptionalFieldsOccurInTheirProportions) {
   int odd_codes = 0;
   int value999_drawn = 0;
   for (const auto& record : *calls_) {
-    ASSERT_LT(record.kind(), 4);
-    ++kinds[record.kind()];
+    ASSERT_TRUE(IsKnownKind(record.kind()));
+    ++kinds[KindNumber(record.kind())];
     optional_codes += !record.text(layout::kOptCode4).empty();
     odd_codes += !record.text(layout::kOddCode4).empty();
-    value999_drawn += record.kind() == 1;
+    value999_drawn += record.kind() == CallKind::k1;
     EXPECT_EQ(record.u16(layout::kValue999), record.u16(layout::kValue999Copy));
     EXPECT_LT(record.u16(layout::kValue480), 480);
     EXPECT_LT(record.u16(layout::kValue999), 999);

@@ -31,7 +31,7 @@ Bytes ClipFile(int digit) {
 }
 
 // A record whose every byte is set to something, so that any stray change shows.
-CallRecord PatternedRecord(std::uint8_t kind, std::string_view number) {
+CallRecord PatternedRecord(CallKind kind, std::string_view number) {
   std::array<std::uint8_t, layout::kRecordSize> image;
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
   CallRecord record(image);
@@ -40,71 +40,9 @@ CallRecord PatternedRecord(std::uint8_t kind, std::string_view number) {
   return record;
 }
 
-// "19123": clips 1, 9, 1, 2, 3 = 4406 + 6407 + 4406 + 3318 + 2908 = 21445 bytes
-// (0x53C5), recording length 21491, RIFF size 21483 (0x53EB).
+// "19123": clips 1, 9, 1, 2, 3 = 4406 + 6407 + 4406 + 3318 + 2908 = 21445 bytes.
 constexpr std::uint32_t k19123Data = 21445;
-constexpr std::uint32_t k19123Length = 21491;
-constexpr std::array<std::uint8_t, 46> k19123Header = {
-    'R',  'I',  'F',  'F',   // 0
-    0xEB, 0x53, 0x00, 0x00,  // 4: RIFF size
-    'W',  'A',  'V',  'E',   // 8
-    'f',  'm',  't',  ' ',   // 12
-    0x12, 0x00, 0x00, 0x00,  // 16: format block size 18
-    0x06, 0x00,              // 20: A-law
-    0x01, 0x00,              // 22: one channel
-    0x40, 0x1F, 0x00, 0x00,  // 24: 8000 samples/s
-    0x40, 0x1F, 0x00, 0x00,  // 28: 8000 bytes/s
-    0x01, 0x00,              // 32: block align
-    0x08, 0x00,              // 34: bits per sample
-    0x00, 0x00,              // 36: no extra format bytes
-    'd',  'a',  't',  'a',   // 38
-    0xC5, 0x53, 0x00, 0x00,  // 42: data size
-};
-
-TEST(RecordingHeader, SpellsOutEveryFieldForNumber19123) {
-  const RecordingHeaderBytes header = RecordingHeader(k19123Data);
-  for (std::size_t i = 0; i < k19123Header.size(); ++i) {
-    EXPECT_EQ(header[i], k19123Header[i]) << "offset " << i;
-  }
-}
-
-TEST(RecordingHeader, SizesAreLittleEndianInAllFourBytes) {
-  struct Case {
-    std::uint32_t data_length;
-    std::array<std::uint8_t, 4> riff_size;  // data_length + 38
-    std::array<std::uint8_t, 4> data_size;
-  };
-  const Case cases[] = {
-      {0, {0x26, 0, 0, 0}, {0, 0, 0, 0}},
-      {0x01020304, {0x2A, 0x03, 0x02, 0x01}, {0x04, 0x03, 0x02, 0x01}},
-      {0x00FFFFE0, {0x06, 0x00, 0x00, 0x01}, {0xE0, 0xFF, 0xFF, 0x00}},
-  };
-  for (const Case& c : cases) {
-    const RecordingHeaderBytes header = RecordingHeader(c.data_length);
-    EXPECT_TRUE(std::equal(c.riff_size.begin(), c.riff_size.end(), header.begin() + 4)) << c.data_length;
-    EXPECT_TRUE(std::equal(c.data_size.begin(), c.data_size.end(), header.begin() + 42)) << c.data_length;
-  }
-}
-
-TEST(RecordingLength, IsHeaderPlusTheClipsOfTheDigits) {
-  struct Case {
-    const char* number;
-    std::uint32_t length;
-  };
-  const Case cases[] = {
-      {"", 46},
-      {"19123", k19123Length},
-      {"000000000", 46 + 9 * 4417},
-      // 0,0,1,2,3,4,5,6,7,8,9,0,1: every clip, 0 three times and 1 twice.
-      {"0012345678901", 46 + 3 * 4417 + 2 * 4406 + 3318 + 2908 + 4401 + 4668 + 4837 + 5086 + 4521 + 6407},
-      {"12a3", 46 + 4406 + 3318 + 2908},  // a non-digit is not voiced
-      {"+48 (22)", 46 + 4401 + 4521 + 3318 + 3318},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(RecordingLength(c.number), c.length) << c.number;
-    EXPECT_EQ(RecordingDataLength(c.number), c.length - 46) << c.number;
-  }
-}
+constexpr std::uint32_t k19123Length = 46 + k19123Data;
 
 class WriteCallWithRecordingTest : public ::testing::Test {
  protected:
@@ -121,13 +59,14 @@ class WriteCallWithRecordingTest : public ::testing::Test {
 };
 
 TEST_F(WriteCallWithRecordingTest, WritesRecordHeaderAndTheDigitClipsInOrder) {
-  CallRecord record = PatternedRecord(0, "19123");
+  CallRecord record = PatternedRecord(CallKind::k0, "19123");
   ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok());
 
   Bytes expected;
   expected.reserve(512 + k19123Length);
   expected.insert(expected.end(), record.bytes().begin(), record.bytes().end());
-  expected.insert(expected.end(), k19123Header.begin(), k19123Header.end());
+  const RecordingHeaderBytes header = RecordingHeader(k19123Data);  // pinned byte by byte in its own test
+  expected.insert(expected.end(), header.begin(), header.end());
   for (int digit : {1, 9, 1, 2, 3}) {
     const Bytes clip = ClipFile(digit);
     expected.insert(expected.end(), clip.begin(), clip.end());
@@ -139,14 +78,14 @@ TEST_F(WriteCallWithRecordingTest, WritesRecordHeaderAndTheDigitClipsInOrder) {
 }
 
 TEST_F(WriteCallWithRecordingTest, WritesInPiecesOfRecordHeaderPartsAndOneClipEach) {
-  CallRecord record = PatternedRecord(1, "12a3");
+  CallRecord record = PatternedRecord(CallKind::k1, "12a3");
   ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok());
   const std::vector<std::size_t> expected = {512, 20, 18, 8, 4406, 3318, 2908};
   EXPECT_EQ(fs_.write_sizes, expected);
 }
 
 TEST_F(WriteCallWithRecordingTest, ChangesOnlyTheRecordingLengthOfTheRecord) {
-  CallRecord record = PatternedRecord(0, "0012345678901");
+  CallRecord record = PatternedRecord(CallKind::k0, "0012345678901");
   const CallRecord before = record;
   ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok());
 
@@ -162,11 +101,11 @@ TEST_F(WriteCallWithRecordingTest, ChangesOnlyTheRecordingLengthOfTheRecord) {
 }
 
 TEST_F(WriteCallWithRecordingTest, KindsWithoutRecordingWriteNothing) {
-  for (std::uint8_t kind : {2, 3}) {
+  for (const CallKind kind : {CallKind::k2, CallKind::k3}) {
     CallRecord record = PatternedRecord(kind, "19123");
     const CallRecord before = record;
-    EXPECT_TRUE(WriteCallWithRecording(record, *file_).ok()) << int{kind};
-    EXPECT_TRUE(std::ranges::equal(record.bytes(), before.bytes())) << int{kind};
+    EXPECT_TRUE(WriteCallWithRecording(record, *file_).ok()) << KindNumber(kind);
+    EXPECT_TRUE(std::ranges::equal(record.bytes(), before.bytes())) << KindNumber(kind);
   }
   EXPECT_EQ(fs_.write_calls, 0u);
   EXPECT_TRUE(Written().empty());
@@ -174,17 +113,17 @@ TEST_F(WriteCallWithRecordingTest, KindsWithoutRecordingWriteNothing) {
 
 TEST_F(WriteCallWithRecordingTest, KindsWithRecordingBothWrite) {
   std::size_t end = 0;
-  for (std::uint8_t kind : {0, 1}) {
+  for (const CallKind kind : {CallKind::k0, CallKind::k1}) {
     CallRecord record = PatternedRecord(kind, "19123");
-    ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok()) << int{kind};
+    ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok()) << KindNumber(kind);
     end += 512 + k19123Length;
-    EXPECT_EQ(Written().size(), end) << int{kind};
+    EXPECT_EQ(Written().size(), end) << KindNumber(kind);
   }
 }
 
 TEST_F(WriteCallWithRecordingTest, SameNumberGivesTheSameRecording) {
-  CallRecord first = PatternedRecord(0, "000123456");
-  CallRecord second = PatternedRecord(1, "000123456");
+  CallRecord first = PatternedRecord(CallKind::k0, "000123456");
+  CallRecord second = PatternedRecord(CallKind::k1, "000123456");
   second.set_timestamp(45000.5);
   ASSERT_TRUE(WriteCallWithRecording(first, *file_).ok());
   ASSERT_TRUE(WriteCallWithRecording(second, *file_).ok());
@@ -205,7 +144,7 @@ TEST(WriteCallWithRecordingFailure, StopsAtTheFailedWriteAndReturnsIt) {
     CreatedFile created = fs.CreateReplacement(kPath);
     ASSERT_TRUE(created.status.ok());
     fs.fail_write_number = k;
-    CallRecord record = PatternedRecord(0, "19123");
+    CallRecord record = PatternedRecord(CallKind::k0, "19123");
 
     const Status status = WriteCallWithRecording(record, *created.file);
 

@@ -3,7 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "record/call_record.h"
-#include "run/output_mode.h"
+#include "record/output_mode.h"
 
 namespace kolvento {
 

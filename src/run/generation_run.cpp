@@ -31,6 +31,32 @@ std::string DoneCaption(std::optional<std::uint32_t> seed) {
   return caption;
 }
 
+// Writes the calls of `range` into the open file and closes it, stopping at
+// the first failed write or when the front end asks to stop. Returns how the
+// calls ended: kCompleted, kWriteFailed (with the reason in outcome.detail) or
+// kStopped; outcome.calls_generated counts the calls handed to the writer.
+template <typename NextCall>
+RunResult WriteCalls(CallRange range, const NextCall& next_call, WindowServices& services, CallWriter write_call,
+                     OutputFile& file, RunOutcome& outcome) {
+  CallRecord record;
+  for (std::int64_t call = range.first; call < range.end; ++call) {
+    next_call(record);
+    if (Status written = write_call(record, file); !written.ok()) {
+      outcome.detail = std::move(written);
+      return RunResult::kWriteFailed;
+    }
+    ++outcome.calls_generated;
+    services.SetProgressPosition(services.ProgressPosition() + 1);
+    services.HandlePendingEvents();
+    if (services.StopRequested()) return RunResult::kStopped;
+  }
+  if (Status closed = file.Close(); !closed.ok()) {
+    outcome.detail = std::move(closed);
+    return RunResult::kWriteFailed;
+  }
+  return RunResult::kCompleted;
+}
+
 // The steps of a run in their fixed order. `given` replaces the random source
 // that is otherwise seeded once the window is disabled.
 RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem& file_system, RandomSource* given) {
@@ -65,44 +91,30 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
     calls.emplace(outcome.seed, static_cast<std::uint32_t>(range.first / kCallsPerBlock));
   }
 
-  CallRecord record;
-  Status status = Status::Ok();
-  bool stopped = false;
-  for (std::int64_t call = range.first; call < range.end; ++call) {
+  const auto next_call = [&](CallRecord& record) {
     if (calls) {
       calls->Next(record);
     } else {
       SynthesizeCall(*given, record);
     }
-    status = write_call(record, file);
-    if (!status.ok()) break;
-    ++outcome.calls_generated;
-    services.SetProgressPosition(services.ProgressPosition() + 1);
-    services.HandlePendingEvents();
-    if (services.StopRequested()) {
-      stopped = true;
+  };
+  outcome.result = WriteCalls(range, next_call, services, write_call, file, outcome);
+  // Whatever is on disk after a failed or stopped run is not the file that was asked for.
+  if (outcome.result != RunResult::kCompleted) file.Discard();
+  services.EnableWindow();
+  switch (outcome.result) {
+    case RunResult::kCompleted: {
+      const std::optional<std::uint32_t> seed = calls ? std::optional(outcome.seed) : std::nullopt;
+      services.ShowMessage(texts::kDone, DoneCaption(seed), MessageIcon::kInformation);
       break;
     }
+    case RunResult::kWriteFailed:
+      services.ShowMessage(texts::kCannotWrite, texts::kErrorCaption, MessageIcon::kError);
+      break;
+    case RunResult::kStopped:
+    case RunResult::kCreateFailed:
+      break;
   }
-  if (status.ok() && !stopped) status = file.Close();
-
-  if (status.ok() && !stopped) {
-    services.EnableWindow();
-    const std::optional<std::uint32_t> seed = calls ? std::optional(outcome.seed) : std::nullopt;
-    services.ShowMessage(texts::kDone, DoneCaption(seed), MessageIcon::kInformation);
-    return outcome;
-  }
-
-  // Whatever is on disk now is not the file that was asked for.
-  file.Discard();
-  services.EnableWindow();
-  if (stopped) {
-    outcome.result = RunResult::kStopped;
-    return outcome;
-  }
-  outcome.result = RunResult::kWriteFailed;
-  outcome.detail = status;
-  services.ShowMessage(texts::kCannotWrite, texts::kErrorCaption, MessageIcon::kError);
   return outcome;
 }
 

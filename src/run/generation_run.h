@@ -6,8 +6,8 @@
 
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "record/output_mode.h"
 #include "record/random_source.h"
-#include "run/output_mode.h"
 #include "run/run_part.h"
 #include "run/window_services.h"
 
@@ -39,7 +39,7 @@ struct RunOutcome {
   std::uint32_t seed = 0;        // the seed the calls were drawn with
   int calls_generated = 0;       // calls synthesised and handed to the writer
   std::string path;              // the file the run created, or tried to; "(stdout)"
-  Status detail = Status::Ok();  // the system's reason, for logs and the terminal
+  Status detail = Status::Ok();  // why the file could not be created or written; the terminal prints it
 };
 
 // One press of "Start": creates the mode's file in settings.directory, fills

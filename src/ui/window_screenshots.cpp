@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "record/output_mode.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"
 
@@ -146,7 +147,10 @@ int main(int argc, char** argv) {
   QTest::qWait(200);
   saved = Save(ScreenArea(Form1.frameGeometry()), out.filePath("kolvento-after-run.png")) && saved;
 
-  const QString file = with_recordings ? QStringLiteral("Rozmowy.XA6") : QStringLiteral("Rozmowy.XR6");
+  using kolvento::OutputMode;
+  const std::string_view name =
+      kolvento::OutputFileName(with_recordings ? OutputMode::kWithRecordings : OutputMode::kPlain);
+  const QString file = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   std::printf("run of %d calls (%s): mid-run shot at call %d, input blocked then: %s; box: \"%s\"; %s %lld bytes\n",
               count, with_recordings ? "with recordings" : "plain", position_mid_run, blocked_mid_run ? "yes" : "no",
               qPrintable(box_text), qPrintable(file), static_cast<long long>(QFileInfo(file).size()));

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (result.end) {
       case WalkEnd::kValid:
         (void)DescribeSummary(result.format, summary.summary());
-        if (result.format == FileFormat::kWithRecordings && recordings != result.entries) std::abort();
+        if (result.format == OutputMode::kWithRecordings && recordings != result.entries) std::abort();
         break;
       case WalkEnd::kViolation:
         if (!result.violation || result.violation->offset > size || result.violation->entry != result.entries + 1) {
