@@ -52,8 +52,8 @@ Status SpeechLabelFiles::Start() {
 
 Status SpeechLabelFiles::OnEntry(const Entry& entry) {
   if (!manifest_ || entry.sample_bytes == 0) return Status::Ok();
-  const std::string wav_name = ExtractedWavName(entry.number, entry.record.number());
-  manifest_buffer_ += ManifestLine(wav_name, entry.number, entry.record.number());
+  const std::string wav_name = ExtractedWavName(entry.index, entry.record.number());
+  manifest_buffer_ += ManifestLine(wav_name, entry.index, entry.record.number());
   alignment_buffer_ += AlignmentLines(wav_name, entry.record.number());
   if (manifest_buffer_.size() < kFlushThreshold && alignment_buffer_.size() < kFlushThreshold) return Status::Ok();
   return Flush();

@@ -22,8 +22,8 @@ class SpeechLabelFilesTest : public testing::Test {
  protected:
   // Entry 1 "19123" (5 words), entry 2 "123456780" (9 words).
   SpeechLabelFilesTest()
-      : two_recordings_(
-            test::FileWithRecordingsOf({test::SoundRecord(0, "19123"), test::SoundRecord(1, "123456780")})) {}
+      : two_recordings_(test::FileWithRecordingsOf(
+            {test::SoundRecord(CallKind::k0, "19123"), test::SoundRecord(CallKind::k1, "123456780")})) {}
 
   int Extract(const Bytes& call_file) {
     files.files["Rozmowy.XA6"] = call_file;
@@ -64,7 +64,7 @@ TEST_F(SpeechLabelFilesTest, ASoundFileGivesALinePerRecordingAndAnAlignmentLineP
 }
 
 TEST_F(SpeechLabelFilesTest, APlainFileGivesAnEmptyManifestAndAlignment) {
-  const CallRecord records[] = {test::SoundRecord(0, "123456789")};
+  const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789")};
   EXPECT_EQ(Extract(test::PlainFileOf(records)), kInspectValid);
   ASSERT_TRUE(files.files.contains("wav/manifest.jsonl"));
   ASSERT_TRUE(files.files.contains("wav/alignment.ctm"));
@@ -158,8 +158,8 @@ TEST_F(SpeechLabelFilesTest, UntilTheEndTheLabelsExistOnlyUnderTheirTemporaryNam
   SpeechLabelFiles labels(files, "wav");
   ASSERT_TRUE(labels.Start().ok());
   Entry entry;
-  entry.number = 1;
-  entry.record = test::SoundRecord(0, "19123");
+  entry.index = 1;
+  entry.record = test::SoundRecord(CallKind::k0, "19123");
   entry.sample_bytes = 21445;
   ASSERT_TRUE(labels.OnEntry(entry).ok());
   EXPECT_FALSE(files.files.contains("wav/manifest.jsonl"));
