@@ -10,9 +10,9 @@
 int main() {
   const std::unique_ptr<QApplication> application = kolvento::MakeWindowApplication();
   QApplication::setApplicationName(QStringLiteral("Kolvento"));
-  // Matches the installed kolvento.desktop, so the desktop shows its icon and
-  // groups the window under it.
-  QGuiApplication::setDesktopFileName(QStringLiteral("kolvento"));
+  // The name of the installed menu entry (KOLVENTO_APP_ID.desktop), so the
+  // desktop shows its icon and groups the window under it.
+  QGuiApplication::setDesktopFileName(QStringLiteral(KOLVENTO_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/kolvento/kolvento.svg")));
   kolvento::InstallQtPolishTexts(*application);
 

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The bash completion of the terminal tools, driven as bash drives it: the
+# words typed so far in, the candidates out.
+#
+#   completion_test.sh COMPLETION_SCRIPT BIN_DIR
+set -euo pipefail
+script=$1
+bin_dir=$(cd "$2" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/help_options.sh"
+export PATH=$bin_dir:$PATH
+source "$script"
+
+work=$(mktemp -d)
+tools=$(mktemp -d)
+trap 'rm -rf "$work" "$tools"' EXIT
+cd "$work"
+mkdir "out dir" wavs
+touch calls.XR6
+
+# complete WORD...: the candidates for the last word (the one being typed),
+# sorted and joined by '|'.
+complete_words() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  local previous=
+  ((COMP_CWORD > 0)) && previous=${COMP_WORDS[COMP_CWORD - 1]}
+  _kolvento_complete "$1" "${COMP_WORDS[COMP_CWORD]}" "$previous"
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd '|'
+}
+
+failures=0
+check() {
+  local expected=$1
+  shift
+  local actual
+  actual=$(complete_words "$@")
+  if [[ $actual == "$expected" ]]; then
+    echo "ok   $*"
+  else
+    echo "FAIL $* -> '$actual', expected '$expected'"
+    failures=$((failures + 1))
+  fi
+}
+
+# expected                        words typed (the last one being completed)
+check "--count"                   kolvento-cli --co
+check "out dir|wavs"              kolvento-cli --dir ""         # a directory, not the file
+check "out dir|wavs"              kolvento-cli --dir = ""       # --dir=
+check "wavs"                      kolvento-cli --dir w
+check ""                          kolvento-cli --count ""       # a number: nothing to offer
+check ""                          kolvento-cli --seed 4
+check "--recordings"              kolvento-cli --count 5 --rec
+check "--extract-wav"             kolvento-inspect --ex
+check "out dir|wavs"              kolvento-inspect --extract-wav ""
+check "calls.XR6|out dir|wavs"    kolvento-inspect --output ""  # any file
+check "calls.XR6"                 kolvento-inspect --json c     # the files to check
+check "calls.XR6"                 kolvento-inspect c
+
+# A help in CLI11's layout: options with short names, typed values, a value
+# on a line of its own, and positional FILEs.
+cat >"$tools/cli11-tool" <<'HELP'
+#!/bin/sh
+cat <<'TEXT'
+Usage: cli11-tool [OPTIONS] FILE...
+
+Positionals:
+  FILE TEXT:FILE ... REQUIRED Call files
+
+Options:
+  -h,--help                   Print this help message and exit
+  -o,--output TEXT            Output file
+  --count UINT:INT in [1 - 10000]
+                              Number of calls
+  --extract-wav TEXT:DIR      Directory for the recordings
+  -q,--quiet                  No summary
+TEXT
+HELP
+chmod +x "$tools/cli11-tool"
+PATH=$tools:$PATH
+check "--count"                   cli11-tool --co
+check "calls.XR6|out dir|wavs"    cli11-tool -o ""
+check "out dir|wavs"              cli11-tool --extract-wav ""
+check ""                          cli11-tool --count ""
+check "calls.XR6"                 cli11-tool -q c
+
+# Every option a tool's --help lists is offered, and nothing else.
+for program in kolvento-cli kolvento-inspect cli11-tool; do
+  check "$(help_options "$program" | paste -sd '|')" "$program" -
+done
+
+[[ $failures -eq 0 ]]
