@@ -164,6 +164,16 @@ case $step in
       "src/recording/clips/make_clips.sh" "Permission is hereby granted"; do
       grep -qF "$text" "$copyright" || fail "copyright does not say '$text'"
     done
+    # Its paragraphs, apart by empty lines: the header, then Files paragraphs
+    # each with its Copyright and License, then the licence's own text.
+    paragraphs=$(awk -v RS= '{
+      if (NR == 1) print ($1 == "Format:" ? "header" : "bad: " $1)
+      else if ($1 == "Files:") print (/\nCopyright: / && /\nLicense: / ? "files" : "bad: files without copyright or licence")
+      else if ($1 == "License:" && NF > 3) print "licence " $2
+      else print "bad: " $1 " " $2
+    }' "$copyright" | paste -sd ' ')
+    [[ $paragraphs =~ ^header( files)+\ licence\ Expat$ ]] ||
+      fail "copyright's paragraphs are: $paragraphs"
     [[ -s $doc/file-format.md ]] || fail "no file-format.md in $doc"
     echo "ok   changelog, copyright, file-format.md, completions"
     ;;
