@@ -54,6 +54,10 @@ terminal_programs() {
 # best compression (XFL 2), as `gzip -9n` writes it.
 check_gzip_9n() {
   local header
+  if [[ ! -f $1 ]]; then
+    fail "no $1"
+    return
+  fi
   header=$(od -An -tx1 -j3 -N6 "$1" | tr -d ' \n')
   [[ $header == 0000000000"02" ]] || fail "$1 is not compressed as gzip -9n does (header bytes 3-8: $header)"
 }
@@ -134,7 +138,7 @@ case $step in
       name=$(basename "$program")
       page=$root/usr/share/man/man1/$name.1.gz
       if [[ ! -f $page ]]; then
-        fail "$name has no manual page"
+        fail "$name has no manual page (install programs with kolvento_install_program, cmake/kolvento_program.cmake)"
         continue
       fi
       check_gzip_9n "$page"
@@ -155,7 +159,7 @@ case $step in
     done
 
     check_gzip_9n "$doc/changelog.gz"
-    first_entry=$(zcat "$doc/changelog.gz" | head -n 1)
+    first_entry=$(zcat "$doc/changelog.gz" 2>/dev/null | head -n 1 || true)
     [[ $first_entry == "kolvento ($version) "* ]] || fail "the changelog's first entry is '$first_entry', the package is $version"
     copyright=$doc/copyright
     head -n 1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
@@ -214,7 +218,7 @@ case $step in
     [[ -x $root/usr/bin/${exec%% *} ]] || fail "the menu entry starts $exec, which the package does not hold"
     for program in "$root"/usr/bin/*; do
       grep -q "<binary>$(basename "$program")</binary>" "$metainfo" ||
-        fail "the metainfo does not list $(basename "$program")"
+        fail "the metainfo does not list $(basename "$program") (install programs with kolvento_install_program)"
     done
     ;;
 
