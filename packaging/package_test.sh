@@ -96,10 +96,11 @@ case $step in
     need readelf binutils
     section=$(dpkg-deb -f "$deb" Section)
     [[ $section == utils ]] || fail "the package's section is '$section'"
-    # Worked out by dpkg-shlibdeps from the libraries the programs use.
+    # Worked out by dpkg-shlibdeps from the libraries the programs link
+    # (libc6 ...), and beside them what the window loads at run time.
     depends=$(dpkg-deb -f "$deb" Depends)
     depends_names=" $(sed -E 's/ *\([^)]*\)//g; s/,//g' <<<"$depends") "
-    for dependency in libc6 libstdc++6 libqt6widgets6; do
+    for dependency in libc6 libstdc++6 libqt6widgets6 fonts-paratype libqt6svg6 qt6-translations-l10n; do
       [[ $depends_names == *" $dependency "* ]] || fail "Depends lacks $dependency: $depends"
     done
     for program in "$root"/usr/bin/*; do
