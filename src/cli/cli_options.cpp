@@ -42,7 +42,9 @@ CommandLineHelp Help() {
               "(rekordy rozmów rodzaju 0 i 1, każdy z nagraniem numeru).\n",
           .footer =
               "Kod wyjścia: 0 plik gotowy, 1 nie można utworzyć lub zapisać pliku,\n"
-              "2 błędne wywołanie, 130/143 przerwano (plik usunięty).\n"};
+              "2 błędne wywołanie, 128 + numer sygnału przerwano (SIGINT 130, SIGTERM 143,\n"
+              "SIGHUP 129, SIGQUIT 131). Plik przerwanego lub nieudanego przebiegu nie\n"
+              "powstaje: pod jego nazwą zostaje to, co było tam wcześniej.\n"};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -7,11 +8,15 @@
 #include "cli/cli_options.h"
 #include "cli/terminal_services.h"
 #include "platform/monotonic_clock.h"
+#include "platform/standard_streams.h"
+#include "platform/stop_signals.h"
 #include "run/generation_run.h"
 
 using namespace kolvento;
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const cli::ParsedOptions parsed = cli::ParseOptions(args);
   if (!parsed.options) {
@@ -34,7 +39,6 @@ int main(int argc, char** argv) {
   cli::TerminalServices services(
       {.draw_progress = ::isatty(STDERR_FILENO) == 1, .quiet = options.quiet, .seed = *options.settings.seed}, stdout,
       stderr);
-  cli::InstallStopSignals();
   const RunOutcome outcome = GenerationRun(options.settings, services);
 
   switch (outcome.result) {
@@ -46,7 +50,23 @@ int main(int argc, char** argv) {
       return 1;
     case RunResult::kStopped:
       std::fprintf(stderr, "kolvento-cli: przerwano, plik %s nie został zapisany\n", outcome.path.c_str());
-      return 128 + cli::StopSignal();
+      return 128 + StopSignal();
   }
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ReopenClosedStandardStreams();
+  InstallStopSignals();
+  // Past a file-size limit a write fails, and the run says so, instead of
+  // the process being killed with its file half written.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const int status = Main(argc, argv);
+  if (const Status closed = CloseStandardOutput(); !closed.ok()) {
+    std::fprintf(stderr, "kolvento-cli: %s\n", closed.message().c_str());
+    return status == 0 ? 1 : status;
+  }
+  return status;
 }

@@ -1,37 +1,16 @@
 #include "cli/terminal_services.h"
 
-#include <csignal>
 #include <string>
+
+#include "platform/stop_signals.h"
 
 namespace kolvento::cli {
 namespace {
-
-volatile std::sig_atomic_t g_stop_signal = 0;
-
-void OnStopSignal(int signal_number) { g_stop_signal = signal_number; }
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 40;
 
 }  // namespace
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a blocked write returns EINTR, is retried, and the run
-  // sees the stop right after the call it is writing.
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // A shell or parent may hand us these blocked; a run must still be stoppable.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigprocmask(SIG_UNBLOCK, &stop_signals, nullptr);
-}
-
-int StopSignal() { return g_stop_signal; }
 
 TerminalServices::TerminalServices(Options options, std::FILE* out, std::FILE* err)
     : options_(options), out_(out), err_(err) {}
@@ -74,6 +53,6 @@ void TerminalServices::ShowMessage(std::string_view text, std::string_view capti
   std::fflush(out_);
 }
 
-bool TerminalServices::StopRequested() { return g_stop_signal != 0; }
+bool TerminalServices::StopRequested() { return StopSignal() != 0; }
 
 }  // namespace kolvento::cli

@@ -27,6 +27,7 @@ class TerminalServices final : public WindowServices {
   void EnableWindow() override { FinishProgressLine(); }
   void HandlePendingEvents() override {}
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+  // Once a stop signal has arrived (see InstallStopSignals).
   bool StopRequested() override;
 
  private:
@@ -41,10 +42,5 @@ class TerminalServices final : public WindowServices {
   bool line_open_ = false;
   std::chrono::steady_clock::time_point last_draw_{};
 };
-
-// Makes SIGINT and SIGTERM ask the run to stop.
-void InstallStopSignals();
-// The signal that asked the run to stop, or 0 while none has.
-int StopSignal();
 
 }  // namespace kolvento::cli

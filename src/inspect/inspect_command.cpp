@@ -1,12 +1,14 @@
 #include "inspect/inspect_command.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
 #include "inspect/call_file_summary.h"
 #include "inspect/call_file_walker.h"
 #include "inspect/entry_visitor_list.h"
+#include "inspect/export_destination.h"
 #include "inspect/record_export.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/wav_extraction.h"
@@ -14,26 +16,39 @@
 namespace kolvento {
 namespace {
 
-void Print(OutputFile& out, std::string_view text) {
-  // A terminal that has gone away cannot be told so; the exit status still says it.
-  (void)out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
+// Ends a walk once a stop has been asked for, before the next record or
+// piece of a recording is taken further.
+class StopCheck final : public EntryVisitor {
+ public:
+  explicit StopCheck(const std::function<int()>& stop_signal) : stop_signal_(stop_signal) {}
 
-// The export's destination: a file of its own, or the standard output.
-struct ExportTarget {
-  std::unique_ptr<OutputFile> file;
-  OutputFile* out = nullptr;
+  Status OnRecord(const Entry& /*entry*/) override { return Check(); }
+  Status OnRecordingBytes(std::span<const std::uint8_t> /*bytes*/) override { return Check(); }
+
+ private:
+  Status Check() const { return stop_signal_() == 0 ? Status::Ok() : Status::Error("przerwano"); }
+
+  const std::function<int()>& stop_signal_;
 };
 
 class Inspection {
  public:
-  Inspection(const InspectOptions& options, FileSystem& file_system)
+  Inspection(const InspectOptions& options, FileSystem& file_system, const std::function<int()>& stop_signal)
       : options_(options),
         file_system_(file_system),
+        stop_signal_(stop_signal),
         standard_output_(file_system.WriteDescriptor(kStandardOutput, "(stdout)")),
         standard_error_(file_system.WriteDescriptor(kStandardError, "(stderr)")) {}
 
   int Run() {
+    const int status = RunSteps();
+    if (lost_output_.ok()) return status;
+    Print(*standard_error_, "kolvento-inspect: nie można zapisać wyników: " + lost_output_.message() + "\n");
+    return status == kInspectValid ? kInspectInvalid : status;
+  }
+
+ private:
+  int RunSteps() {
     if (options_.show_help) {
       Print(*standard_output_, InspectHelpText());
       return kInspectValid;
@@ -42,11 +57,20 @@ class Inspection {
       Print(*standard_output_, "kolvento-inspect " KOLVENTO_INSPECT_VERSION "\n");
       return kInspectValid;
     }
+    // Before anything is opened for writing: the input must not be lost.
+    if (options_.output) {
+      if (const auto input = InputThatIsTheOutput(file_system_, *options_.output, options_.files)) {
+        Print(*standard_error_,
+              "kolvento-inspect: --output " + *options_.output + " to ten sam plik co wejście " + *input + "\n");
+        return kInspectUsage;
+      }
+    }
     if (!PrepareExport() || !PrepareExtraction()) return kInspectInvalid;
 
     for (const std::string& path : options_.files) {
-      if (!InspectFile(path)) break;  // the results cannot be written: no point going on
+      if (!InspectFile(path)) break;  // stopped, or the results cannot be written: no point going on
     }
+    if (const int signal = stop_signal_(); signal != 0) return Stop(signal);
     FinishExport();
     FinishLabels();
     if (extraction_ && !options_.quiet) {
@@ -56,9 +80,27 @@ class Inspection {
     return all_valid_ ? kInspectValid : kInspectInvalid;
   }
 
- private:
+  // Nothing half done is left: the export file, the label files and the
+  // recording under way are removed; the recordings already whole stay.
+  int Stop(int signal) {
+    if (export_destination_.file) export_destination_.file->Discard();
+    if (labels_) labels_->Discard();
+    extraction_.reset();
+    Print(*standard_error_, "kolvento-inspect: przerwano\n");
+    return 128 + signal;
+  }
+
+  // A failed write to standard output is remembered, to be told at the end;
+  // standard error that cannot be written cannot be told about anything.
+  void Print(OutputFile& out, std::string_view text) {
+    const Status written = out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!written.ok() && &out == standard_output_.get() && lost_output_.ok()) lost_output_ = written;
+  }
+
   // With the export on standard output, the summaries keep out of its way.
-  OutputFile& summary_out() { return export_ && !export_target_.file ? *standard_error_ : *standard_output_; }
+  OutputFile& summary_out() {
+    return export_ && export_destination_.is_standard_output ? *standard_error_ : *standard_output_;
+  }
 
   void Error(std::string_view path, std::string_view what) {
     Print(*standard_error_, std::string(path) + ": błąd: " + std::string(what) + "\n");
@@ -67,18 +109,14 @@ class Inspection {
 
   bool PrepareExport() {
     if (!options_.export_format) return true;
-    if (options_.output) {
-      CreatedFile created = file_system_.CreateReplacement(*options_.output);
-      if (!created.file) {
-        Error(*options_.output, "nie można utworzyć pliku eksportu: " + created.status.message());
-        return false;
-      }
-      export_target_.file = std::move(created.file);
-      export_target_.out = export_target_.file.get();
-    } else {
-      export_target_.out = &*standard_output_;
+    export_destination_ = OpenExportDestination(file_system_, options_.output);
+    OutputFile* out = export_destination_.file.get();
+    if (out == nullptr && !export_destination_.status.ok()) {
+      Error(*options_.output, "nie można utworzyć pliku eksportu: " + export_destination_.status.message());
+      return false;
     }
-    export_ = std::make_unique<RecordExport>(*options_.export_format, *export_target_.out);
+    if (out == nullptr) out = standard_output_.get();
+    export_ = std::make_unique<RecordExport>(*options_.export_format, *out);
     return true;
   }
 
@@ -117,8 +155,10 @@ class Inspection {
       Error(path, "nie można odczytać pliku: " + opened.status.message());
       return true;
     }
+    StopCheck stop_check(stop_signal_);
     SummaryCollector summary;
     EntryVisitorList visitors;
+    visitors.Add(stop_check);
     visitors.Add(summary);
     if (export_) {
       export_->StartFile(path);
@@ -130,6 +170,7 @@ class Inspection {
     }
 
     const WalkResult walk = WalkCallFile(*opened.file, visitors);
+    if (stop_signal_() != 0) return false;
     WarnIfNameDisagrees(path, walk);
     switch (walk.end) {
       case WalkEnd::kValid:
@@ -172,22 +213,27 @@ class Inspection {
     if (Status flushed = export_->Flush(); !flushed.ok()) {
       Error(options_.output.value_or("(stdout)"), "nie można zapisać eksportu: " + flushed.message());
     }
-    if (!export_target_.file) return;
-    // An export file exists only whole: of files that are all sound, fully written.
-    if (all_valid_) {
-      const Status closed = export_target_.file->Close();
+    OutputFile* file = export_destination_.file.get();
+    if (file == nullptr) return;
+    // An export file exists only whole: of files that are all sound, fully
+    // written. What went into a pipe cannot be taken back.
+    if (all_valid_ || !export_destination_.replaces) {
+      const Status closed = file->Close();
       if (closed.ok()) return;
       Error(*options_.output, "nie można zapisać eksportu: " + closed.message());
+      if (!export_destination_.replaces) return;
     }
-    export_target_.file->Discard();
+    file->Discard();
     Print(*standard_error_, *options_.output + ": plik eksportu nie został zapisany\n");
   }
 
   const InspectOptions& options_;
   FileSystem& file_system_;
+  const std::function<int()>& stop_signal_;
   std::unique_ptr<OutputFile> standard_output_;
   std::unique_ptr<OutputFile> standard_error_;
-  ExportTarget export_target_;
+  Status lost_output_ = Status::Ok();
+  ExportDestination export_destination_;
   std::unique_ptr<RecordExport> export_;
   std::unique_ptr<WavExtraction> extraction_;
   std::unique_ptr<SpeechLabelFiles> labels_;
@@ -196,8 +242,8 @@ class Inspection {
 
 }  // namespace
 
-int RunInspect(const InspectOptions& options, FileSystem& file_system) {
-  return Inspection(options, file_system).Run();
+int RunInspect(const InspectOptions& options, FileSystem& file_system, const std::function<int()>& stop_signal) {
+  return Inspection(options, file_system, stop_signal).Run();
 }
 
 }  // namespace kolvento

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "inspect/inspect_options.h"
@@ -14,7 +15,10 @@ inline constexpr int kInspectUsage = 2;
 
 // kolvento-inspect with parsed options; returns the exit status. Every file it
 // reads or writes, the standard ones included, is reached through
-// `file_system`.
-int RunInspect(const InspectOptions& options, FileSystem& file_system);
+// `file_system`. `stop_signal` is asked between steps: once it names a
+// signal, the command stops, leaves nothing half written behind, and returns
+// 128 + that signal.
+int RunInspect(
+    const InspectOptions& options, FileSystem& file_system, const std::function<int()>& stop_signal = [] { return 0; });
 
 }  // namespace kolvento

@@ -50,7 +50,8 @@ CommandLineHelp Help() {
               "PLIK '-' to standardowe wejście.\n",
           .footer =
               "Kod wyjścia: 0 pliki poprawne, 1 plik niepoprawny, nieczytelny albo nie\n"
-              "można zapisać wyniku, 2 błędne wywołanie.\n"};
+              "można zapisać wyniku, 2 błędne wywołanie (także --output, które jest jednym\n"
+              "z plików wejściowych), 128 + numer sygnału przerwano (SIGINT 130).\n"};
 }
 
 ParsedInspectOptions Fail(std::string message) { return {std::nullopt, std::move(message)}; }

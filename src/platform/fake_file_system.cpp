@@ -123,6 +123,17 @@ std::unique_ptr<OutputFile> FakeFileSystem::WriteDescriptor(int fd, std::string 
   return std::make_unique<FakeDescriptorOutput>(*this, descriptors.at(fd), std::move(name));
 }
 
+CreatedFile FakeFileSystem::OpenForWriting(const std::string& path) {
+  if (fail_open) return {nullptr, Injected("open", path)};
+  const std::string target = Resolve(path);
+  const auto typed = types.find(target);
+  if (typed == types.end()) {
+    return {nullptr, Status::Error(path + (files.contains(target) ? " is a regular file: it is replaced, not written to"
+                                                                  : ": No such file or directory"))};
+  }
+  return {std::make_unique<FakeDescriptorOutput>(*this, target, path), Status::Ok()};
+}
+
 Status FakeFileSystem::MakeDirectory(const std::string& path) {
   if (fail_make_directory) return Injected("mkdir", path);
   if (files.contains(path)) return Status::Error("mkdir " + path + ": File exists");

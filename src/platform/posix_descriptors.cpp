@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/posix_files.h"
+#include "platform/stop_signals.h"
 
 namespace kolvento::posix {
 namespace {
@@ -20,7 +21,7 @@ class PosixInputFile final : public InputFile {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
       if (got >= 0) return {static_cast<std::size_t>(got), Status::Ok()};
-      if (errno != EINTR) return {0, ErrnoError("read", name_, errno)};
+      if (errno != EINTR || StopSignal() != 0) return {0, ErrnoError("read", name_, errno)};
     }
   }
 
@@ -32,15 +33,29 @@ class PosixInputFile final : public InputFile {
 
 class PosixDescriptorOutput final : public OutputFile {
  public:
-  PosixDescriptorOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixDescriptorOutput(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
+  PosixDescriptorOutput(const PosixDescriptorOutput&) = delete;
+  PosixDescriptorOutput& operator=(const PosixDescriptorOutput&) = delete;
+  ~PosixDescriptorOutput() override { Discard(); }
 
   Status Write(std::span<const std::uint8_t> bytes) override { return WriteAll(fd_, bytes, name_); }
-  Status Close() override { return Status::Ok(); }
-  void Discard() override {}
+
+  Status Close() override {
+    if (!owned_) return Status::Ok();
+    owned_ = false;
+    if (::close(fd_) != 0 && errno != EINTR) return ErrnoError("close", name_, errno);
+    return Status::Ok();
+  }
+
+  void Discard() override {
+    if (owned_) ::close(fd_);
+    owned_ = false;
+  }
 
  private:
   int fd_;
   std::string name_;
+  bool owned_;
 };
 
 }  // namespace
@@ -49,7 +64,7 @@ Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& 
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && StopSignal() == 0) continue;
       return ErrnoError("write", name, errno);
     }
     if (written == 0) return Status::Error("write " + name + ": nothing written");
@@ -62,8 +77,8 @@ std::unique_ptr<InputFile> DescriptorInput(int fd, std::string name, bool owned)
   return std::make_unique<PosixInputFile>(fd, std::move(name), owned);
 }
 
-std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name) {
-  return std::make_unique<PosixDescriptorOutput>(fd, std::move(name));
+std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name, bool owned) {
+  return std::make_unique<PosixDescriptorOutput>(fd, std::move(name), owned);
 }
 
 }  // namespace kolvento::posix

@@ -41,7 +41,21 @@ class RealFileSystem final : public FileSystem {
   CreatedFile CreateReplacement(const std::string& final_path) override { return posix::CreateReplacement(final_path); }
 
   std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) override {
-    return posix::DescriptorOutput(fd, std::move(name));
+    return posix::DescriptorOutput(fd, std::move(name), false);
+  }
+
+  CreatedFile OpenForWriting(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {nullptr, ErrnoError("open", path, errno)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
+      const int error = errno;
+      ::close(fd);
+      if (S_ISREG(info.st_mode))
+        return {nullptr, Status::Error(path + " is a regular file: it is replaced, not written to")};
+      return {nullptr, ErrnoError("stat", path, error)};
+    }
+    return {posix::DescriptorOutput(fd, path, true), Status::Ok()};
   }
 
   Status MakeDirectory(const std::string& path) override {

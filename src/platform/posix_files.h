@@ -16,8 +16,8 @@ Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& 
 
 // Reads `fd`; closes it when the input goes if `owned`.
 std::unique_ptr<InputFile> DescriptorInput(int fd, std::string name, bool owned);
-// Writes to `fd`, which is never closed here.
-std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name);
+// Writes to `fd`; closes it on Close() or Discard() if `owned`.
+std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name, bool owned);
 
 CreatedFile CreateReplacement(const std::string& final_path);
 

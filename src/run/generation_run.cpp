@@ -42,6 +42,8 @@ RunResult WriteCalls(CallRange range, const NextCall& next_call, WindowServices&
   for (std::int64_t call = range.first; call < range.end; ++call) {
     next_call(record);
     if (Status written = write_call(record, file); !written.ok()) {
+      // A stop can cut a write short; that is a stop, not a failed write.
+      if (services.StopRequested()) return RunResult::kStopped;
       outcome.detail = std::move(written);
       return RunResult::kWriteFailed;
     }

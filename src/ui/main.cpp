@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "platform/standard_streams.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"
+#include "ui/quit_signals.h"
 #include "ui/window_application.h"
 
 int main() {
+  kolvento::ReopenClosedStandardStreams();
   const std::unique_ptr<QApplication> application = kolvento::MakeWindowApplication();
   QApplication::setApplicationName(QStringLiteral("Kolvento"));
   // The name of the installed menu entry (KOLVENTO_APP_ID.desktop), so the
@@ -16,7 +19,8 @@ int main() {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/kolvento/kolvento.svg")));
   kolvento::InstallQtPolishTexts(*application);
 
+  const kolvento::QuitSignals quit_signals;
   kolvento::TForm1 Form1;
   Form1.show();
-  return QApplication::exec();
+  return quit_signals.ExitStatus(QApplication::exec());
 }

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,7 @@
 #include "test_support/fake_window_services.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"
+#include "ui/quit_signals.h"
 #include "ui/window_test.h"
 
 using kolvento::MessageIcon;
@@ -61,6 +63,26 @@ quint32 LittleEndian32(const QByteArray& bytes, qsizetype at) {
   quint32 value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<quint8>(bytes[at + i]);
   return value;
+}
+
+// The number of entries of a file with recordings when each record is followed
+// by the WAV image of the length it gives, to the last byte; -1 otherwise.
+// Reads only the records and the WAV headers, so a file of any size will do.
+int WholeEntriesWithRecordings(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  int entries = 0;
+  qint64 at = 0;
+  while (at < file.size()) {
+    if (!file.seek(at)) return -1;
+    const QByteArray head = file.read(kRecordSize + 12);
+    if (head.size() != kRecordSize + 12 || static_cast<quint8>(head[kKindOffset]) > 1) return -1;
+    const quint32 length = LittleEndian32(head, kRecordingLengthOffset);
+    if (head.mid(kRecordSize, 4) != "RIFF" || LittleEndian32(head, kRecordSize + 4) != length - 8) return -1;
+    at += kRecordSize + length;
+    ++entries;
+  }
+  return at == file.size() ? entries : -1;
 }
 
 QByteArray ReadFile(const QString& name) {
@@ -647,6 +669,64 @@ void WindowTest::quitDuringRunTakesEffectAfterTheBox() {
   }
   QCOMPARE(messages_, QList<Message>{kDone});
   QCOMPARE(file_size_at_box, kCount * kRecordSize);
+}
+
+// A signal to end the program is a request to quit: during a run it waits, as
+// the session's own does, for the run to end and its box to close; between
+// runs it ends the program at once. Either way the exit status names it.
+void WindowTest::signalToQuit_data() {
+  QTest::addColumn<int>("signal_number");
+  QTest::addColumn<bool>("during_run");
+  QTest::newRow("SIGTERM during a run of 10000 calls with recordings") << SIGTERM << true;
+  QTest::newRow("SIGHUP between runs") << SIGHUP << false;
+  QTest::newRow("SIGINT between runs") << SIGINT << false;
+}
+
+void WindowTest::signalToQuit() {
+  QFETCH(int, signal_number);
+  QFETCH(bool, during_run);
+  constexpr int kCount = 10000;
+  const kolvento::QuitSignals quit_signals;
+  int position_at_signal = -1;
+  std::unique_ptr<DuringRun> send;
+  if (during_run) {
+    TypeCount(QString::number(kCount));
+    QTest::mouseClick(CheckBox1(), Qt::LeftButton);
+    send = std::make_unique<DuringRun>([&] { return ProgressBar1()->value() >= 1; },
+                                       [&] {
+                                         position_at_signal = ProgressBar1()->value();
+                                         ::kill(::getpid(), signal_number);
+                                       });
+    QTimer::singleShot(0, this, [this] { ClickStart(); });
+  } else {
+    QTimer::singleShot(0, [signal_number] { ::kill(::getpid(), signal_number); });
+  }
+  int entries_at_box = -1;
+  form_->SetMessageShower([&](const QString& text, const QString& caption, MessageIcon icon) {
+    messages_.push_back({text, caption, icon});
+    entries_at_box = WholeEntriesWithRecordings("Rozmowy.XA6");
+  });
+  QTimer give_up;
+  give_up.setSingleShot(true);
+  connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  give_up.start(120000);
+
+  const int exit_code = QApplication::exec();
+
+  QCOMPARE(exit_code, 0);
+  QCOMPARE(quit_signals.received(), signal_number);
+  QCOMPARE(quit_signals.ExitStatus(exit_code), 128 + signal_number);
+  if (!during_run) {
+    QVERIFY(messages_.isEmpty());
+    return;
+  }
+  QVERIFY(send->done());
+  QVERIFY(position_at_signal < kCount);
+  QCOMPARE(ProgressBar1()->value(), kCount);
+  QCOMPARE(messages_, QList<Message>{kDone});
+  QVERIFY(entries_at_box >= 1);
+  QVERIFY(entries_at_box <= kCount);
+  QCOMPARE(WholeEntriesWithRecordings("Rozmowy.XA6"), entries_at_box);
 }
 
 QTEST_MAIN(WindowTest)

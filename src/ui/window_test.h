@@ -56,6 +56,8 @@ class WindowTest : public QObject {
   void countContextMenuIsPolish();
   void quitDuringRunTakesEffectAfterTheBox_data();
   void quitDuringRunTakesEffectAfterTheBox();
+  void signalToQuit_data();
+  void signalToQuit();
 
  private:
   void MakeForm(kolvento::FileSystem& file_system);

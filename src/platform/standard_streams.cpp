@@ -1,0 +1,29 @@
+#include "platform/standard_streams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kolvento {
+
+void ReopenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself, the ones below being open.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    if (opened != fd && opened >= 0) ::close(opened);
+  }
+}
+
+Status CloseStandardOutput() {
+  const bool failed_earlier = std::ferror(stdout) != 0;
+  errno = 0;
+  const bool closed = std::fclose(stdout) == 0;
+  if (closed && !failed_earlier) return Status::Ok();
+  return Status::Error(std::string("write (stdout): ") + (errno != 0 ? std::strerror(errno) : "write error"));
+}
+
+}  // namespace kolvento

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/status.h"
+
+namespace kolvento {
+
+// Opens each of descriptors 0, 1 and 2 that is closed at start on /dev/null,
+// read-only. Otherwise the first file the program opens would take the free
+// number and its messages would land in that file; this way a write to them
+// fails instead. Call first thing in main().
+void ReopenClosedStandardStreams();
+
+// Flushes and closes standard output. A write to it that failed earlier, or a
+// failure now, means the program's output was lost, which is an error.
+Status CloseStandardOutput();
+
+}  // namespace kolvento
