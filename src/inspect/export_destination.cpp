@@ -9,13 +9,18 @@ ExportDestination OpenExportDestination(FileSystem& file_system, const std::opti
     return destination;
   }
   const IdentifiedFile existing = file_system.Identify(*output);
+  // /dev/stdout, /dev/fd/2 and the like name a standard stream: written in
+  // place, whatever it is, and never a name to replace.
+  for (const int fd : {kStandardOutput, kStandardError}) {
+    const IdentifiedFile stream = file_system.IdentifyDescriptor(fd);
+    if (existing.status.ok() && stream.status.ok() && stream.identity.SameFileAs(existing.identity)) {
+      destination.file = file_system.WriteDescriptor(fd, *output);
+      destination.is_standard_output = fd == kStandardOutput;
+      return destination;
+    }
+  }
   const bool replaceable = !existing.status.ok() || existing.identity.type == FileType::kRegular ||
                            existing.identity.type == FileType::kDirectory;
-  if (!replaceable) {
-    const IdentifiedFile standard_output = file_system.IdentifyDescriptor(kStandardOutput);
-    destination.is_standard_output =
-        standard_output.status.ok() && standard_output.identity.SameFileAs(existing.identity);
-  }
   CreatedFile created = replaceable ? file_system.CreateReplacement(*output) : file_system.OpenForWriting(*output);
   destination.file = std::move(created.file);
   destination.replaces = replaceable;

@@ -11,9 +11,9 @@ namespace kolvento {
 
 // Where an export goes, and how: a regular file (or a name not yet taken) is
 // replaced once the export is whole; a pipe, FIFO or terminal named as the
-// output is written in place, as is standard output.
+// output is written in place, as is a name of standard output or error.
 struct ExportDestination {
-  std::unique_ptr<OutputFile> file;  // null: standard output, or nothing could be opened
+  std::unique_ptr<OutputFile> file;  // null: "-", or nothing could be opened
   bool is_standard_output = false;   // the export shares standard output
   bool replaces = false;             // the file takes its name only when whole
   Status status = Status::Ok();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,13 +30,14 @@ class InspectCommandTest : public testing::Test {
     with_recordings_ = test::FileWithRecordingsOf({test::SoundRecord(CallKind::k1, "19123")});
   }
 
-  int Run(std::vector<std::string_view> args) {
+  int Run(
+      std::vector<std::string_view> args, const std::function<int()>& stop_signal = [] { return 0; }) {
     const ParsedInspectOptions parsed = ParseInspectOptions(args);
     EXPECT_TRUE(parsed.options) << parsed.error;
     for (const auto& [path, bytes] : inputs) files.files[path] = bytes;
     files.files.erase("/dev/stdout");
     files.files.erase("/dev/stderr");
-    return RunInspect(*parsed.options, files);
+    return RunInspect(*parsed.options, files, stop_signal);
   }
 
   std::string Out() { return files.Text("/dev/stdout"); }
@@ -162,6 +164,97 @@ TEST_F(InspectCommandTest, ExtractsRecordingsIntoTheDirectoryItMakes) {
   files.fail_make_directory = true;
   EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectInvalid);
   EXPECT_EQ(Err(), "wav: błąd: nie można utworzyć katalogu nagrań: mkdir wav: injected failure\n");
+}
+
+// An export that replaced its own input would lose it: the same file under
+// any name is refused before anything is opened for writing.
+TEST_F(InspectCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* comment;
+    std::vector<std::string_view> args;
+  };
+  const Case cases[] = {
+      {"the same name", {"--csv", "--output", "a.XR6", "a.XR6"}},
+      {"the second input", {"--csv", "--output", "a.XR6", "b.XR6", "a.XR6"}},
+      {"another name of the input (a link)", {"--json", "--output", "alias.jsonl", "b.XR6", "a.XR6"}},
+      {"the input through another name", {"--csv", "--output", "a.XR6", "alias.jsonl"}},
+      {"standard input", {"--csv", "--output", "a.XR6", "-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    files = FakeFileSystem{};
+    files.links["alias.jsonl"] = "a.XR6";
+    files.descriptors[kStandardInput] = "a.XR6";
+    inputs["a.XR6"] = plain_;
+    inputs["b.XR6"] = plain_;
+    EXPECT_EQ(Run(c.args), kInspectUsage);
+    const std::string err = Err();
+    EXPECT_NE(err.find("to ten sam plik co wejście"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(files.files.at("a.XR6"), plain_);
+    EXPECT_EQ(files.files.size(), 3u) << "the inputs and standard error only";
+    EXPECT_TRUE(files.discarded.empty()) << "nothing was opened for writing";
+  }
+}
+
+// "-" is standard output; a pipe or a device named as the output is written
+// in place, with no temporary file, whether or not every input is sound.
+TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
+  inputs["a.XR6"] = plain_;
+  EXPECT_EQ(Run({"--csv", "--output", "-", "a.XR6"}), kInspectValid);
+  EXPECT_EQ(Out().rfind("file,entry,", 0), 0u) << Out();
+  EXPECT_EQ(Err().rfind("a.XR6: poprawny\n", 0), 0u) << "the summary keeps out of the export's way";
+
+  files.types["fifo"] = FileType::kFifo;
+  inputs["cut.XR6"] = Bytes(plain_.begin(), plain_.begin() + 700);
+  EXPECT_EQ(Run({"--csv", "--output", "fifo", "a.XR6", "cut.XR6"}), kInspectInvalid);
+  EXPECT_EQ(File("fifo").rfind("file,entry,", 0), 0u) << "what a pipe took cannot be taken back";
+  EXPECT_NE(File("fifo").find("a.XR6,2,512,"), std::string::npos);
+  EXPECT_FALSE(files.files.contains(TemporaryPathFor("fifo")));
+  EXPECT_EQ(Err().find("plik eksportu nie został zapisany"), std::string::npos) << Err();
+
+  // /dev/stdout: the summary goes to standard error, as with "-".
+  files.types["/dev/stdout"] = FileType::kCharacterDevice;
+  files.links["/proc/self/fd/1"] = "/dev/stdout";
+  EXPECT_EQ(Run({"--json", "--output", "/proc/self/fd/1", "a.XR6"}), kInspectValid);
+  EXPECT_EQ(Out().rfind("{\"file\":\"a.XR6\"", 0), 0u) << Out();
+  EXPECT_EQ(Err().rfind("a.XR6: poprawny\n", 0), 0u) << Err();
+}
+
+// Stopped by a signal in the middle of a recording: the export keeps its
+// previous contents, the recordings already whole stay, and the one under way
+// is removed.
+TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
+  inputs["two.XA6"] = test::FileWithRecordingsOf({test::SoundRecord(1, "19123"), test::SoundRecord(0, "123456780")});
+  files.files["all.csv"] = {'o', 'l', 'd'};
+  const std::string second = "wav/00002_123456780.wav";
+  // Like a signal, once received it stays received.
+  int received = 0;
+  const auto stop_in_second_recording = [&] {
+    if (files.Text(TemporaryPathFor(second)).size() >= 46) received = SIGINT;
+    return received;
+  };
+  EXPECT_EQ(Run({"--csv", "--output", "all.csv", "--extract-wav", "wav", "two.XA6"}, stop_in_second_recording),
+            128 + SIGINT);
+  EXPECT_EQ(File("all.csv"), "old");
+  EXPECT_TRUE(files.files.contains("wav/00001_19123.wav"));
+  EXPECT_FALSE(files.files.contains(second));
+  EXPECT_EQ(files.discarded, (std::vector<std::string>{second, "all.csv"}));
+  EXPECT_TRUE(files.open_paths.empty());
+  EXPECT_EQ(files.files.size(), 4u) << "the input, all.csv, one recording and standard error";
+  EXPECT_EQ(Err(), "kolvento-inspect: przerwano\n");
+}
+
+// Results that cannot be written are an error, said on standard error.
+TEST_F(InspectCommandTest, AFailedWriteToStandardOutputIsAnError) {
+  inputs["a.XR6"] = plain_;
+  files.failing_descriptors = {kStandardOutput};
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"a.XR6"}, {"--help"}, {"--csv", "a.XR6"}}) {
+    SCOPED_TRACE(args.front());
+    EXPECT_EQ(Run(args), kInspectInvalid);
+    EXPECT_NE(Err().find("No space left on device"), std::string::npos) << Err();
+  }
 }
 
 // The real command: its exit statuses and where its words go.

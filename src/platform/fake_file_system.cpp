@@ -64,11 +64,12 @@ class FakeReplacement final : public OutputFile {
 
 class FakeDescriptorOutput final : public OutputFile {
  public:
-  FakeDescriptorOutput(FakeFileSystem& fs, std::string path, std::string name)
-      : fs_(fs), path_(std::move(path)), name_(std::move(name)) {}
+  // `fd` is -1 for a file opened by name.
+  FakeDescriptorOutput(FakeFileSystem& fs, int fd, std::string path, std::string name)
+      : fs_(fs), fd_(fd), path_(std::move(path)), name_(std::move(name)) {}
 
   Status Write(std::span<const std::uint8_t> bytes) override {
-    if (fs_.fail_descriptor_writes) return Status::Error("write " + name_ + ": No space left on device");
+    if (fs_.failing_descriptors.contains(fd_)) return Status::Error("write " + name_ + ": No space left on device");
     auto& contents = fs_.files[path_];
     contents.insert(contents.end(), bytes.begin(), bytes.end());
     return Status::Ok();
@@ -78,6 +79,7 @@ class FakeDescriptorOutput final : public OutputFile {
 
  private:
   FakeFileSystem& fs_;
+  int fd_;
   std::string path_;
   std::string name_;
 };
@@ -120,7 +122,7 @@ CreatedFile FakeFileSystem::CreateReplacement(const std::string& final_path) {
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::WriteDescriptor(int fd, std::string name) {
-  return std::make_unique<FakeDescriptorOutput>(*this, descriptors.at(fd), std::move(name));
+  return std::make_unique<FakeDescriptorOutput>(*this, fd, descriptors.at(fd), std::move(name));
 }
 
 CreatedFile FakeFileSystem::OpenForWriting(const std::string& path) {
@@ -131,7 +133,7 @@ CreatedFile FakeFileSystem::OpenForWriting(const std::string& path) {
     return {nullptr, Status::Error(path + (files.contains(target) ? " is a regular file: it is replaced, not written to"
                                                                   : ": No such file or directory"))};
   }
-  return {std::make_unique<FakeDescriptorOutput>(*this, target, path), Status::Ok()};
+  return {std::make_unique<FakeDescriptorOutput>(*this, -1, target, path), Status::Ok()};
 }
 
 Status FakeFileSystem::MakeDirectory(const std::string& path) {

@@ -52,7 +52,7 @@ class FakeFileSystem final : public FileSystem {
   std::optional<std::size_t> fail_write_number;  // 0-based count of writes to replacements
   bool fail_close = false;                       // a replacement's close
   bool fail_rename = false;                      // a replacement's rename over its final name
-  bool fail_descriptor_writes = false;           // like a full /dev/full
+  std::set<int> failing_descriptors;             // writes to these fail, as to /dev/full
   bool fail_make_directory = false;
   bool fail_remove = false;
   bool fail_identify = false;

@@ -1,0 +1,252 @@
+// The real kolvento-inspect and the files it writes: an output that is one of
+// its inputs, links planted where it writes, pipes, closed or full standard
+// streams, and signals in the middle of an export and an extraction.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "inspect/test_call_files.h"
+#include "platform/file_system.h"
+
+namespace kolvento {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Bytes;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Finished {
+  int exit_code = -1;  // -1 when ended by a signal
+  std::string out;
+  std::string err;
+};
+
+// Runs kolvento-inspect in work/, a directory of the test's own; what it
+// prints lands beside work/, not in it.
+class InspectFilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("KOLVENTO_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
+    binary_ = fs::path(build) / "kolvento-inspect";
+    dir_ = fs::temp_directory_path() / ("kolvento-inspect-files-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+    plain_ = test::PlainFileOf(std::vector{test::SoundRecord(0, "123456789"), test::SoundRecord(3, "19123")});
+    with_recordings_ = test::FileWithRecordingsOf({test::SoundRecord(1, "19123"), test::SoundRecord(0, "123456780")});
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  pid_t Start(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
+    const fs::path out = dir_ / "out";
+    const fs::path err = dir_ / "err";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(Work("").c_str()) != 0) ::_exit(99);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+      if (in_child) in_child();
+      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(binary_.c_str(), argv.data());
+      ::_exit(98);
+    }
+    return child;
+  }
+
+  Finished Wait(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Finished finished;
+    if (WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
+    finished.out = ReadAll(dir_ / "out");
+    finished.err = ReadAll(dir_ / "err");
+    return finished;
+  }
+
+  Finished Run(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
+    return Wait(Start(std::move(args), in_child));
+  }
+
+  fs::path Work(const std::string& name) const { return dir_ / "work" / name; }
+
+  std::vector<std::string> Names(const std::string& sub = "") const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Work(sub))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path binary_;
+  fs::path dir_;
+  Bytes plain_;
+  Bytes with_recordings_;
+};
+
+TEST_F(InspectFilesTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+  Write(Work("calls.XR6"), plain_);
+  Write(Work("other.XR6"), plain_);
+  fs::create_symlink("calls.XR6", Work("symbolic"));
+  fs::create_hard_link(Work("calls.XR6"), Work("hard"));
+  struct Case {
+    const char* comment;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"the same name", {"--csv", "--output", "calls.XR6", "other.XR6", "calls.XR6"}},
+      {"a symbolic link to it", {"--json", "-o", "symbolic", "calls.XR6"}},
+      {"a hard link to it", {"--csv", "--output=hard", "calls.XR6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    const Finished run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("to ten sam plik co wejście calls.XR6"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadAll(Work("calls.XR6")), std::string(plain_.begin(), plain_.end()));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"calls.XR6", "hard", "other.XR6", "symbolic"}));
+    EXPECT_TRUE(fs::is_symlink(Work("symbolic")));
+  }
+}
+
+// A link planted under a recording's name is replaced, never followed.
+TEST_F(InspectFilesTest, ExtractionReplacesALinkPlantedUnderARecordingsName) {
+  Write(Work("calls.XA6"), with_recordings_);
+  Write(Work("victim"), Bytes{'k', 'e', 'e', 'p'});
+  fs::create_directory(Work("wav"));
+  fs::create_symlink("../victim", Work("wav/00001_19123.wav"));
+  const Finished run = Run({"--extract-wav", "wav", "calls.XA6"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadAll(Work("victim")), "keep");
+  EXPECT_FALSE(fs::is_symlink(Work("wav/00001_19123.wav")));
+  EXPECT_EQ(ReadAll(Work("wav/00001_19123.wav")).substr(0, 4), "RIFF");
+  EXPECT_EQ(Names("wav"), (std::vector<std::string>{"00001_19123.wav", "00002_123456780.wav"}));
+}
+
+// Closed or full standard streams: no message lands in the export, and
+// results that cannot be written are an error.
+TEST_F(InspectFilesTest, StandardStreamsThatCannotBeWrittenAreAnErrorAndNeverTheExport) {
+  Write(Work("calls.XR6"), plain_);
+  ASSERT_EQ(Run({"--csv", "--output", "expected.csv", "calls.XR6"}).exit_code, 0);
+  const std::string expected = ReadAll(Work("expected.csv"));
+  struct Case {
+    const char* comment;
+    std::function<void()> in_child;
+  };
+  const Case cases[] = {
+      {"standard output closed", [] { ::close(STDOUT_FILENO); }},
+      {"standard output and error closed",
+       [] {
+         ::close(STDOUT_FILENO);
+         ::close(STDERR_FILENO);
+       }},
+      {"every standard stream closed",
+       [] {
+         ::close(STDIN_FILENO);
+         ::close(STDOUT_FILENO);
+         ::close(STDERR_FILENO);
+       }},
+      {"standard output full", [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    fs::remove(Work("out.csv"));
+    const Finished run = Run({"--csv", "--output", "out.csv", "calls.XR6"}, c.in_child);
+    EXPECT_EQ(run.exit_code, 1) << "the summary was lost";
+    EXPECT_TRUE(ReadAll(Work("out.csv")) == expected) << ReadAll(Work("out.csv"));
+  }
+  const Finished full = Run({"calls.XR6"}, [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); });
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+}
+
+// A FIFO or standard output takes the export as it comes, with no temporary
+// file and nothing truncated.
+TEST_F(InspectFilesTest, PipesAndStandardOutputAreWrittenInPlace) {
+  Write(Work("calls.XR6"), plain_);
+  ASSERT_EQ(Run({"--csv", "--output", "expected.csv", "calls.XR6"}).exit_code, 0);
+  const std::string expected = ReadAll(Work("expected.csv"));
+
+  ASSERT_EQ(::mkfifo(Work("fifo").c_str(), 0600), 0);
+  std::string through_fifo;
+  std::thread reader([&] { through_fifo = ReadAll(Work("fifo")); });
+  const Finished run = Run({"--csv", "--output", "fifo", "calls.XR6"});
+  reader.join();
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(through_fifo, expected);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"calls.XR6", "expected.csv", "fifo"}));
+
+  for (const char* output : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(output);
+    const Finished to_stdout = Run({"--csv", "--output", output, "calls.XR6"});
+    EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
+    EXPECT_EQ(to_stdout.out, expected);
+    EXPECT_EQ(to_stdout.err.rfind("calls.XR6: poprawny\n", 0), 0u) << to_stdout.err;
+  }
+}
+
+// The input comes through a FIFO that the test fills: the first recording
+// whole, the second begun. A signal then stops the inspector with the first
+// recording kept, the second gone, and the previous export untouched.
+TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
+  const std::size_t first_entry = 512 + 46 + 21445;
+  const std::size_t into_second = first_entry + 512 + 46 + 1000;
+  ASSERT_GT(with_recordings_.size(), into_second);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    fs::remove_all(Work(""));
+    fs::create_directories(Work(""));
+    Write(Work("all.csv"), Bytes{'o', 'l', 'd'});
+    ASSERT_EQ(::mkfifo(Work("calls.XA6").c_str(), 0600), 0);
+    const pid_t child = Start({"--csv", "--output", "all.csv", "--extract-wav", "wav", "calls.XA6"});
+    const int fifo = ::open(Work("calls.XA6").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(::write(fifo, with_recordings_.data(), into_second), static_cast<ssize_t>(into_second));
+    const fs::path second = Work("wav") / TemporaryPathFor("00002_123456780.wav");
+    bool begun = false;
+    for (int i = 0; i < 20000 && !begun; ++i) {
+      std::error_code error;
+      begun = fs::file_size(second, error) > 46 && !error;
+      if (!begun) std::this_thread::sleep_for(100us);
+    }
+    ASSERT_TRUE(begun) << "the second recording was never begun";
+    ::kill(child, signal_number);
+    const Finished run = Wait(child);
+    ::close(fifo);
+
+    EXPECT_EQ(run.exit_code, 128 + signal_number) << run.err;
+    EXPECT_NE(run.err.find("przerwano"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(Work("all.csv")), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"all.csv", "calls.XA6", "wav"}));
+    EXPECT_EQ(Names("wav"), std::vector<std::string>{"00001_19123.wav"});
+    EXPECT_EQ(fs::file_size(Work("wav/00001_19123.wav")), 46u + 21445u + 1u);
+  }
+}
+
+}  // namespace
+}  // namespace kolvento

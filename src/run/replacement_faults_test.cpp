@@ -1,0 +1,87 @@
+// Whatever step of writing a run's file fails, and in either mode, the name
+// keeps the previous file byte for byte and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake_file_system.h"
+#include "run/generation_run.h"
+#include "run/recording_services.h"
+
+namespace kolvento {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class Step { kCreate, kWrite, kClose, kRename, kStop };
+
+struct Fault {
+  Step step;
+  std::size_t write = 0;  // for kWrite: which write fails, from 0
+};
+
+std::string Describe(OutputMode mode, const Fault& fault) {
+  const char* steps[] = {"create", "write", "close", "rename", "stop"};
+  std::string text = std::string(mode == OutputMode::kPlain ? "plain" : "with recordings") + ", failing " +
+                     steps[static_cast<int>(fault.step)];
+  if (fault.step == Step::kWrite) text += " " + std::to_string(fault.write);
+  return text;
+}
+
+RunSettings Settings(OutputMode mode) {
+  RunSettings settings;
+  settings.count = 6;
+  settings.mode = mode;
+  settings.seed = 7;
+  return settings;
+}
+
+// The writes a run of Settings(mode) makes, counted on a run that succeeds.
+std::size_t WritesOfARun(OutputMode mode) {
+  FakeFileSystem files;
+  RecordingServices services;
+  EXPECT_EQ(GenerationRun(Settings(mode), services, files).result, RunResult::kCompleted);
+  return files.write_calls;
+}
+
+TEST(ReplacementFaultsTest, EveryFailedStepLeavesThePreviousFileAndNoTemporary) {
+  const Bytes previous = {'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+  for (const OutputMode mode : {OutputMode::kPlain, OutputMode::kWithRecordings}) {
+    const std::size_t writes = WritesOfARun(mode);
+    ASSERT_GE(writes, 6u) << "at least one write a call";
+    std::vector<Fault> faults = {{Step::kCreate}, {Step::kClose}, {Step::kRename}, {Step::kStop}};
+    for (std::size_t k = 0; k < writes; ++k) faults.push_back({Step::kWrite, k});
+
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(Describe(mode, fault));
+      const std::string path = "./" + std::string(OutputFileName(mode));
+      FakeFileSystem files;
+      files.files[path] = previous;
+      files.fail_create = fault.step == Step::kCreate;
+      files.fail_close = fault.step == Step::kClose;
+      files.fail_rename = fault.step == Step::kRename;
+      if (fault.step == Step::kWrite) files.fail_write_number = fault.write;
+      RecordingServices services;
+      if (fault.step == Step::kStop) services.stop_after_calls = 2;
+
+      const RunOutcome outcome = GenerationRun(Settings(mode), services, files);
+
+      const RunResult expected = fault.step == Step::kCreate ? RunResult::kCreateFailed
+                                 : fault.step == Step::kStop ? RunResult::kStopped
+                                                             : RunResult::kWriteFailed;
+      EXPECT_EQ(outcome.result, expected);
+      EXPECT_EQ(outcome.path, path);
+      EXPECT_EQ(files.files.at(path), previous);
+      EXPECT_EQ(files.files.size(), 1u) << "no temporary file may be left";
+      EXPECT_TRUE(files.open_paths.empty());
+      if (fault.step == Step::kWrite) {
+        EXPECT_EQ(files.write_calls, fault.write + 1) << "nothing is written after the failure";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kolvento
