@@ -19,6 +19,7 @@
 
 #include "inspect/test_call_files.h"
 #include "platform/file_system.h"
+#include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
@@ -51,14 +52,10 @@ class InspectFilesTest : public testing::Test {
     const char* build = std::getenv("KOLVENTO_BUILD_DIR");
     ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
     binary_ = fs::path(build) / "kolvento-inspect";
-    dir_ = fs::temp_directory_path() / ("kolvento-inspect-files-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
     plain_ = test::PlainFileOf(std::vector{test::SoundRecord(0, "123456789"), test::SoundRecord(3, "19123")});
     with_recordings_ = test::FileWithRecordingsOf({test::SoundRecord(1, "19123"), test::SoundRecord(0, "123456780")});
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   pid_t Start(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
     const fs::path out = dir_ / "out";
@@ -102,7 +99,7 @@ class InspectFilesTest : public testing::Test {
   }
 
   fs::path binary_;
-  fs::path dir_;
+  test::TemporaryDirectory dir_{"kolvento-inspect-files"};
   Bytes plain_;
   Bytes with_recordings_;
 };

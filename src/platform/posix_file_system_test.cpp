@@ -117,8 +117,11 @@ TEST_F(PosixFileSystemTest, CreationFailuresAreReportedWithTheirCauseAndTouchNot
   fs::create_directory(dir_ / "a-directory");
   const std::string planted_link = (dir_ / "linked").string();
   fs::create_symlink(dir_ / "elsewhere", TemporaryPathFor(planted_link));
+  const std::string standard_output = (dir_ / "stdout").string();
+  fs::create_symlink("/proc/self/fd/1", standard_output);
   const Case cases[] = {
       {"a directory stands where the file should be", (dir_ / "a-directory").string(), "Is a directory"},
+      {"a link to standard output, like /dev/stdout", standard_output, "is a standard stream"},
       {"the directory does not exist", (dir_ / "missing" / "out.bin").string(), "No such file"},
       {"a link planted at the temporary name", planted_link, "Too many levels of symbolic links"},
   };
@@ -129,6 +132,7 @@ TEST_F(PosixFileSystemTest, CreationFailuresAreReportedWithTheirCauseAndTouchNot
         << c.comment << ": " << created.status.message();
   }
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere")) << "the planted link was not followed";
+  EXPECT_TRUE(fs::is_symlink(standard_output));
 }
 
 // A file the user may not write is not theirs to replace, though the

@@ -56,20 +56,36 @@ class PosixReplacement final : public OutputFile {
   std::string final_path_;
 };
 
-// An existing file the user may not write is not theirs to replace, even
-// though the directory would allow the rename.
-Status RefuseUnwritableFinalName(const std::string& final_path) {
+// A link to one of this process's standard streams (/dev/stdout and the
+// like) belongs to the system, not to the user who named it.
+bool LinksToAStandardStream(const std::string& final_path) {
+  struct stat target {};
+  if (::stat(final_path.c_str(), &target) != 0) return false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino) return true;
+  }
+  return false;
+}
+
+// What stands at the final name that must not be replaced: a directory; an
+// existing file the user may not write, even though the directory would allow
+// the rename; a link to a standard stream.
+Status RefuseFinalName(const std::string& final_path) {
   struct stat info {};
   if (::lstat(final_path.c_str(), &info) != 0) return Status::Ok();
   if (S_ISDIR(info.st_mode)) return ErrnoError("open", final_path, EISDIR);
   if (S_ISREG(info.st_mode) && ::access(final_path.c_str(), W_OK) != 0) return ErrnoError("open", final_path, errno);
+  if (S_ISLNK(info.st_mode) && LinksToAStandardStream(final_path)) {
+    return Status::Error(final_path + " is a standard stream: it can be written to, not replaced");
+  }
   return Status::Ok();
 }
 
 }  // namespace
 
 CreatedFile CreateReplacement(const std::string& final_path) {
-  if (Status refused = RefuseUnwritableFinalName(final_path); !refused.ok()) return {nullptr, refused};
+  if (Status refused = RefuseFinalName(final_path); !refused.ok()) return {nullptr, refused};
   const std::string temporary_path = TemporaryPathFor(final_path);
   // Another writer may remove the temporary file between our open() and
   // flock(): then the lock is on an orphan. Check that the locked file is

@@ -198,7 +198,7 @@ TEST(GenerationRunTest, TheFileGoesToItsDefaultNameAnyNameOrStandardOutput) {
 
 TEST(GenerationRunTest, AFailedWriteToStandardOutputIsAFailedWrite) {
   FakeFileSystem files;
-  files.fail_descriptor_writes = true;
+  files.failing_descriptors = {kStandardOutput};
   FakeWindowServices services;
   RunSettings settings = Plain(10);
   settings.to_standard_output = true;

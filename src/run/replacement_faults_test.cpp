@@ -8,7 +8,7 @@
 
 #include "platform/fake_file_system.h"
 #include "run/generation_run.h"
-#include "run/recording_services.h"
+#include "test_support/fake_window_services.h"
 
 namespace kolvento {
 namespace {
@@ -41,7 +41,7 @@ RunSettings Settings(OutputMode mode) {
 // The writes a run of Settings(mode) makes, counted on a run that succeeds.
 std::size_t WritesOfARun(OutputMode mode) {
   FakeFileSystem files;
-  RecordingServices services;
+  test::FakeWindowServices services;
   EXPECT_EQ(GenerationRun(Settings(mode), services, files).result, RunResult::kCompleted);
   return files.write_calls;
 }
@@ -63,7 +63,7 @@ TEST(ReplacementFaultsTest, EveryFailedStepLeavesThePreviousFileAndNoTemporary) 
       files.fail_close = fault.step == Step::kClose;
       files.fail_rename = fault.step == Step::kRename;
       if (fault.step == Step::kWrite) files.fail_write_number = fault.write;
-      RecordingServices services;
+      test::FakeWindowServices services;
       if (fault.step == Step::kStop) services.stop_after_calls = 2;
 
       const RunOutcome outcome = GenerationRun(Settings(mode), services, files);

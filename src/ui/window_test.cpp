@@ -703,7 +703,7 @@ void WindowTest::signalToQuit() {
   }
   int entries_at_box = -1;
   form_->SetMessageShower([&](const QString& text, const QString& caption, MessageIcon icon) {
-    messages_.push_back({text, caption, icon});
+    Record(text, caption, icon);
     entries_at_box = WholeEntriesWithRecordings("Rozmowy.XA6");
   });
   QTimer give_up;
