@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
       {"BM_InspectFile", "BM_ReadFileRaw"},
       {"BM_ExtractWithLabels", "BM_ExtractALawOnly"},
       {"BM_ExtractPcmWithLabels", "BM_ExtractALawOnly"},
+      {"BM_ReplaceExistingPlain", "BM_TruncateExistingPlain"},
+      {"BM_ReplaceExistingRecordings", "BM_TruncateExistingRecordings"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

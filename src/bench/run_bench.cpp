@@ -2,8 +2,10 @@
 // directory in the same pattern of writes, and sequentially in 1 MiB writes: the ratios
 // say what a run costs beyond the I/O it cannot avoid.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -122,6 +124,65 @@ BENCHMARK(BM_Write512Pattern)->Unit(benchmark::kMillisecond);
 
 void BM_WriteSequential(benchmark::State& state) { WritePattern(state, {kCalls * kRecordBytes}); }
 BENCHMARK(BM_WriteSequential)->Unit(benchmark::kMillisecond);
+
+// What a whole file costs: the writes of a 10000-call run replacing an
+// existing file of the same size, through the file seam (a temporary file,
+// locked, written, closed and renamed over the old one), against truncating
+// the old file in place with raw POSIX calls and the same writes.
+// On a shared machine the disk's other users only ever add time: the fastest
+// repetition is the one closest to the cost of the writes themselves.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+bool WriteRaw(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+void WriteExisting(benchmark::State& state, OutputMode mode, bool replace) {
+  const std::string path =
+      (OutputDirectory() / (std::string(replace ? "replaced-" : "truncated-") + std::string(OutputFileName(mode))))
+          .string();
+  const std::vector<std::size_t>& sizes = WriteSizesOf(mode);
+  const std::vector<std::uint8_t> bytes(*std::max_element(sizes.begin(), sizes.end()), 0x55);
+  const auto write_file = [&] {
+    if (replace) {
+      CreatedFile created = PosixFileSystem().CreateReplacement(path);
+      if (!created.file) return false;
+      for (std::size_t size : sizes) {
+        if (!created.file->Write(std::span(bytes.data(), size)).ok()) return false;
+      }
+      return created.file->Close().ok();
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool written = true;
+    for (std::size_t size : sizes) written = written && WriteRaw(fd, std::span(bytes.data(), size));
+    return ::close(fd) == 0 && written;
+  };
+  if (!write_file()) state.SkipWithError("the first file could not be written");  // the file to replace
+  for (auto _ : state) {
+    if (!write_file()) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TotalOf(sizes)));
+}
+
+void BM_ReplaceExistingPlain(benchmark::State& state) { WriteExisting(state, OutputMode::kPlain, true); }
+BENCHMARK(BM_ReplaceExistingPlain)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_TruncateExistingPlain(benchmark::State& state) { WriteExisting(state, OutputMode::kPlain, false); }
+BENCHMARK(BM_TruncateExistingPlain)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_ReplaceExistingRecordings(benchmark::State& state) { WriteExisting(state, OutputMode::kWithRecordings, true); }
+BENCHMARK(BM_ReplaceExistingRecordings)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_TruncateExistingRecordings(benchmark::State& state) {
+  WriteExisting(state, OutputMode::kWithRecordings, false);
+}
+BENCHMARK(BM_TruncateExistingRecordings)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 }  // namespace kolvento::bench

@@ -27,8 +27,9 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
   line.AddFlag("--csv", "eksport rekordów w CSV (wiersz nagłówka, wiersz na rozmowę)", [&] { given.csv = true; });
   line.AddFlag("--json", "eksport w JSON Lines (obiekt na rozmowę)", [&] { given.json = true; });
   line.AddValue("-o,--output", "PLIK",
-                "eksport do pliku zamiast na standardowe wyjście;\n"
-                "plik powstaje tylko wtedy, gdy wszystko jest poprawne",
+                "eksport do pliku zamiast na standardowe wyjście ('-');\n"
+                "plik powstaje tylko wtedy, gdy wszystko jest poprawne;\n"
+                "potok i urządzenie są zapisywane wprost",
                 StoreName("--output", options.output));
   line.AddValue("--extract-wav", "KATALOG",
                 "zapisuje każde nagranie jako osobny plik .wav\n"

@@ -54,8 +54,14 @@ TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
   ASSERT_TRUE(created.file->Write(Bytes("def")).ok());
   EXPECT_EQ(Contents(path_), "the previous file") << "untouched while the new one is written";
   EXPECT_EQ(Contents(temporary_), "abcdef");
+  OpenedInput reader = PosixFileSystem().OpenForReading(path_);
+  ASSERT_TRUE(reader.file);
   ASSERT_TRUE(created.file->Close().ok());
   EXPECT_EQ(Contents(path_), "abcdef");
+  std::vector<std::uint8_t> buffer(100);
+  const ReadResult read = reader.file->Read(buffer);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count)), "the previous file")
+      << "a reader of the previous file reads it whole";
   EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"}) << "nothing else is left";
 }
 
