@@ -225,7 +225,8 @@ TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
 // previous contents, the recordings already whole stay, and the one under way
 // is removed.
 TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
-  inputs["two.XA6"] = test::FileWithRecordingsOf({test::SoundRecord(1, "19123"), test::SoundRecord(0, "123456780")});
+  inputs["two.XA6"] = test::FileWithRecordingsOf(
+      {test::SoundRecord(CallKind::k1, "19123"), test::SoundRecord(CallKind::k0, "123456780")});
   files.files["all.csv"] = {'o', 'l', 'd'};
   const std::string second = "wav/00002_123456780.wav";
   // Like a signal, once received it stays received.
@@ -239,7 +240,7 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
   EXPECT_EQ(File("all.csv"), "old");
   EXPECT_TRUE(files.files.contains("wav/00001_19123.wav"));
   EXPECT_FALSE(files.files.contains(second));
-  EXPECT_EQ(files.discarded, (std::vector<std::string>{second, "all.csv"}));
+  EXPECT_EQ(files.discarded, (std::vector<std::string>{second, "all.csv", "wav/manifest.jsonl", "wav/alignment.ctm"}));
   EXPECT_TRUE(files.open_paths.empty());
   EXPECT_EQ(files.files.size(), 4u) << "the input, all.csv, one recording and standard error";
   EXPECT_EQ(Err(), "kolvento-inspect: przerwano\n");

@@ -53,8 +53,10 @@ class InspectFilesTest : public testing::Test {
     ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
     binary_ = fs::path(build) / "kolvento-inspect";
     fs::create_directories(dir_ / "work");
-    plain_ = test::PlainFileOf(std::vector{test::SoundRecord(0, "123456789"), test::SoundRecord(3, "19123")});
-    with_recordings_ = test::FileWithRecordingsOf({test::SoundRecord(1, "19123"), test::SoundRecord(0, "123456780")});
+    plain_ = test::PlainFileOf(
+        std::vector{test::SoundRecord(CallKind::k0, "123456789"), test::SoundRecord(CallKind::k3, "19123")});
+    with_recordings_ = test::FileWithRecordingsOf(
+        {test::SoundRecord(CallKind::k1, "19123"), test::SoundRecord(CallKind::k0, "123456780")});
   }
 
   pid_t Start(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
@@ -142,7 +144,8 @@ TEST_F(InspectFilesTest, ExtractionReplacesALinkPlantedUnderARecordingsName) {
   EXPECT_EQ(ReadAll(Work("victim")), "keep");
   EXPECT_FALSE(fs::is_symlink(Work("wav/00001_19123.wav")));
   EXPECT_EQ(ReadAll(Work("wav/00001_19123.wav")).substr(0, 4), "RIFF");
-  EXPECT_EQ(Names("wav"), (std::vector<std::string>{"00001_19123.wav", "00002_123456780.wav"}));
+  EXPECT_EQ(Names("wav"),
+            (std::vector<std::string>{"00001_19123.wav", "00002_123456780.wav", "alignment.ctm", "manifest.jsonl"}));
 }
 
 // Closed or full standard streams: no message lands in the export, and
