@@ -1,66 +1,90 @@
 #include "cli/cli_options.h"
 
+#include "cli/cli_texts.h"
 #include "options/command_line.h"
 
 namespace kolvento::cli {
 namespace {
 
+// "K/N" with 1 <= K <= N < 2^32.
+std::optional<RunPart> ReadPart(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto count = ReadDecimal(text.substr(slash + 1), 1, UINT32_MAX);
+  if (!count) return std::nullopt;
+  const auto index = ReadDecimal(text.substr(0, slash), 1, *count);
+  if (!index) return std::nullopt;
+  return RunPart{static_cast<std::int64_t>(*index), static_cast<std::int64_t>(*count)};
+}
+
+// What the options said beyond the settings, for the checks that look at
+// several options at once.
+struct Given {
+  bool directory = false;
+  bool output = false;
+};
+
 // kolvento-cli's options, each storing into `options`.
-void AddOptions(CommandLine& line, CliOptions& options) {
-  line.AddValue("--count", "N", "liczba rozmów, od 1 do 10000 (domyślnie 100)", [&](std::string_view value) {
-    const auto count = ReadDecimal(value, kMinCount, kMaxCount);
-    if (!count) return "nieprawidłowa liczba rozmów '" + std::string(value) + "': dozwolone od 1 do 10000";
-    options.settings.count = static_cast<int>(*count);
+void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
+  RunSettings& settings = options.settings;
+  line.AddValue("--count", "N", texts::kCountHelp, [&](std::string_view value) {
+    const auto count = ReadDecimal(value, kMinCount, kMaxCliCount);
+    if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str());
+    settings.count = static_cast<int>(*count);
     return std::string();
   });
-  line.AddFlag("--recordings", "plik z nagraniami \"Rozmowy.XA6\"",
-               [&] { options.settings.mode = OutputMode::kWithRecordings; });
-  line.AddValue("--dir", "KATALOG", "katalog pliku (domyślnie bieżący)", [&](std::string_view value) {
-    if (value.empty()) return std::string("pusta nazwa katalogu w --dir");
-    options.settings.directory = std::string(value);
+  line.AddFlag("--recordings", texts::kRecordingsHelp, [&] { settings.mode = OutputMode::kWithRecordings; });
+  line.AddValue("--dir", "KATALOG", texts::kDirectoryHelp, [&](std::string_view value) {
+    if (value.empty()) return std::string(texts::kEmptyDirectory);
+    settings.directory = std::string(value);
+    given.directory = true;
     return std::string();
   });
-  line.AddValue("--seed", "S",
-                "ziarno losowania, od 0 do 4294967295 (domyślnie z zegara);\n"
-                "to samo ziarno i ta sama liczba rozmów dają ten sam plik",
-                [&](std::string_view value) {
-                  const auto seed = ReadDecimal(value, 0, UINT32_MAX);
-                  if (!seed) return "nieprawidłowe ziarno '" + std::string(value) + "': dozwolone od 0 do 4294967295";
-                  options.settings.seed = static_cast<std::uint32_t>(*seed);
-                  return std::string();
-                });
-  line.AddFlag("-q,--quiet", "bez paska postępu i komunikatów, poza błędami", [&] { options.quiet = true; });
-  line.AddFlag("-h,--help", "ten opis", [&] { options.show_help = true; });
-  line.AddFlag("-V,--version", "wersja programu", [&] { options.show_version = true; });
+  line.AddValue("-o,--output", "PLIK", texts::kOutputHelp, [&](std::string_view value) {
+    if (value.empty()) return std::string(texts::kEmptyOutput);
+    settings.to_standard_output = value == "-";
+    settings.output_path = value == "-" ? std::string() : std::string(value);
+    given.output = true;
+    return std::string();
+  });
+  line.AddValue("--seed", "S", texts::kSeedHelp, [&](std::string_view value) {
+    const auto seed = ReadDecimal(value, 0, UINT32_MAX);
+    if (!seed) return texts::Fill(texts::kBadSeed, std::string(value).c_str());
+    settings.seed = static_cast<std::uint32_t>(*seed);
+    return std::string();
+  });
+  line.AddValue("--part", "K/N", texts::kPartHelp, [&](std::string_view value) {
+    settings.part = ReadPart(value);
+    if (!settings.part) return texts::Fill(texts::kBadPart, std::string(value).c_str());
+    return std::string();
+  });
+  line.AddFlag("-q,--quiet", texts::kQuietHelp, [&] { options.quiet = true; });
+  line.AddFlag("-h,--help", texts::kHelpHelp, [&] { options.show_help = true; });
+  line.AddFlag("-V,--version", texts::kVersionHelp, [&] { options.show_version = true; });
 }
 
 CommandLineHelp Help() {
-  return {.usage = "kolvento-cli [OPCJE]",
-          .description =
-              "Generuje plik losowych rozmów telefonicznych w bieżącym katalogu:\n"
-              "\"Rozmowy.XR6\" (same rekordy) albo, z --recordings, \"Rozmowy.XA6\"\n"
-              "(rekordy rozmów rodzaju 0 i 1, każdy z nagraniem numeru).\n",
-          .footer =
-              "Kod wyjścia: 0 plik gotowy, 1 nie można utworzyć lub zapisać pliku,\n"
-              "2 błędne wywołanie, 128 + numer sygnału przerwano (SIGINT 130, SIGTERM 143,\n"
-              "SIGHUP 129, SIGQUIT 131). Plik przerwanego lub nieudanego przebiegu nie\n"
-              "powstaje: pod jego nazwą zostaje to, co było tam wcześniej.\n"};
+  return {.usage = texts::kUsage, .description = texts::kDescription, .footer = texts::kFooter};
 }
 
 }  // namespace
 
 ParsedOptions ParseOptions(std::span<const std::string_view> args) {
   CliOptions options;
+  Given given;
   CommandLine line(Help());
-  AddOptions(line, options);
+  AddOptions(line, options, given);
   if (std::optional<std::string> error = line.Parse(args)) return {std::nullopt, std::move(*error)};
+  if (options.settings.part && !options.settings.seed) return {std::nullopt, texts::kPartWithoutSeed};
+  if (given.output && given.directory) return {std::nullopt, texts::kOutputAndDirectory};
   return {options, {}};
 }
 
 std::string HelpText() {
   CliOptions unused;
+  Given given;
   CommandLine line(Help());
-  AddOptions(line, unused);
+  AddOptions(line, unused, given);
   return line.Help();
 }
 

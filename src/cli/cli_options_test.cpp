@@ -34,6 +34,24 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
          o.settings.seed = 4294967295u;
          o.quiet = true;
        })},
+      {"the terminal's largest count", {"--count", "1000000000"}, With([](CliOptions& o) {
+         o.settings.count = 1'000'000'000;
+       })},
+      {"any output name", {"-o", "out/calls.bin"}, With([](CliOptions& o) {
+         o.settings.output_path = "out/calls.bin";
+       })},
+      {"standard output", {"--output=-"}, With([](CliOptions& o) { o.settings.to_standard_output = true; })},
+      {"a later output name replaces standard output", {"-o", "-", "-o", "x"}, With([](CliOptions& o) {
+         o.settings.output_path = "x";
+       })},
+      {"a part of a seeded run", {"--part", "3/7", "--seed", "5"}, With([](CliOptions& o) {
+         o.settings.part = RunPart{3, 7};
+         o.settings.seed = 5;
+       })},
+      {"the largest part number", {"--seed=5", "--part=4294967295/4294967295"}, With([](CliOptions& o) {
+         o.settings.part = RunPart{4294967295, 4294967295};
+         o.settings.seed = 5;
+       })},
       {"the lowest count and seed", {"--count=1", "--seed", "0"}, With([](CliOptions& o) {
          o.settings.count = 1;
          o.settings.seed = 0;
@@ -73,6 +91,13 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
     EXPECT_EQ(got.settings.mode, c.expected.settings.mode) << c.comment;
     EXPECT_EQ(got.settings.directory, c.expected.settings.directory) << c.comment;
     EXPECT_EQ(got.settings.seed, c.expected.settings.seed) << c.comment;
+    EXPECT_EQ(got.settings.output_path, c.expected.settings.output_path) << c.comment;
+    EXPECT_EQ(got.settings.to_standard_output, c.expected.settings.to_standard_output) << c.comment;
+    EXPECT_EQ(got.settings.part.has_value(), c.expected.settings.part.has_value()) << c.comment;
+    if (got.settings.part && c.expected.settings.part) {
+      EXPECT_EQ(got.settings.part->index, c.expected.settings.part->index) << c.comment;
+      EXPECT_EQ(got.settings.part->count, c.expected.settings.part->count) << c.comment;
+    }
     EXPECT_EQ(got.quiet, c.expected.quiet) << c.comment;
     EXPECT_EQ(got.show_help, c.expected.show_help) << c.comment;
     EXPECT_EQ(got.show_version, c.expected.show_version) << c.comment;
@@ -87,16 +112,18 @@ struct RefusedCase {
 
 TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
   const RefusedCase cases[] = {
-      {"count below the range", {"--count", "0"}, "nieprawidłowa liczba rozmów '0': dozwolone od 1 do 10000"},
-      {"count above the range", {"--count", "10001"}, "nieprawidłowa liczba rozmów '10001': dozwolone od 1 do 10000"},
+      {"count below the range", {"--count", "0"}, "nieprawidłowa liczba rozmów '0': dozwolone od 1 do 1000000000"},
+      {"count above the range",
+       {"--count", "1000000001"},
+       "nieprawidłowa liczba rozmów '1000000001': dozwolone od 1 do 1000000000"},
       {"count far above the range",
        {"--count", "99999999999999999999"},
-       "nieprawidłowa liczba rozmów '99999999999999999999': dozwolone od 1 do 10000"},
-      {"count with a suffix", {"--count", "12a"}, "nieprawidłowa liczba rozmów '12a': dozwolone od 1 do 10000"},
-      {"negative count", {"--count=-5"}, "nieprawidłowa liczba rozmów '-5': dozwolone od 1 do 10000"},
-      {"count with a sign", {"--count", "+5"}, "nieprawidłowa liczba rozmów '+5': dozwolone od 1 do 10000"},
-      {"count in hexadecimal", {"--count", "0x10"}, "nieprawidłowa liczba rozmów '0x10': dozwolone od 1 do 10000"},
-      {"count with a space", {"--count", " 5"}, "nieprawidłowa liczba rozmów ' 5': dozwolone od 1 do 10000"},
+       "nieprawidłowa liczba rozmów '99999999999999999999': dozwolone od 1 do 1000000000"},
+      {"count with a suffix", {"--count", "12a"}, "nieprawidłowa liczba rozmów '12a': dozwolone od 1 do 1000000000"},
+      {"negative count", {"--count=-5"}, "nieprawidłowa liczba rozmów '-5': dozwolone od 1 do 1000000000"},
+      {"count with a sign", {"--count", "+5"}, "nieprawidłowa liczba rozmów '+5': dozwolone od 1 do 1000000000"},
+      {"count in hexadecimal", {"--count", "0x10"}, "nieprawidłowa liczba rozmów '0x10': dozwolone od 1 do 1000000000"},
+      {"count with a space", {"--count", " 5"}, "nieprawidłowa liczba rozmów ' 5': dozwolone od 1 do 1000000000"},
       {"count missing its value", {"--count"}, "opcja --count wymaga wartości"},
       {"seed above 32 bits",
        {"--seed", "4294967296"},
@@ -107,6 +134,36 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
       {"an empty seed does not take the next argument",
        {"--seed=", "5"},
        "nieprawidłowe ziarno '': dozwolone od 0 do 4294967295"},
+      {"part without a seed: the parts would not be of one file",
+       {"--part", "1/2"},
+       "--part wymaga --seed: wszystkie części muszą losować z jednego ziarna"},
+      {"part number 0",
+       {"--seed", "1", "--part", "0/4"},
+       "nieprawidłowa część '0/4': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"part beyond N",
+       {"--seed", "1", "--part", "5/4"},
+       "nieprawidłowa część '5/4': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"N of 0",
+       {"--seed", "1", "--part", "0/0"},
+       "nieprawidłowa część '0/0': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"N above 32 bits",
+       {"--seed", "1", "--part", "1/4294967296"},
+       "nieprawidłowa część '1/4294967296': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"part without N",
+       {"--seed", "1", "--part", "3"},
+       "nieprawidłowa część '3': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"part with a sign",
+       {"--seed", "1", "--part", "-1/4"},
+       "nieprawidłowa część '-1/4': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"part with two slashes",
+       {"--seed", "1", "--part", "1/2/3"},
+       "nieprawidłowa część '1/2/3': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"empty part", {"--seed", "1", "--part="}, "nieprawidłowa część '': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295"},
+      {"empty output name", {"--output="}, "pusta nazwa pliku w --output"},
+      {"output missing its name", {"-o"}, "opcja -o wymaga wartości"},
+      {"an output name and a directory",
+       {"-o", "x.XR6", "--dir", "d"},
+       "--output i --dir wykluczają się: --dir dotyczy domyślnej nazwy"},
       {"empty directory", {"--dir="}, "pusta nazwa katalogu w --dir"},
       {"an empty directory does not take the next option", {"--dir=", "--quiet"}, "pusta nazwa katalogu w --dir"},
       {"directory missing its value", {"--quiet", "--dir"}, "opcja --dir wymaga wartości"},
@@ -119,7 +176,7 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
       {"a value on help", {"--help=1"}, "opcja --help nie przyjmuje wartości"},
       {"an error after help still counts",
        {"--help", "--count", "0"},
-       "nieprawidłowa liczba rozmów '0': dozwolone od 1 do 10000"},
+       "nieprawidłowa liczba rozmów '0': dozwolone od 1 do 1000000000"},
   };
   for (const RefusedCase& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.args);
@@ -130,7 +187,8 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
 
 TEST(CliOptionsTest, HelpNamesEveryOption) {
   const std::string help = HelpText();
-  for (const char* name : {"--count", "--recordings", "--dir", "--seed", "--quiet", "--help", "--version"}) {
+  for (const char* name :
+       {"--count", "--recordings", "--dir", "--output", "--seed", "--part", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_NE(help.find("Kod wyjścia: 0"), std::string::npos) << help;
