@@ -38,6 +38,8 @@ std::string DoneCaption(std::optional<std::uint32_t> seed) {
 template <typename NextCall>
 RunResult WriteCalls(CallRange range, const NextCall& next_call, WindowServices& services, CallWriter write_call,
                      OutputFile& file, RunOutcome& outcome) {
+  // Stopped before the first call: nothing is written.
+  if (services.StopRequested()) return RunResult::kStopped;
   CallRecord record;
   for (std::int64_t call = range.first; call < range.end; ++call) {
     next_call(record);
@@ -91,6 +93,7 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
   if (given == nullptr) {
     outcome.seed = settings.seed.value_or(ClockSeed());
     calls.emplace(outcome.seed, static_cast<std::uint32_t>(range.first / kCallsPerBlock));
+    services.BeforeFirstCall(outcome.seed);
   }
 
   const auto next_call = [&](CallRecord& record) {

@@ -47,8 +47,8 @@ TEST(GenerationRunTest, ServicesAreCalledInTheRunsOrder) {
   services.log_every_position = true;
   const RunOutcome outcome = GenerationRun(Plain(3), services, files);
   EXPECT_EQ(outcome.result, RunResult::kCompleted);
-  EXPECT_EQ(services.log,
-            (Log{"position 0", "max 3", "disable", "position 1", "position 2", "position 3", "enable", kDone}));
+  EXPECT_EQ(services.log, (Log{"position 0", "max 3", "disable", "seed 1", "position 1", "position 2", "position 3",
+                               "enable", kDone}));
   EXPECT_EQ(services.events_handled, 3);
   EXPECT_TRUE(files.open_paths.empty()) << "the file must be closed";
 }
@@ -119,7 +119,7 @@ TEST(GenerationRunTest, FailedWriteStopsTheRunAndRemovesTheFile) {
     EXPECT_FALSE(files.files.contains(path));
     EXPECT_EQ(files.discarded, Log{path});
     EXPECT_EQ(services.ProgressPosition(), outcome.calls_generated) << "the bar keeps where it stopped";
-    EXPECT_EQ(services.log, (Log{"position 0", "max 20", "disable", "enable", kCannotWrite}));
+    EXPECT_EQ(services.log, (Log{"position 0", "max 20", "disable", "seed 2", "enable", kCannotWrite}));
   }
 }
 
@@ -133,15 +133,23 @@ TEST(GenerationRunTest, FailedCloseIsAFailedWrite) {
   EXPECT_EQ(services.log.back(), kCannotWrite);
 }
 
+// A stop before the first call (the terminal could not tell the seed) or
+// after some: no message, and the name keeps what it held.
 TEST(GenerationRunTest, StopRequestRemovesTheFileWithoutAMessage) {
-  FakeFileSystem files;
-  FakeWindowServices services;
-  services.stop_after_calls = 4;
-  const RunOutcome outcome = GenerationRun(Plain(100), services, files);
-  EXPECT_EQ(outcome.result, RunResult::kStopped);
-  EXPECT_EQ(outcome.calls_generated, 4);
-  EXPECT_FALSE(files.files.contains(kPlainPath));
-  EXPECT_EQ(services.log, (Log{"position 0", "max 100", "disable", "enable"}));
+  for (int stop_after : {0, 4}) {
+    SCOPED_TRACE("stop after " + std::to_string(stop_after) + " calls");
+    FakeFileSystem files;
+    files.files[kPlainPath] = {1, 2, 3};
+    FakeWindowServices services;
+    services.stop_after_calls = stop_after;
+    const RunOutcome outcome = GenerationRun(Plain(100), services, files);
+    EXPECT_EQ(outcome.result, RunResult::kStopped);
+    EXPECT_EQ(outcome.calls_generated, stop_after);
+    EXPECT_EQ(files.write_calls, static_cast<std::size_t>(stop_after));
+    EXPECT_EQ(files.files.at(kPlainPath), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(files.files.size(), 1u) << "no temporary file is left";
+    EXPECT_EQ(services.log, (Log{"position 0", "max 100", "disable", "seed 1", "enable"}));
+  }
 }
 
 TEST(GenerationRunTest, SameSeedSameFileOtherSeedOtherFile) {

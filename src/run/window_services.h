@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kolvento {
@@ -27,8 +28,14 @@ class WindowServices {
   // A modal box with a single OK button; returns once it is closed.
   virtual void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
 
-  // Asked after every call. The window never stops a run; the terminal front
-  // end does when it is interrupted.
+  // The file is open and the calls are about to be drawn from `seed`. A
+  // front end that must tell the seed before anything is written does it
+  // here; StopRequested() is asked next.
+  virtual void BeforeFirstCall(std::uint32_t /*seed*/) {}
+
+  // Asked before the first call and after every call. The window never stops
+  // a run; the terminal front end does when it is interrupted, or when it
+  // could not tell the seed.
   virtual bool StopRequested() { return false; }
 };
 

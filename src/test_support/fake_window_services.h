@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class FakeWindowServices : public WindowServices {
   void DisableWindow() override { log.emplace_back("disable"); }
   void EnableWindow() override { log.emplace_back("enable"); }
   void HandlePendingEvents() override { ++events_handled; }
+  void BeforeFirstCall(std::uint32_t seed) override { log.push_back("seed " + std::to_string(seed)); }
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
     log.push_back(std::string(icon == MessageIcon::kError ? "error" : "info") + " [" + std::string(caption) + "] " +
                   std::string(text));
