@@ -1,14 +1,25 @@
 // kolvento-cli as a user runs it: options, output, exit status and files.
+#include <pty.h>
+
+#include <regex>
+
 #include "cli/cli_process.h"
 
 namespace kolvento::cli {
 namespace {
 
+// "Ziarno: N\n" -> N.
+std::string SeedIn(const std::string& err) {
+  std::smatch seed;
+  if (!std::regex_search(err, seed, std::regex("^Ziarno: (\\d+)\n"))) return {};
+  return seed[1];
+}
+
 TEST_F(CliTest, WritesTheFileAndTellsTheSeed) {
   const Finished run = Run({"--count", "3", "--seed", "1"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "Ziarno: 1\nPlik wygenerowany.\n");
-  EXPECT_EQ(run.err, "") << "no progress noise when stderr is not a terminal";
+  EXPECT_EQ(run.out, "Plik wygenerowany.\n");
+  EXPECT_EQ(run.err, "Ziarno: 1\n") << "the seed, and no progress noise when stderr is not a terminal";
   EXPECT_EQ(fs::file_size(Work("Rozmowy.XR6")), 3u * 512);
 }
 
@@ -19,43 +30,147 @@ TEST_F(CliTest, RecordingsGoToTheirOwnFile) {
   EXPECT_FALSE(fs::exists(Work("Rozmowy.XR6")));
 }
 
+// The seed goes to stderr, first, and never to stdout, which may carry the
+// file; --quiet keeps it only when the clock chose it.
+TEST_F(CliTest, TheSeedLineIsOnStandardErrorUnlessQuietAndGiven) {
+  struct Case {
+    const char* comment;
+    std::vector<std::string> args;
+    const char* out;  // a regular expression
+    const char* err;  // a regular expression
+  };
+  const Case cases[] = {
+      {"given", {"--count", "2", "--seed", "7"}, "Plik wygenerowany\\.\n", "Ziarno: 7\n"},
+      {"from the clock", {"--count", "2"}, "Plik wygenerowany\\.\n", "Ziarno: \\d+\n"},
+      {"quiet, given: it can be made again from the command line", {"-q", "--count", "2", "--seed", "7"}, "", ""},
+      {"quiet, from the clock: the one way to make it again", {"-q", "--count", "2"}, "", "Ziarno: \\d+\n"},
+      {"the file on stdout: everything else on stderr",
+       {"--count", "2", "--seed", "7", "-o", "-"},
+       "[^]{1024}",
+       "Ziarno: 7\nPlik wygenerowany\\.\n"},
+      {"the file on stdout, quiet, from the clock", {"-q", "--count", "2", "-o", "-"}, "[^]{1024}", "Ziarno: \\d+\n"},
+  };
+  for (const Case& c : cases) {
+    const Finished run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 0) << c.comment << ": " << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(c.out, std::regex::ECMAScript))) << c.comment << ": " << run.out;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(c.err))) << c.comment << ": " << run.err;
+  }
+}
+
 TEST_F(CliTest, TheToldSeedMakesTheSameFileAgain) {
   const Finished first = Run({"--count", "50"});
   ASSERT_EQ(first.exit_code, 0);
-  const auto seed_at = first.out.find("Ziarno: ");
-  ASSERT_NE(seed_at, std::string::npos);
-  const std::string seed = first.out.substr(seed_at + 8, first.out.find('\n') - seed_at - 8);
+  const std::string seed = SeedIn(first.err);
+  ASSERT_FALSE(seed.empty()) << first.err;
   const std::string file = ReadAll(Work("Rozmowy.XR6"));
   ASSERT_EQ(Run({"--count", "50", "--seed", seed}).exit_code, 0);
   EXPECT_EQ(ReadAll(Work("Rozmowy.XR6")), file);
 }
 
-TEST_F(CliTest, QuietSaysNothingOnSuccess) {
-  const Finished run = Run({"--quiet", "--count", "2"});
-  EXPECT_EQ(run.exit_code, 0);
+// The seed is the only way to make a file again: a run that could not tell it
+// makes nothing, and the name keeps what it held.
+TEST_F(CliTest, ASeedThatCannotBeToldStopsTheRunBeforeItsFirstCall) {
+  { std::ofstream(Work("Rozmowy.XR6")) << "the previous file"; }
+  const Finished run = Run({"--count", "10"}, [] { ::dup2(::open("/dev/full", O_WRONLY), STDERR_FILENO); });
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadAll(Work("Rozmowy.XR6")), "the previous file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "work"), fs::directory_iterator()), 1) << "no temporary file";
 }
 
-TEST_F(CliTest, BadUsageExitsTwoWithOneLine) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--count", "0"}, {"--seed", "x"}, {"--nope"}}) {
+TEST_F(CliTest, BadUsageExitsTwoWithOneLineAndWritesNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--count", "0"},
+      {"--count", "1000000001"},
+      {"--count", "many"},
+      {"--seed", "x"},
+      {"--nope"},
+      {"--part", "1/2"},
+      {"--seed", "1", "--part", "3/2"},
+      {"--seed", "1", "--part", "1/0"},
+      {"--seed", "1", "--part", "half"},
+  };
+  for (const auto& args : cases) {
     const Finished run = Run(args);
-    EXPECT_EQ(run.exit_code, 2) << args[0];
+    EXPECT_EQ(run.exit_code, 2) << args.back();
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_FALSE(fs::exists(Work("Rozmowy.XR6")));
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_empty(dir_ / "work")) << args.back();
   }
 }
 
-TEST_F(CliTest, UncreatableFileExitsOne) {
+// A binary file would only garble a terminal.
+TEST_F(CliTest, StandardOutputOnATerminalIsRefused) {
+  const Finished run = Run({"--count", "5", "-o", "-"}, [] {
+    int terminal = -1;
+    int other_end = -1;
+    if (::openpty(&other_end, &terminal, nullptr, nullptr, nullptr) != 0) ::_exit(97);
+    ::dup2(terminal, STDOUT_FILENO);
+  });
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err,
+            "kolvento-cli: standardowe wyjście to terminal: -o - wymaga potoku albo przekierowania do pliku\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+}
+
+TEST_F(CliTest, AnyOutputNameTakesTheFile) {
+  ASSERT_EQ(Run({"--count", "30", "--seed", "2"}).exit_code, 0);
+  fs::create_directory(Work("out"));
+  const Finished run = Run({"--count", "30", "--seed", "2", "-o", "out/calls.bin"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadAll(Work("out/calls.bin")), ReadAll(Work("Rozmowy.XR6")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Work("out")), fs::directory_iterator()), 1);
+}
+
+TEST_F(CliTest, UncreatableFileExitsOneWithOneLine) {
+  struct Case {
+    const char* comment;
+    std::vector<std::string> args;
+  };
   fs::create_directory(Work("Rozmowy.XR6"));
-  const Finished run = Run({"--count", "2"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("Nie można utworzyć pliku."), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
+  const Case cases[] = {
+      {"a directory in the way of the default name", {"--count", "2"}},
+      {"-o into a directory that does not exist", {"--count", "2", "--seed", "1", "-o", "missing/calls.bin"}},
+  };
+  for (const Case& c : cases) {
+    const Finished run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.comment;
+    EXPECT_EQ(run.err.rfind("kolvento-cli: Nie można utworzyć pliku. (", 0), 0u) << c.comment << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.comment << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(Work("missing")));
+}
+
+// The same check of the same calls, whether the inspector reads the file or
+// the stream as it is made.
+TEST_F(CliTest, StandardOutputPipedIntoTheInspectorGivesTheFilesVerdict) {
+  for (const char* mode : {"", "--recordings"}) {
+    const std::string args = std::string(" --count 3000 --seed 12 -q ") + mode;
+    const Finished from_file = Shell("$CLI" + args + " -o calls.bin && $INSPECT calls.bin");
+    const Finished from_pipe = Shell("$CLI" + args + " -o - | $INSPECT -");
+    ASSERT_EQ(from_file.exit_code, 0) << from_file.err << from_file.out;
+    EXPECT_EQ(from_pipe.exit_code, 0) << from_pipe.err;
+    EXPECT_EQ(from_pipe.out.substr(from_pipe.out.find(':')), from_file.out.substr(from_file.out.find(':')))
+        << "the same verdict and summary, under another name";
+    EXPECT_NE(from_file.out.find("poprawny"), std::string::npos) << from_file.out;
+  }
+}
+
+// The reader goes away: the run ends as any writer to a broken pipe does,
+// also when whoever started it ignores SIGPIPE (and it inherits that).
+TEST_F(CliTest, AReaderThatClosesEarlyEndsTheRunWith141) {
+  for (const char* start : {"", "trap '' PIPE; "}) {
+    const Finished run = Shell(std::string(start) +
+                               "$CLI --count 1000000 --seed 3 -o - | head -c 5000 >/dev/null; echo ${PIPESTATUS[0]}");
+    EXPECT_EQ(run.out, "141\n") << start << run.err;
+  }
 }
 
 // A SIGTERM left pending (blocked) across exec is delivered as soon as the CLI
-// takes the signal over, so the run sees it after its first call.
+// takes the signal over, so the run stops before its first call, having told
+// the seed.
 TEST_F(CliTest, TerminatedRunExits143AndRemovesTheFile) {
   const Finished run = Run({"--count", "10000"}, [] {
     sigset_t set;
@@ -65,6 +180,7 @@ TEST_F(CliTest, TerminatedRunExits143AndRemovesTheFile) {
     ::raise(SIGTERM);
   });
   EXPECT_EQ(run.exit_code, 143) << run.err;
+  EXPECT_FALSE(SeedIn(run.err).empty()) << "an interrupted run still told its seed: " << run.err;
   EXPECT_NE(run.err.find("przerwano"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(Work("Rozmowy.XR6")));
 }

@@ -102,6 +102,25 @@ class CliTest : public testing::Test {
     return Wait(Start(std::move(args), in_child));
   }
 
+  // Runs `script` with bash -o pipefail in work/, where $CLI and $INSPECT
+  // name the programs; its exit status is the pipeline's.
+  Finished Shell(const std::string& script) {
+    const fs::path build = binary_.parent_path();
+    const std::string with_names =
+        "CLI='" + binary_.string() + "' INSPECT='" + (build / "kolvento-inspect").string() + "'; " + script;
+    const fs::path out = dir_ / "shell.out";
+    const fs::path err = dir_ / "shell.err";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir((dir_ / "work").c_str()) != 0) ::_exit(99);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+      ::execl("/bin/bash", "bash", "-o", "pipefail", "-c", with_names.c_str(), nullptr);
+      ::_exit(98);
+    }
+    return Wait(child, "shell");
+  }
+
   fs::path Work(const char* name) const { return dir_ / "work" / name; }
 
   fs::path binary_;

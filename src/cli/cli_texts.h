@@ -52,6 +52,8 @@ inline constexpr const char* kOutputIsATerminal =
 
 // During and after a run.
 inline constexpr const char* kSeedLine = "Ziarno: %u\n";
+// The run's message, then the system's words for the cause.
+inline constexpr const char* kFailure = "%s (%s)";
 inline constexpr const char* kProgressRate = "%lld rozmów/s";
 inline constexpr const char* kProgressLeft = "zostało %s";
 inline constexpr const char* kStopped = "przerwano, plik %s nie został zapisany";

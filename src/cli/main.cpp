@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/cli_texts.h"
 #include "cli/terminal_services.h"
-#include "platform/monotonic_clock.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 #include "run/generation_run.h"
@@ -16,40 +16,56 @@ using namespace kolvento;
 
 namespace {
 
+void Say(const std::string& line) { std::fprintf(stderr, "kolvento-cli: %s\n", line.c_str()); }
+
 int Main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const cli::ParsedOptions parsed = cli::ParseOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "kolvento-cli: %s\n", parsed.error.c_str());
+    Say(parsed.error);
     return 2;
   }
-  cli::CliOptions options = *parsed.options;
+  const cli::CliOptions& options = *parsed.options;
   if (options.show_help) {
     std::fputs(cli::HelpText().c_str(), stdout);
     return 0;
   }
   if (options.show_version) {
-    std::printf("kolvento-cli %s\n", KOLVENTO_VERSION);
+    std::printf(cli::texts::kVersion, KOLVENTO_VERSION);
     return 0;
   }
+  const RunSettings& settings = options.settings;
+  if (settings.to_standard_output) {
+    // A binary file is no use on a screen, and would garble the terminal.
+    if (::isatty(STDOUT_FILENO) == 1) {
+      Say(cli::texts::kOutputIsATerminal);
+      return 2;
+    }
+    // When the reader goes away, the run ends there with the usual status of
+    // a broken pipe (141), even if whoever started us ignored the signal.
+    std::signal(SIGPIPE, SIG_DFL);
+  }
 
-  // The seed is fixed here rather than inside the run so it can be told to
-  // the user, who can then make the same file again.
-  if (!options.settings.seed) options.settings.seed = ClockSeed();
-  cli::TerminalServices services(
-      {.draw_progress = ::isatty(STDERR_FILENO) == 1, .quiet = options.quiet, .seed = *options.settings.seed}, stdout,
-      stderr);
-  const RunOutcome outcome = GenerationRun(options.settings, services);
+  // The seed is told before the first call, so an interrupted run still
+  // shows it; --quiet keeps it only when it came from the clock, since then
+  // it is the only way to make the file again.
+  cli::TerminalServices services({.draw_progress = ::isatty(STDERR_FILENO) == 1,
+                                  .quiet = options.quiet,
+                                  .tell_seed = !options.quiet || !settings.seed},
+                                 settings.to_standard_output ? stderr : stdout, stderr);
+  const RunOutcome outcome = GenerationRun(settings, services);
+  if (services.seed_lost()) return 1;
 
   switch (outcome.result) {
     case RunResult::kCompleted:
       return 0;
     case RunResult::kCreateFailed:
     case RunResult::kWriteFailed:
-      std::fprintf(stderr, "kolvento-cli: %s\n", outcome.detail.message().c_str());
+      Say(cli::texts::Fill(cli::texts::kFailure, services.error().c_str(), outcome.detail.message().c_str()));
       return 1;
     case RunResult::kStopped:
-      std::fprintf(stderr, "kolvento-cli: przerwano, plik %s nie został zapisany\n", outcome.path.c_str());
+      Say(settings.to_standard_output ? std::string(cli::texts::kStoppedStream)
+                                      : cli::texts::Fill(cli::texts::kStopped, outcome.path.c_str()));
       return 128 + StopSignal();
   }
   return 1;

@@ -2,18 +2,27 @@
 
 #include <string>
 
+#include "cli/cli_texts.h"
+#include "cli/progress_line.h"
 #include "platform/stop_signals.h"
 
 namespace kolvento::cli {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-constexpr int kBarWidth = 40;
 
 }  // namespace
 
-TerminalServices::TerminalServices(Options options, std::FILE* out, std::FILE* err)
-    : options_(options), out_(out), err_(err) {}
+TerminalServices::TerminalServices(Options options, std::FILE* messages, std::FILE* err)
+    : options_(options), messages_(messages), err_(err) {}
+
+void TerminalServices::BeforeFirstCall(std::uint32_t seed) {
+  started_ = std::chrono::steady_clock::now();
+  if (!options_.tell_seed) return;
+  // A line, then a flush: an unbuffered stderr has written it by now, or
+  // failed; a buffered one is made to.
+  seed_lost_ = std::fprintf(err_, texts::kSeedLine, seed) < 0 || std::fflush(err_) != 0;
+}
 
 void TerminalServices::SetProgressPosition(int position) {
   position_ = position;
@@ -26,11 +35,9 @@ void TerminalServices::SetProgressPosition(int position) {
 }
 
 void TerminalServices::DrawProgress() {
-  const int filled = static_cast<int>(static_cast<long long>(position_) * kBarWidth / maximum_);
-  const int percent = static_cast<int>(static_cast<long long>(position_) * 100 / maximum_);
-  const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
-                          std::string(static_cast<std::size_t>(kBarWidth - filled), '.');
-  std::fprintf(err_, "\r[%s] %3d%% %d/%d", bar.c_str(), percent, position_, maximum_);
+  const auto elapsed = position_ == 0 ? std::chrono::duration<double>(0) : std::chrono::steady_clock::now() - started_;
+  // \033[K clears what a longer line before left to the right.
+  std::fprintf(err_, "\r%s\033[K", ProgressLine(position_, maximum_, elapsed).c_str());
   std::fflush(err_);
   line_open_ = true;
 }
@@ -41,18 +48,19 @@ void TerminalServices::FinishProgressLine() {
   line_open_ = false;
 }
 
-void TerminalServices::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+void TerminalServices::ShowMessage(std::string_view text, std::string_view /*caption*/, MessageIcon icon) {
   FinishProgressLine();
+  // A caption (the window's box title: "Błąd", or the seed) has nothing to
+  // add on a terminal, where the seed was told at the start.
   if (icon == MessageIcon::kError) {
-    std::fprintf(err_, "kolvento-cli: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
+    error_ = std::string(text);
     return;
   }
   if (options_.quiet) return;
-  std::fprintf(out_, "Ziarno: %u\n%.*s\n", options_.seed, static_cast<int>(text.size()), text.data());
-  std::fflush(out_);
+  std::fprintf(messages_, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(messages_);
 }
 
-bool TerminalServices::StopRequested() { return StopSignal() != 0; }
+bool TerminalServices::StopRequested() { return seed_lost_ || StopSignal() != 0; }
 
 }  // namespace kolvento::cli
