@@ -168,6 +168,21 @@ TEST_F(CliTest, AReaderThatClosesEarlyEndsTheRunWith141) {
   }
 }
 
+// Parts made side by side by GNU parallel, joined in order, are the file of
+// the whole run: 40001 calls are five blocks, so every part has one.
+TEST_F(CliTest, FourPartsUnderGnuParallelJoinIntoTheWholeFile) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  const Finished run = Shell(
+      "$CLI -q --seed 9 --count 40001 -o whole.XR6 && "
+      "parallel --will-cite --halt now,fail=1 \"$CLI -q --seed 9 --count 40001 --part {}/4 -o part-{}.XR6\" ::: 1 2 3 "
+      "4 && "
+      "cat part-1.XR6 part-2.XR6 part-3.XR6 part-4.XR6 > joined.XR6");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(fs::file_size(Work("part-1.XR6")), 10000u * 512) << "floor(5 * 1/4) = 1 block";
+  EXPECT_EQ(fs::file_size(Work("part-4.XR6")), 10001u * 512) << "blocks 3 and 4, the last of one call";
+  EXPECT_TRUE(SameContents(Work("joined.XR6"), Work("whole.XR6")));
+}
+
 // A SIGTERM left pending (blocked) across exec is delivered as soon as the CLI
 // takes the signal over, so the run stops before its first call, having told
 // the seed.
