@@ -21,6 +21,13 @@ constexpr const char* kStandardOutputName = "(stdout)";
 
 CreatedFile CreateOutput(const RunSettings& settings, FileSystem& file_system, const std::string& path) {
   if (settings.to_standard_output) return {file_system.WriteDescriptor(kStandardOutput, path), Status::Ok()};
+  // A name the user gave may stand for a device or a pipe (/dev/null): one
+  // renamed over would be lost, and as root that takes the device with it.
+  if (const IdentifiedFile existing = file_system.Identify(path); existing.status.ok() &&
+                                                                  existing.identity.type != FileType::kRegular &&
+                                                                  existing.identity.type != FileType::kDirectory) {
+    return {nullptr, Status::Error(path + " is not a regular file, and only a file is replaced")};
+  }
   return file_system.CreateReplacement(path);
 }
 

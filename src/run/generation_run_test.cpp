@@ -204,6 +204,23 @@ TEST(GenerationRunTest, TheFileGoesToItsDefaultNameAnyNameOrStandardOutput) {
   }
 }
 
+// A device or a pipe named as the output is never renamed over.
+TEST(GenerationRunTest, ANameThatIsNotAFileIsNotReplaced) {
+  for (FileType type : {FileType::kCharacterDevice, FileType::kFifo, FileType::kSocket}) {
+    FakeFileSystem files;
+    files.files["/dev/null"] = {};
+    files.types["/dev/null"] = type;
+    FakeWindowServices services;
+    RunSettings settings = Plain(10);
+    settings.output_path = "/dev/null";
+    const RunOutcome outcome = GenerationRun(settings, services, files);
+    EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
+    EXPECT_EQ(files.files.size(), 1u) << "no temporary file either";
+    EXPECT_EQ(files.types.at("/dev/null"), type);
+    EXPECT_EQ(services.log.back(), kCannotCreate);
+  }
+}
+
 TEST(GenerationRunTest, AFailedWriteToStandardOutputIsAFailedWrite) {
   FakeFileSystem files;
   files.failing_descriptors = {kStandardOutput};
