@@ -73,5 +73,24 @@ void BM_PeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The terminal front end far past the window's counts, with recordings,
+// through standard output to /dev/null (a million calls are some 33 GB).
+void BM_PeakMemoryToStandardOutput(benchmark::State& state) {
+  const std::string calls = std::to_string(state.range(0));
+  const fs::path cli = BuildDirectory() / "kolvento-cli";
+  long cli_kib = 0;
+  for (auto _ : state) {
+    cli_kib = PeakKibOf({cli.string(), "--count", calls, "--recordings", "--seed", "1", "-o", "-"}, fs::current_path());
+  }
+  if (cli_kib < 0) state.SkipWithError("kolvento-cli failed");
+  state.counters["cli_peak_MiB"] = static_cast<double>(cli_kib) / 1024;
+}
+BENCHMARK(BM_PeakMemoryToStandardOutput)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kolvento::bench

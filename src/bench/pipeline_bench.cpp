@@ -1,0 +1,220 @@
+// The terminal front end's long runs: a million plain calls to a file and to
+// /dev/null through standard output, against their two unavoidable parts
+// (drawing the calls, one sequential write of the same bytes); write system
+// calls per MiB; and two parts side by side against the whole run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/no_window.h"
+#include "platform/file_system.h"
+#include "record/call_blocks.h"
+#include "run/generation_run.h"
+
+namespace kolvento::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMillion = 1'000'000;
+constexpr std::int64_t kRecordBytes = 512;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+const fs::path& OutputDirectory() {
+  static const fs::path dir = [] {
+    fs::path path = fs::current_path() / "bench-output";
+    fs::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
+
+// Write system calls this process has made so far (the kernel's own count).
+long WriteSyscalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return -1;
+}
+
+// Standard output pointed at /dev/null for as long as it lives.
+class StandardOutputToDevNull {
+ public:
+  StandardOutputToDevNull() : saved_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+  }
+  ~StandardOutputToDevNull() {
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+  StandardOutputToDevNull(const StandardOutputToDevNull&) = delete;
+  StandardOutputToDevNull& operator=(const StandardOutputToDevNull&) = delete;
+
+ private:
+  int saved_;
+};
+
+RunSettings MillionPlainCalls() {
+  RunSettings settings;
+  settings.count = kMillion;
+  settings.seed = 1;
+  settings.directory = OutputDirectory().string();
+  return settings;
+}
+
+// Calls and bytes per second, and write system calls per MiB written.
+void Report(benchmark::State& state, std::int64_t calls, std::int64_t bytes, long syscalls) {
+  state.SetItemsProcessed(state.iterations() * calls);
+  state.SetBytesProcessed(state.iterations() * bytes);
+  if (syscalls >= 0 && bytes > 0) {
+    state.counters["writes_per_MiB"] =
+        static_cast<double>(syscalls) / static_cast<double>(state.iterations()) / (static_cast<double>(bytes) / kMiB);
+  }
+}
+
+void BM_MillionPlainCallsToFile(benchmark::State& state) {
+  NoWindow window;
+  const RunSettings settings = MillionPlainCalls();
+  const long before = WriteSyscalls();
+  for (auto _ : state) {
+    if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
+  }
+  Report(state, kMillion, kMillion * kRecordBytes, WriteSyscalls() - before);
+}
+BENCHMARK(BM_MillionPlainCallsToFile)->Unit(benchmark::kMillisecond);
+
+void BM_MillionPlainCallsToDevNull(benchmark::State& state) {
+  NoWindow window;
+  RunSettings settings = MillionPlainCalls();
+  settings.to_standard_output = true;
+  const StandardOutputToDevNull null;
+  const long before = WriteSyscalls();
+  for (auto _ : state) {
+    if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
+  }
+  Report(state, kMillion, kMillion * kRecordBytes, WriteSyscalls() - before);
+}
+BENCHMARK(BM_MillionPlainCallsToDevNull)->Unit(benchmark::kMillisecond);
+
+// Drawing the calls, which no run can skip.
+void BM_MillionPlainCallsSynthesisOnly(benchmark::State& state) {
+  CallRecord record;
+  for (auto _ : state) {
+    CallSequence calls(1, 0);
+    for (int i = 0; i < kMillion; ++i) {
+      calls.Next(record);
+      benchmark::DoNotOptimize(record);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kMillion);
+}
+BENCHMARK(BM_MillionPlainCallsSynthesisOnly)->Unit(benchmark::kMillisecond);
+
+// The same 512 MB, written in 1 MiB pieces through the real file seam.
+void BM_MillionPlainCallsWriteSequential(benchmark::State& state) {
+  const std::string path = (OutputDirectory() / "sequential.bin").string();
+  const std::vector<std::uint8_t> piece(kMiB, 0x55);
+  const std::int64_t total = kMillion * kRecordBytes;
+  const long before = WriteSyscalls();
+  for (auto _ : state) {
+    CreatedFile created = PosixFileSystem().CreateReplacement(path);
+    if (!created.file) {
+      state.SkipWithError(created.status.message().c_str());
+      return;
+    }
+    for (std::int64_t left = total; left > 0;) {
+      const auto size = static_cast<std::size_t>(std::min<std::int64_t>(left, kMiB));
+      if (!created.file->Write(std::span(piece.data(), size)).ok()) state.SkipWithError("write failed");
+      left -= static_cast<std::int64_t>(size);
+    }
+    if (!created.file->Close().ok()) state.SkipWithError("close failed");
+  }
+  Report(state, kMillion, total, WriteSyscalls() - before);
+}
+BENCHMARK(BM_MillionPlainCallsWriteSequential)->Unit(benchmark::kMillisecond);
+
+// Write system calls per MiB of a 10000-call run in each mode.
+void BM_WriteSyscallsPerMiB(benchmark::State& state) {
+  NoWindow window;
+  RunSettings settings;
+  settings.count = 10000;
+  settings.seed = 1;
+  settings.directory = OutputDirectory().string();
+  settings.mode = state.range(0) == 0 ? OutputMode::kPlain : OutputMode::kWithRecordings;
+  const fs::path file = OutputDirectory() / OutputFileName(settings.mode);
+  long syscalls = 0;
+  for (auto _ : state) {
+    const long before = WriteSyscalls();
+    if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
+    syscalls += WriteSyscalls() - before;
+  }
+  Report(state, settings.count, static_cast<std::int64_t>(fs::file_size(file)), syscalls);
+  state.SetLabel(settings.mode == OutputMode::kPlain ? "plain" : "with recordings");
+}
+BENCHMARK(BM_WriteSyscallsPerMiB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Starts kolvento-cli with `args` and standard output and error on /dev/null.
+pid_t StartCli(const std::vector<std::string>& args) {
+  const std::string cli = (fs::read_symlink("/proc/self/exe").parent_path() / "kolvento-cli").string();
+  std::vector<char*> argv{const_cast<char*>(cli.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+bool Succeeded(pid_t child) {
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// 4,000,000 plain calls to /dev/null, as one process or as two parts side by
+// side; the speed-up is the ratio of the two.
+const std::vector<std::string> kPartsRun = {"-q", "--seed", "1", "--count", "4000000", "-o", "-"};
+
+void BM_WholeRunOneProcess(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!Succeeded(StartCli(kPartsRun))) state.SkipWithError("kolvento-cli failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 4'000'000);
+}
+BENCHMARK(BM_WholeRunOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TwoPartsSideBySide(benchmark::State& state) {
+  std::vector<std::string> first = kPartsRun;
+  std::vector<std::string> second = kPartsRun;
+  first.insert(first.end(), {"--part", "1/2"});
+  second.insert(second.end(), {"--part", "2/2"});
+  for (auto _ : state) {
+    const pid_t a = StartCli(first);
+    const pid_t b = StartCli(second);
+    const bool ok_a = Succeeded(a);
+    const bool ok_b = Succeeded(b);
+    if (!ok_a || !ok_b) state.SkipWithError("kolvento-cli failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 4'000'000);
+}
+BENCHMARK(BM_TwoPartsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kolvento::bench
