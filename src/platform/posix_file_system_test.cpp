@@ -53,7 +53,7 @@ TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
   ASSERT_TRUE(created.file->Write(Bytes("")).ok());
   ASSERT_TRUE(created.file->Write(Bytes("def")).ok());
   EXPECT_EQ(Contents(path_), "the previous file") << "untouched while the new one is written";
-  EXPECT_EQ(Contents(temporary_), "abcdef");
+  EXPECT_TRUE(fs::exists(temporary_));
   OpenedInput reader = PosixFileSystem().OpenForReading(path_);
   ASSERT_TRUE(reader.file);
   ASSERT_TRUE(created.file->Close().ok());
@@ -63,6 +63,32 @@ TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count)), "the previous file")
       << "a reader of the previous file reads it whole";
   EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"}) << "nothing else is left";
+}
+
+// Small pieces reach the disk in whole mebibytes, large ones as they come,
+// and at the close whatever is left: the file is every piece in order.
+TEST_F(PosixFileSystemTest, AReplacementGathersItsWritesIntoWholeMebibytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+  ASSERT_TRUE(created.file) << created.status.message();
+  std::string expected;
+  const auto write = [&](std::size_t size) {
+    std::string piece(size, '\0');
+    for (char& byte : piece) byte = static_cast<char>('a' + expected.size() % 26 + (&byte - piece.data()) % 7);
+    expected += piece;
+    return created.file->Write(Bytes(piece)).ok();
+  };
+  // 2.5 MiB of records and header pieces: two whole MiB are on the disk.
+  for (std::size_t written = 0; written < 5 * kMiB / 2; written += 512 + 20) {
+    ASSERT_TRUE(write(512));
+    ASSERT_TRUE(write(20));
+  }
+  EXPECT_EQ(fs::file_size(temporary_), 2 * kMiB);
+  ASSERT_TRUE(write(3 * kMiB)) << "a large piece behind what is held";
+  EXPECT_EQ(fs::file_size(temporary_), expected.size()) << "it tops up what is held and goes out whole";
+  ASSERT_TRUE(write(7));
+  ASSERT_TRUE(created.file->Close().ok());
+  EXPECT_TRUE(Contents(path_) == expected) << "the pieces, in order, whole";
 }
 
 TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemporary) {
@@ -81,13 +107,14 @@ TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemp
 TEST_F(PosixFileSystemTest, ASecondWriterOfTheSameNameIsRefusedAndTouchesNothing) {
   CreatedFile first = PosixFileSystem().CreateReplacement(path_);
   ASSERT_TRUE(first.file);
-  ASSERT_TRUE(first.file->Write(Bytes("first")).ok());
+  const std::string written(std::size_t{1} << 20, 'f');  // enough to be on the disk at once
+  ASSERT_TRUE(first.file->Write(Bytes(written)).ok());
   CreatedFile second = PosixFileSystem().CreateReplacement(path_);
   EXPECT_FALSE(second.file);
   EXPECT_NE(second.status.message().find("another run"), std::string::npos) << second.status.message();
-  EXPECT_EQ(Contents(temporary_), "first");
+  EXPECT_TRUE(Contents(temporary_) == written) << "the refused writer truncated the first one's file";
   ASSERT_TRUE(first.file->Close().ok());
-  EXPECT_EQ(Contents(path_), "first");
+  EXPECT_TRUE(Contents(path_) == written);
   EXPECT_TRUE(PosixFileSystem().CreateReplacement(path_).file) << "closing releases the lock";
 }
 

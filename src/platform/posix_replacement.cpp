@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/gathered_writes.h"
 #include "platform/posix_files.h"
 
 namespace kolvento::posix {
@@ -17,14 +18,18 @@ namespace {
 class PosixReplacement final : public OutputFile {
  public:
   PosixReplacement(int fd, std::string temporary_path, std::string final_path)
-      : fd_(fd), temporary_path_(std::move(temporary_path)), final_path_(std::move(final_path)) {}
+      : fd_(fd),
+        temporary_path_(std::move(temporary_path)),
+        final_path_(std::move(final_path)),
+        writes_(fd, temporary_path_) {}
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
   ~PosixReplacement() override { Discard(); }
 
-  Status Write(std::span<const std::uint8_t> bytes) override { return WriteAll(fd_, bytes, temporary_path_); }
+  Status Write(std::span<const std::uint8_t> bytes) override { return writes_.Write(bytes); }
 
   Status Close() override {
+    if (Status flushed = writes_.Flush(); !flushed.ok()) return Fail(std::move(flushed));
     // close() may report a delayed write error (NFS, quota) and then the file
     // is not whole; it must still be removed under the lock, so the lock is
     // held through a second descriptor until the file has its final name.
@@ -40,6 +45,7 @@ class PosixReplacement final : public OutputFile {
   }
 
   void Discard() override {
+    writes_.Drop();
     if (fd_ < 0) return;
     ::unlink(temporary_path_.c_str());
     ::close(std::exchange(fd_, -1));
@@ -54,6 +60,7 @@ class PosixReplacement final : public OutputFile {
   int fd_;
   std::string temporary_path_;
   std::string final_path_;
+  GatheredWrites writes_;  // what is written, on its way to fd_
 };
 
 // A link to one of this process's standard streams (/dev/stdout and the

@@ -1,0 +1,35 @@
+#include "platform/gathered_writes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/posix_files.h"
+
+namespace kolvento::posix {
+
+GatheredWrites::GatheredWrites(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+Status GatheredWrites::Write(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    // A piece as large as the buffer, with nothing held before it, goes out
+    // as it is: copying it would only cost time.
+    if (held_ == 0 && bytes.size() >= kGatheredWriteBytes) return WriteAll(fd_, bytes, name_);
+    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kGatheredWriteBytes);
+    const std::size_t taken = std::min(bytes.size(), kGatheredWriteBytes - held_);
+    std::memcpy(buffer_.get() + held_, bytes.data(), taken);
+    held_ += taken;
+    bytes = bytes.subspan(taken);
+    if (held_ == kGatheredWriteBytes) {
+      if (Status flushed = Flush(); !flushed.ok()) return flushed;
+    }
+  }
+  return Status::Ok();
+}
+
+Status GatheredWrites::Flush() {
+  const std::size_t held = std::exchange(held_, 0);
+  if (held == 0) return Status::Ok();
+  return WriteAll(fd_, std::span(buffer_.get(), held), name_);
+}
+
+}  // namespace kolvento::posix
