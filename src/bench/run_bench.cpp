@@ -1,5 +1,5 @@
-// 10000-call runs on the real disk, against writing the same bytes to the same
-// directory in the same pattern of writes, and sequentially in 1 MiB writes: the ratios
+// 10000-call runs on the real disk, against handing the same bytes to the same
+// file seam in the same pieces, and sequentially in 1 MiB pieces: the ratios
 // say what a run costs beyond the I/O it cannot avoid.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include "bench/no_window.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
+#include "platform/gathered_writes.h"
 #include "run/generation_run.h"
 
 namespace kolvento::bench {
@@ -128,19 +129,11 @@ BENCHMARK(BM_WriteSequential)->Unit(benchmark::kMillisecond);
 // What a whole file costs: the writes of a 10000-call run replacing an
 // existing file of the same size, through the file seam (a temporary file,
 // locked, written, closed and renamed over the old one), against truncating
-// the old file in place with raw POSIX calls and the same writes.
+// the old file in place with raw POSIX calls and the same writes, gathered the
+// same way.
 // On a shared machine the disk's other users only ever add time: the fastest
 // repetition is the one closest to the cost of the writes themselves.
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
-bool WriteRaw(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 void WriteExisting(benchmark::State& state, OutputMode mode, bool replace) {
   const std::string path =
@@ -159,8 +152,10 @@ void WriteExisting(benchmark::State& state, OutputMode mode, bool replace) {
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
+    posix::GatheredWrites writes(fd, path);
     bool written = true;
-    for (std::size_t size : sizes) written = written && WriteRaw(fd, std::span(bytes.data(), size));
+    for (std::size_t size : sizes) written = written && writes.Write(std::span(bytes.data(), size)).ok();
+    written = written && writes.Flush().ok();
     return ::close(fd) == 0 && written;
   };
   if (!write_file()) state.SkipWithError("the first file could not be written");  // the file to replace

@@ -14,13 +14,6 @@ using namespace std::chrono_literals;
 
 fs::path Temporary(const fs::path& final_path) { return TemporaryPathFor(final_path.string()); }
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -178,7 +171,9 @@ TEST_F(CliEndingsTest, AStandardOutputThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     if (c.exit_code != 0) {
       EXPECT_NE(run.err.find("(stdout)"), std::string::npos) << run.err;
-      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      // A run says its seed first, then the one line of the error.
+      const long lines = c.args.front() == "--count" ? 2 : 1;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), lines) << run.err;
     }
     if (c.args.front() == "--count") {
       EXPECT_TRUE(ReadAll(Work("Rozmowy.XR6")) == expected) << "no message may land in the file";

@@ -1,6 +1,7 @@
 // Faults a user meets for real: a full disk, two runs on one file, a run killed
 // outright. Each runs the real kolvento-cli in child processes.
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "cli/cli_process.h"
@@ -25,19 +26,29 @@ bool WaitForData(const fs::path& file) {
 }
 
 // The disk "fills" through a file-size limit: the write fails with EFBIG, the
-// run reports it and leaves no cut file that could pass for a smaller run.
-TEST_F(CliTest, FullDiskExitsOneAndLeavesNoFile) {
+// run reports it and leaves the previous file, not a cut one that could pass
+// for a smaller run. The file is written in whole mebibytes, so the limit
+// picks which of those writes fails: the first, one in the middle, or the
+// last, made when the file is closed.
+TEST_F(CliTest, FullDiskExitsOneAndKeepsThePreviousFile) {
+  constexpr rlim_t kMiB = 1 << 20;
   struct Case {
+    const char* name;
     std::vector<std::string> args;
     const char* file;
     rlim_t limit;  // bytes
   };
+  // 10000 plain calls are 5120000 bytes: four whole mebibytes and a last
+  // write of 925696 bytes at the close.
   const Case cases[] = {
-      {{"--count", "10000"}, "Rozmowy.XR6", 100'000},                    // inside the 196th record
-      {{"--recordings", "--count", "10000"}, "Rozmowy.XA6", 2'000'000},  // inside a recording, most likely
+      {"the first write", {"--count", "10000"}, "Rozmowy.XR6", 100'000},
+      {"a write in the middle", {"--count", "10000"}, "Rozmowy.XR6", 2 * kMiB + 1000},
+      {"the write at the close", {"--count", "10000"}, "Rozmowy.XR6", 4 * kMiB + 1000},
+      {"a write with recordings", {"--recordings", "--count", "10000"}, "Rozmowy.XA6", 2'000'000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.name);
+    std::ofstream(Work(c.file), std::ios::binary) << "the previous file";
     const Finished run = Run(c.args, [limit = c.limit] {
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit file_size{limit, limit};
@@ -46,7 +57,9 @@ TEST_F(CliTest, FullDiskExitsOneAndLeavesNoFile) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("Nie można zapisać pliku."), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(fs::exists(Work(c.file)));
+    EXPECT_EQ(ReadAll(Work(c.file)), "the previous file");
+    EXPECT_EQ(Names(Work("")), std::vector<std::string>{c.file}) << "no temporary file is left";
+    fs::remove(Work(c.file));
   }
 }
 

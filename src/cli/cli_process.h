@@ -35,6 +35,14 @@ inline std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The names in a directory, sorted.
+inline std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Compares two files a mebibyte at a time: the files of a long run are
 // hundreds of megabytes, too many to hold or to read a byte at a time.
 inline testing::AssertionResult SameContents(const fs::path& a, const fs::path& b) {

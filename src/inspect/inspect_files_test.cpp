@@ -231,7 +231,7 @@ TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
     bool begun = false;
     for (int i = 0; i < 20000 && !begun; ++i) {
       std::error_code error;
-      begun = fs::file_size(second, error) > 46 && !error;
+      begun = fs::exists(second, error);  // what it holds reaches the disk at its close
       if (!begun) std::this_thread::sleep_for(100us);
     }
     ASSERT_TRUE(begun) << "the second recording was never begun";

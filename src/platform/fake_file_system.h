@@ -22,6 +22,7 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> ReadDescriptor(int fd, std::string name) override;
   CreatedFile CreateReplacement(const std::string& final_path) override;
   std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) override;
+  std::unique_ptr<OutputFile> WriteStream(int fd, std::string name) override { return WriteDescriptor(fd, name); }
   CreatedFile OpenForWriting(const std::string& path) override;
   Status MakeDirectory(const std::string& path) override;
   Status Remove(const std::string& path) override;

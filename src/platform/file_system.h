@@ -101,6 +101,10 @@ class FileSystem {
   virtual CreatedFile CreateReplacement(const std::string& final_path) = 0;
   // Writes to a descriptor that is already open; `name` names it in messages.
   virtual std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) = 0;
+  // The same for a stream of data rather than of messages: what is written
+  // may be held and passed on in large pieces, and only Close() makes sure
+  // all of it has gone out.
+  virtual std::unique_ptr<OutputFile> WriteStream(int fd, std::string name) = 0;
   // Opens something that can only be written to, never replaced: a pipe, a
   // FIFO, a terminal, /dev/stdout. It is neither created nor truncated, and a
   // regular file is refused. Close() closes it.

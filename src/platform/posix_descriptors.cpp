@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/gathered_writes.h"
 #include "platform/posix_files.h"
 #include "platform/stop_signals.h"
 
@@ -58,6 +59,20 @@ class PosixDescriptorOutput final : public OutputFile {
   bool owned_;
 };
 
+// A stream passed on in large pieces. What a stream has passed on cannot be
+// taken back, so a discarded one only forgets what it still holds.
+class GatheredOutput final : public OutputFile {
+ public:
+  GatheredOutput(int fd, std::string name) : writes_(fd, std::move(name)) {}
+
+  Status Write(std::span<const std::uint8_t> bytes) override { return writes_.Write(bytes); }
+  Status Close() override { return writes_.Flush(); }
+  void Discard() override { writes_.Drop(); }
+
+ private:
+  GatheredWrites writes_;
+};
+
 }  // namespace
 
 Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& name) {
@@ -79,6 +94,10 @@ std::unique_ptr<InputFile> DescriptorInput(int fd, std::string name, bool owned)
 
 std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name, bool owned) {
   return std::make_unique<PosixDescriptorOutput>(fd, std::move(name), owned);
+}
+
+std::unique_ptr<OutputFile> GatheredDescriptorOutput(int fd, std::string name) {
+  return std::make_unique<GatheredOutput>(fd, std::move(name));
 }
 
 }  // namespace kolvento::posix

@@ -43,6 +43,9 @@ class RealFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) override {
     return posix::DescriptorOutput(fd, std::move(name), false);
   }
+  std::unique_ptr<OutputFile> WriteStream(int fd, std::string name) override {
+    return posix::GatheredDescriptorOutput(fd, std::move(name));
+  }
 
   CreatedFile OpenForWriting(const std::string& path) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

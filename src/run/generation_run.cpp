@@ -20,7 +20,7 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 constexpr const char* kStandardOutputName = "(stdout)";
 
 CreatedFile CreateOutput(const RunSettings& settings, FileSystem& file_system, const std::string& path) {
-  if (settings.to_standard_output) return {file_system.WriteDescriptor(kStandardOutput, path), Status::Ok()};
+  if (settings.to_standard_output) return {file_system.WriteStream(kStandardOutput, path), Status::Ok()};
   // A name the user gave may stand for a device or a pipe (/dev/null): one
   // renamed over would be lost, and as root that takes the device with it.
   if (const IdentifiedFile existing = file_system.Identify(path); existing.status.ok() &&

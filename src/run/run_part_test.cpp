@@ -76,6 +76,7 @@ class DigestFileSystem final : public FileSystem {
   OpenedInput OpenForReading(const std::string& path) override { return {nullptr, Unused(path)}; }
   std::unique_ptr<InputFile> ReadDescriptor(int /*fd*/, std::string /*name*/) override { return nullptr; }
   std::unique_ptr<OutputFile> WriteDescriptor(int /*fd*/, std::string /*name*/) override { return nullptr; }
+  std::unique_ptr<OutputFile> WriteStream(int /*fd*/, std::string /*name*/) override { return nullptr; }
   CreatedFile OpenForWriting(const std::string& path) override { return {nullptr, Unused(path)}; }
   Status MakeDirectory(const std::string& path) override { return Unused(path); }
   Status Remove(const std::string& path) override { return Unused(path); }
