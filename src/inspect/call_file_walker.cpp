@@ -82,7 +82,7 @@ class Walk {
     }
     entry_.record = CallRecord(image);
     if (!format_known_) {
-      result_.format = entry_.record.recording_length() == 0 ? OutputMode::kPlain : OutputMode::kWithRecordings;
+      result_.format = FormatOfFirstRecord(entry_.record);
       format_known_ = true;
     }
     return true;

@@ -64,6 +64,12 @@ struct WalkResult {
   Status failure = Status::Ok();
 };
 
+// The format a file whose first record is `first` is read as: its
+// recording_length is 0 only in the plain file.
+inline FileFormat FormatOfFirstRecord(const CallRecord& first) {
+  return first.recording_length() == 0 ? FileFormat::kPlain : FileFormat::kWithRecordings;
+}
+
 // Reads a call file from front to back in bounded memory, works out which of
 // the two formats it is, checks every promise of that format, and hands each
 // sound entry to `visitor`. Stops at the first broken rule.

@@ -10,6 +10,13 @@ std::string Hex(std::uint8_t byte) {
   return text;
 }
 
+std::optional<Rule> RuleFromId(std::string_view id) {
+  for (const RuleName& name : kRuleNames) {
+    if (name.id == id) return name.rule;
+  }
+  return std::nullopt;
+}
+
 std::string DescribeViolation(const Violation& violation) {
   return "wpis " + std::to_string(violation.entry) + ", bajt " + std::to_string(violation.offset) + ": " +
          violation.message;

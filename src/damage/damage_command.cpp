@@ -1,0 +1,344 @@
+#include "damage/damage_command.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "damage/damage_pass.h"
+#include "damage/damage_plans.h"
+#include "damage/damage_texts.h"
+#include "damage/entry_count.h"
+#include "damage/generated_call_file.h"
+#include "damage/manifest.h"
+#include "damage/rule_damage.h"
+#include "damage/sha256.h"
+
+namespace kolvento {
+namespace {
+
+constexpr const char* kCorpusManifestName = "corpus.jsonl";
+constexpr const char* kManifestSuffix = ".json";
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+void Print(OutputFile& out, std::string_view text) {
+  // A terminal that has gone away cannot be told so; the exit status still says it.
+  (void)out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+// An output file on its way: the plan that makes it, and once created, the
+// replacement its bytes go to.
+struct Output {
+  std::string path;
+  std::string damage;
+  std::unique_ptr<DamagePlan> plan;
+  std::unique_ptr<OutputFile> file;
+  bool closed = false;
+};
+
+// Stops the command with an exit status; its message is already told.
+struct Stop {
+  int status;
+};
+
+class DamageCommand {
+ public:
+  DamageCommand(const DamageOptions& options, FileSystem& file_system)
+      : options_(options),
+        file_system_(file_system),
+        standard_output_(file_system.WriteDescriptor(kStandardOutput, "(stdout)")),
+        standard_error_(file_system.WriteDescriptor(kStandardError, "(stderr)")) {}
+
+  int Run() {
+    if (options_.show_help) {
+      Print(*standard_output_, DamageHelpText());
+      return kDamageDone;
+    }
+    if (options_.show_version) {
+      Print(*standard_output_, "kolvento-damage " KOLVENTO_DAMAGE_VERSION "\n");
+      return kDamageDone;
+    }
+    if (options_.list_rules) {
+      ListRules();
+      return kDamageDone;
+    }
+    const int status = Damage();
+    if (status != kDamageDone) Abandon();
+    return status;
+  }
+
+ private:
+  int Damage() {
+    const std::optional<FileFormat> format = SourceFormat();
+    if (!format_known_) return kDamageFailed;
+    if (options_.rule) {
+      if (const int refused = PlanOneFile(format); refused != kDamageDone) return refused;
+    } else if (const int refused = PlanCorpus(format); refused != kDamageDone) {
+      return refused;
+    }
+    if (const int refused = RefuseSourceAsOutput(); refused != kDamageDone) return refused;
+    if (const int failed = CreateOutputs(); failed != kDamageDone) return failed;
+    return MakeOutputs();
+  }
+
+  void ListRules() {
+    std::string text;
+    for (const RuleName& name : kRuleNames) {
+      const RuleReach reach = ReachOf(name.rule);
+      std::string line = std::string(name.id);
+      line.resize(28, ' ');
+      std::string formats = texts::Formats(reach.plain, reach.with_recordings);
+      formats.resize(9, ' ');
+      std::string entries = texts::Entries(reach.first_entry);
+      entries.resize(12, ' ');
+      text += line + formats + entries + std::string(name.summary) + "\n";
+    }
+    Print(*standard_output_, text);
+  }
+
+  // How messages name the source.
+  std::string SourceName() const {
+    if (options_.from) return *options_.from;
+    return "(--seed " + std::to_string(*options_.seed) + " --count " + std::to_string(*options_.count) +
+           (options_.recordings ? " --recordings)" : ")");
+  }
+
+  void Error(std::string_view path, std::string_view what) {
+    Print(*standard_error_, std::string(path) + texts::kError + std::string(what) + "\n");
+  }
+
+  std::unique_ptr<InputFile> OpenSource() {
+    if (!options_.from) {
+      RunSettings settings;
+      settings.count = *options_.count;
+      settings.mode = options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
+      settings.seed = *options_.seed;
+      return std::make_unique<GeneratedCallFile>(settings);
+    }
+    OpenedInput opened = file_system_.OpenForReading(*options_.from);
+    if (!opened.file) Error(*options_.from, texts::kCannotRead + opened.status.message());
+    return std::move(opened.file);
+  }
+
+  // The source's format, from its first record; none when the source ends
+  // inside it (the pass then says so). format_known_ is false when the source
+  // cannot be read at all.
+  std::optional<FileFormat> SourceFormat() {
+    if (!options_.from) return options_.recordings ? FileFormat::kWithRecordings : FileFormat::kPlain;
+    const std::unique_ptr<InputFile> source = OpenSource();
+    if (!source) {
+      format_known_ = false;
+      return std::nullopt;
+    }
+    Status status = Status::Ok();
+    std::optional<FileFormat> format = PeekFormat(*source, status);
+    if (!status.ok()) {
+      Error(*options_.from, texts::kCannotRead + status.message());
+      format_known_ = false;
+    }
+    return format;
+  }
+
+  // The number of entries, counted in a pass of its own.
+  std::optional<std::uint64_t> CountSourceEntries() {
+    const std::unique_ptr<InputFile> source = OpenSource();
+    if (!source) return std::nullopt;
+    const EntryCount count = CountEntries(*source);
+    if (!count.status.ok()) {
+      Error(SourceName(), texts::kCannotRead + count.status.message());
+      return std::nullopt;
+    }
+    return count.entries;
+  }
+
+  int Refuse(const std::string& message) {
+    Print(*standard_error_, "kolvento-damage: " + message + "\n");
+    return kDamageUsage;
+  }
+
+  int PlanOneFile(std::optional<FileFormat> format) {
+    const Rule rule = *options_.rule;
+    const RuleReach reach = ReachOf(rule);
+    const std::string_view id = RuleId(rule);
+    if (format && !reach.Covers(*format)) return Refuse(texts::RuleNotForFormat(id, *format == FileFormat::kPlain));
+    entry_ = options_.entry;
+    if (entry_ && *entry_ < reach.first_entry) return Refuse(texts::RuleNotAtEntry(id, *entry_, reach.first_entry));
+    if (!entry_) {
+      const std::optional<std::uint64_t> entries = CountSourceEntries();
+      if (!entries) return kDamageFailed;
+      Mt19937Source draws(options_.entry_seed);
+      entry_ = DrawEntry(rule, *entries, draws);
+      if (!entry_) return Refuse(texts::NoEntryForRule(id, *entries));
+    }
+    const std::string path =
+        options_.output.value_or(std::string(id) + ExtensionOf(format.value_or(FileFormat::kPlain)));
+    outputs_.push_back({path, std::string(id), std::make_unique<RulePlan>(rule, *entry_), nullptr});
+    manifest_path_ = path + kManifestSuffix;
+    return kDamageDone;
+  }
+
+  int PlanCorpus(std::optional<FileFormat> format) {
+    const std::optional<std::uint64_t> entries = CountSourceEntries();
+    if (!entries) return kDamageFailed;
+    if (!format) return kDamageDone;  // the pass reports the cut first record
+    if (*entries == 0) return Refuse(texts::kEmptySourceForCorpus);
+    Mt19937Source draws(options_.entry_seed);
+    Corpus corpus = CorpusFor(*format, *entries, draws);
+    for (const Rule rule : corpus.left_out) Print(*standard_error_, texts::RuleLeftOut(RuleId(rule)) + "\n");
+    const std::string& directory = *options_.corpus_directory;
+    for (CorpusFile& file : corpus.files) {
+      outputs_.push_back({JoinPath(directory, file.name), std::move(file.damage), std::move(file.plan), nullptr});
+    }
+    manifest_path_ = JoinPath(directory, kCorpusManifestName);
+    return kDamageDone;
+  }
+
+  // Writing over the source while reading it would destroy it.
+  int RefuseSourceAsOutput() {
+    if (!options_.from) return kDamageDone;
+    const IdentifiedFile source = file_system_.Identify(*options_.from);
+    if (!source.status.ok()) return kDamageDone;
+    std::vector<std::string> paths{manifest_path_};
+    for (const Output& output : outputs_) paths.push_back(output.path);
+    for (const std::string& path : paths) {
+      const IdentifiedFile output = file_system_.Identify(path);
+      if (output.status.ok() && output.identity.SameFileAs(source.identity)) {
+        return Refuse(path + ": " + texts::kSameFile);
+      }
+    }
+    return kDamageDone;
+  }
+
+  int CreateOutputs() {
+    if (options_.corpus_directory) {
+      if (Status made = file_system_.MakeDirectory(*options_.corpus_directory); !made.ok()) {
+        Error(*options_.corpus_directory, texts::kCannotCreateDirectory + made.message());
+        return kDamageFailed;
+      }
+    }
+    for (Output& output : outputs_) {
+      CreatedFile created = file_system_.CreateReplacement(output.path);
+      if (!created.file) {
+        Error(output.path, texts::kCannotCreate + created.status.message());
+        return kDamageFailed;
+      }
+      output.file = std::move(created.file);
+    }
+    return kDamageDone;
+  }
+
+  int MakeOutputs() {
+    const std::unique_ptr<InputFile> source = OpenSource();
+    if (!source) return kDamageFailed;
+    std::vector<PassOutput> pass_outputs;
+    for (Output& output : outputs_) pass_outputs.push_back({output.plan.get(), output.file.get()});
+    Sha256 digest;
+    std::function<void(std::span<const std::uint8_t>)> on_bytes;
+    if (options_.from) on_bytes = [&digest](std::span<const std::uint8_t> bytes) { digest.Update(bytes); };
+    const PassResult pass = RunDamagePass(*source, pass_outputs, on_bytes);
+
+    if (!pass.write_failure.ok()) {
+      Error(SourceName(), texts::kCannotWrite + pass.write_failure.message());
+      return kDamageFailed;
+    }
+    switch (pass.walk.end) {
+      case WalkEnd::kValid:
+        break;
+      case WalkEnd::kViolation:
+        // The inspector's own line, so the two programs say the same.
+        Error(SourceName(), DescribeViolation(*pass.walk.violation));
+        Print(*standard_error_, "kolvento-damage: " + std::string(texts::kSourceInvalid) + "\n");
+        return kDamageFailed;
+      case WalkEnd::kReadFailed:
+      case WalkEnd::kVisitorFailed:
+        Error(SourceName(), texts::kCannotRead + pass.walk.failure.message());
+        return kDamageFailed;
+    }
+    if (entry_ && *entry_ > pass.walk.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.walk.entries));
+
+    const std::string source_json = options_.from
+                                        ? FileSourceJson(digest.HexDigest())
+                                        : GeneratedSourceJson(*options_.seed, *options_.count, pass.walk.format);
+    std::string manifest;
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+      manifest +=
+          ManifestObject(FileName(outputs_[i].path), source_json, outputs_[i].damage, *outputs_[i].plan, pass.made[i]) +
+          "\n";
+    }
+    if (const int failed = Finish(manifest); failed != kDamageDone) return failed;
+    Report(pass.made);
+    return kDamageDone;
+  }
+
+  static std::string FileName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+
+  // Gives every output its name, then the manifest, which names them all.
+  int Finish(const std::string& manifest) {
+    for (Output& output : outputs_) {
+      if (Status closed = output.file->Close(); !closed.ok()) {
+        Error(output.path, texts::kCannotWrite + closed.message());
+        return kDamageFailed;
+      }
+      output.closed = true;
+    }
+    CreatedFile created = file_system_.CreateReplacement(manifest_path_);
+    Status written =
+        created.file
+            ? created.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()))
+            : created.status;
+    if (written.ok()) written = created.file->Close();
+    if (!written.ok()) {
+      if (created.file) created.file->Discard();
+      Error(manifest_path_, texts::kCannotWrite + written.message());
+      return kDamageFailed;
+    }
+    return kDamageDone;
+  }
+
+  void Report(const std::vector<MadeFile>& made) {
+    if (options_.corpus_directory) {
+      Print(*standard_output_, texts::CorpusWritten(outputs_.size(), *options_.corpus_directory));
+      return;
+    }
+    const ExpectedViolation& violation = *made.front().violation;
+    Print(*standard_output_,
+          texts::Written(outputs_.front().path, RuleId(violation.rule), violation.entry, violation.offset));
+  }
+
+  // After a failure or a refusal: nothing of this run stays behind.
+  void Abandon() {
+    bool any = false;
+    for (Output& output : outputs_) {
+      if (output.closed) {
+        (void)file_system_.Remove(output.path);
+        any = true;
+      } else if (output.file) {
+        output.file->Discard();
+        any = true;
+      }
+    }
+    if (any) Print(*standard_error_, "kolvento-damage: " + std::string(texts::kNothingLeft) + "\n");
+  }
+
+  const DamageOptions& options_;
+  FileSystem& file_system_;
+  std::unique_ptr<OutputFile> standard_output_;
+  std::unique_ptr<OutputFile> standard_error_;
+  bool format_known_ = true;
+  std::optional<std::uint64_t> entry_;
+  std::vector<Output> outputs_;
+  std::string manifest_path_;
+};
+
+}  // namespace
+
+int RunDamage(const DamageOptions& options, FileSystem& file_system) {
+  return DamageCommand(options, file_system).Run();
+}
+
+}  // namespace kolvento

@@ -1,0 +1,96 @@
+#include "damage/damage_options.h"
+
+#include "damage/damage_texts.h"
+#include "options/command_line.h"
+#include "run/generation_run.h"
+
+namespace kolvento {
+namespace {
+
+// What the command line gave, before the checks that look at it as a whole.
+struct GivenOptions {
+  DamageOptions options;
+  std::optional<std::uint32_t> entry_seed;  // to tell a given 0 from none
+};
+
+CommandLine::ValueReader StoreName(const char* option, std::optional<std::string>& target) {
+  return [option, &target](std::string_view value) {
+    if (value.empty()) return texts::EmptyName(option);
+    target = std::string(value);
+    return std::string();
+  };
+}
+
+CommandLine::ValueReader StoreSeed(std::optional<std::uint32_t>& target) {
+  return [&target](std::string_view value) {
+    const auto seed = ReadDecimal(value, 0, UINT32_MAX);
+    if (!seed) return texts::BadSeed(value);
+    target = static_cast<std::uint32_t>(*seed);
+    return std::string();
+  };
+}
+
+void AddOptions(CommandLine& line, GivenOptions& given) {
+  DamageOptions& options = given.options;
+  line.AddValue("--from", "PLIK", texts::kFromHelp, StoreName("--from", options.from));
+  line.AddValue("--seed", "S", texts::kSeedHelp, StoreSeed(options.seed));
+  line.AddValue("--count", "N", texts::kCountHelp, [&](std::string_view value) {
+    const auto count = ReadDecimal(value, kMinCount, kMaxCount);
+    if (!count) return texts::BadCount(value);
+    options.count = static_cast<int>(*count);
+    return std::string();
+  });
+  line.AddFlag("--recordings", texts::kRecordingsHelp, [&] { options.recordings = true; });
+  line.AddValue("--rule", "REGUŁA", texts::kRuleHelp, [&](std::string_view value) {
+    options.rule = RuleFromId(value);
+    return options.rule ? std::string() : texts::UnknownRule(value);
+  });
+  line.AddValue("--entry", "K", texts::kEntryHelp, [&](std::string_view value) {
+    options.entry = ReadDecimal(value, 1, UINT64_MAX);
+    return options.entry ? std::string() : texts::BadEntry(value);
+  });
+  line.AddValue("--entry-seed", "S", texts::kEntrySeedHelp, StoreSeed(given.entry_seed));
+  line.AddValue("-o,--output", "PLIK", texts::kOutputHelp, StoreName("--output", options.output));
+  line.AddValue("--all", "KATALOG", texts::kAllHelp, StoreName("--all", options.corpus_directory));
+  line.AddFlag("--list-rules", texts::kListRulesHelp, [&] { options.list_rules = true; });
+  line.AddFlag("-h,--help", texts::kHelpHelp, [&] { options.show_help = true; });
+  line.AddFlag("-V,--version", texts::kVersionHelp, [&] { options.show_version = true; });
+}
+
+CommandLineHelp Help() {
+  return {.usage = texts::kUsage, .description = texts::kDescription, .footer = texts::kFooter};
+}
+
+ParsedDamageOptions Fail(std::string message) { return {std::nullopt, std::move(message)}; }
+
+}  // namespace
+
+ParsedDamageOptions ParseDamageOptions(std::span<const std::string_view> args) {
+  GivenOptions given;
+  CommandLine line(Help());
+  AddOptions(line, given);
+  if (std::optional<std::string> error = line.Parse(args)) return Fail(std::move(*error));
+
+  DamageOptions& options = given.options;
+  options.entry_seed = given.entry_seed.value_or(0);
+  if (options.show_help || options.show_version || options.list_rules) return {options, {}};
+  if (!options.rule && !options.corpus_directory) return Fail(texts::kNothingToDo);
+  if (options.rule && options.corpus_directory) return Fail(texts::kRuleAndAll);
+  if (options.entry && given.entry_seed) return Fail(texts::kEntryAndEntrySeed);
+  if (options.entry && !options.rule) return Fail(texts::kEntryWithoutRule);
+  if (options.output && !options.rule) return Fail(texts::kOutputWithoutRule);
+  const bool generated = options.seed || options.count || options.recordings;
+  if (options.from && generated) return Fail(texts::kTwoSources);
+  if (!options.from && !generated) return Fail(texts::kNoSource);
+  if (generated && (!options.seed || !options.count)) return Fail(texts::kSeedWithoutCount);
+  return {options, {}};
+}
+
+std::string DamageHelpText() {
+  GivenOptions unused;
+  CommandLine line(Help());
+  AddOptions(line, unused);
+  return line.Help();
+}
+
+}  // namespace kolvento

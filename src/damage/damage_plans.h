@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "damage/damage_plan.h"
+#include "record/random_source.h"
+
+namespace kolvento {
+
+// Breaks `rule` at entry `entry` and leaves every other byte as it was.
+class RulePlan final : public DamagePlan {
+ public:
+  RulePlan(Rule rule, std::uint64_t entry) : rule_(rule), entry_(entry) {}
+  EntryTreatment Treat(const SourceEntry& entry) override;
+
+ private:
+  Rule rule_;
+  std::uint64_t entry_;
+};
+
+// One file of a corpus: its name, what was done to make it, and the plan
+// that does it.
+struct CorpusFile {
+  std::string name;    // "reserved-byte-not-zero.XA6"
+  std::string damage;  // a rule id, a kind of damage met in real life, or a valid file's name
+  std::unique_ptr<DamagePlan> plan;
+};
+
+struct Corpus {
+  std::vector<CorpusFile> files;
+  std::vector<Rule> left_out;  // rules that apply to the format but to no entry of this source
+};
+
+// The corpus of a source of `entries` entries (at least 1) of `format`: one
+// file per rule that applies, each at an entry drawn from `entry_draws`; the
+// damage met in real life; and a few valid edge files. The order, the names
+// and the draws depend on nothing else.
+Corpus CorpusFor(FileFormat format, std::uint64_t entries, RandomSource& entry_draws);
+
+// An entry that `rule` accepts in a source of `entries` entries, drawn;
+// none when it accepts none.
+std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomSource& entry_draws);
+
+// ".XR6" or ".XA6".
+std::string ExtensionOf(FileFormat format);
+
+}  // namespace kolvento

@@ -1,0 +1,18 @@
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "damage/damage_command.h"
+#include "damage/damage_options.h"
+
+using namespace kolvento;
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParsedDamageOptions parsed = ParseDamageOptions(args);
+  if (!parsed.options) {
+    std::fprintf(stderr, "kolvento-damage: %s\n", parsed.error.c_str());
+    return kDamageUsage;
+  }
+  return RunDamage(*parsed.options, PosixFileSystem());
+}

@@ -1,0 +1,91 @@
+#include "damage/manifest.h"
+
+#include <cstdio>
+
+namespace kolvento {
+namespace {
+
+std::string Hex(const ByteString& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const std::uint8_t byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+std::string Added(const AddedBytes& added) {
+  return "{\"offset\":" + std::to_string(added.offset) + ",\"bytes\":\"" + Hex(added.bytes) + "\"}";
+}
+
+std::string Verdict(const MadeFile& made) {
+  if (!made.violation) return "{\"valid\":true}";
+  const ExpectedViolation& v = *made.violation;
+  return "{\"valid\":false,\"rule\":" + JsonText(RuleId(v.rule)) + ",\"entry\":" + std::to_string(v.entry) +
+         ",\"offset\":" + std::to_string(v.offset) + "}";
+}
+
+std::string Edits(const MadeFile& made) {
+  std::string text;
+  if (!made.changes.empty()) {
+    text += ",\"changes\":[";
+    for (std::size_t i = 0; i < made.changes.size(); ++i) {
+      const ByteChange& change = made.changes[i];
+      text += (i == 0 ? "{\"offset\":" : ",{\"offset\":") + std::to_string(change.offset) + ",\"old\":\"" +
+              Hex(change.old_bytes) + "\",\"new\":\"" + Hex(change.new_bytes) + "\"}";
+    }
+    text += "]";
+  }
+  if (made.cut) text += ",\"cut\":" + std::to_string(*made.cut);
+  if (made.inserted) text += ",\"inserted\":" + Added(*made.inserted);
+  if (made.appended) text += ",\"appended\":" + Added(*made.appended);
+  return text;
+}
+
+}  // namespace
+
+std::string GeneratedSourceJson(std::uint32_t seed, int count, FileFormat format) {
+  return "{\"seed\":" + std::to_string(seed) + ",\"count\":" + std::to_string(count) + ",\"mode\":\"" +
+         (format == FileFormat::kPlain ? "plain" : "recordings") + "\"}";
+}
+
+std::string FileSourceJson(std::string_view sha256) { return "{\"sha256\":\"" + std::string(sha256) + "\"}"; }
+
+std::string ManifestObject(std::string_view name, std::string_view source_json, std::string_view damage,
+                           const DamagePlan& plan, const MadeFile& made) {
+  std::string text =
+      "{\"name\":" + JsonText(name) + ",\"source\":" + std::string(source_json) + ",\"damage\":" + JsonText(damage);
+  if (made.violation) {
+    text += ",\"rule\":" + JsonText(RuleId(made.violation->rule)) +
+            ",\"entry\":" + std::to_string(made.violation->entry) +
+            ",\"offset\":" + std::to_string(made.violation->offset);
+  } else {
+    text += ",\"rule\":\"valid\"";
+  }
+  text += ",\"size\":" + std::to_string(made.size);
+  if (plan.ListsEdits()) text += Edits(made);
+  text += plan.Describe();
+  return text + ",\"verdict\":" + Verdict(made) + "}";
+}
+
+std::string JsonText(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace kolvento

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "damage/damage_pass.h"
+#include "damage/damage_plan.h"
+
+// The manifest says of each damaged file what was done to it and what a
+// correct reader must say of it, one JSON object per file:
+//
+//   {"name":"value-copy-mismatch.XR6","source":{"seed":7,"count":100,"mode":"plain"},
+//    "damage":"value-copy-mismatch","rule":"value-copy-mismatch","entry":3,"offset":1162,
+//    "changes":[{"offset":1162,"old":"00","new":"01"}],
+//    "verdict":{"valid":false,"rule":"value-copy-mismatch","entry":3,"offset":1162}}
+//
+// The verdict comes from the damage as it was made, never from reading the
+// result back, so a reader can be tested against it.
+namespace kolvento {
+
+// The "source" of a file that kolvento-cli makes from a seed.
+std::string GeneratedSourceJson(std::uint32_t seed, int count, FileFormat format);
+// The "source" of a given file, by its SHA-256.
+std::string FileSourceJson(std::string_view sha256);
+
+// One manifest object, without a newline.
+std::string ManifestObject(std::string_view name, std::string_view source_json, std::string_view damage,
+                           const DamagePlan& plan, const MadeFile& made);
+
+// A JSON string, with the escapes JSON requires.
+std::string JsonText(std::string_view text);
+
+}  // namespace kolvento
