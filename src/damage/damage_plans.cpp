@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "damage/rule_damage.h"
+#include "inspect/record_export.h"
 #include "recording/digit_clip_bank.h"
 #include "recording/number_recording.h"
 
@@ -15,8 +16,6 @@ constexpr std::uint8_t kEndOfFileMark = 0x1A;
 constexpr std::size_t kZeroTailSize = 4096;
 constexpr std::uint64_t kCutInRecord = 100;
 constexpr std::uint64_t kCutInWavHeader = 20;
-
-std::string Json(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Where a copy that stopped short ends: inside the last entry's record, its
 // WAV header, or the second digit's clip of its recording.
@@ -143,7 +142,7 @@ class ThreeShapesPlan final : public DamagePlan {
   bool ListsEdits() const override { return false; }
   std::string Describe() const override {
     std::string text = ",\"source_entries\":[1],\"numbers\":[";
-    for (std::size_t i = 0; i < numbers_.size(); ++i) text += (i == 0 ? "" : ",") + Json(numbers_[i]);
+    for (std::size_t i = 0; i < numbers_.size(); ++i) text += (i == 0 ? "" : ",") + JsonString(numbers_[i]);
     return text + "]";
   }
 

@@ -1,6 +1,6 @@
 #include "damage/manifest.h"
 
-#include <cstdio>
+#include "inspect/record_export.h"
 
 namespace kolvento {
 namespace {
@@ -23,7 +23,7 @@ std::string Added(const AddedBytes& added) {
 std::string Verdict(const MadeFile& made) {
   if (!made.violation) return "{\"valid\":true}";
   const ExpectedViolation& v = *made.violation;
-  return "{\"valid\":false,\"rule\":" + JsonText(RuleId(v.rule)) + ",\"entry\":" + std::to_string(v.entry) +
+  return "{\"valid\":false,\"rule\":" + JsonString(RuleId(v.rule)) + ",\"entry\":" + std::to_string(v.entry) +
          ",\"offset\":" + std::to_string(v.offset) + "}";
 }
 
@@ -56,9 +56,9 @@ std::string FileSourceJson(std::string_view sha256) { return "{\"sha256\":\"" + 
 std::string ManifestObject(std::string_view name, std::string_view source_json, std::string_view damage,
                            const DamagePlan& plan, const MadeFile& made) {
   std::string text =
-      "{\"name\":" + JsonText(name) + ",\"source\":" + std::string(source_json) + ",\"damage\":" + JsonText(damage);
+      "{\"name\":" + JsonString(name) + ",\"source\":" + std::string(source_json) + ",\"damage\":" + JsonString(damage);
   if (made.violation) {
-    text += ",\"rule\":" + JsonText(RuleId(made.violation->rule)) +
+    text += ",\"rule\":" + JsonString(RuleId(made.violation->rule)) +
             ",\"entry\":" + std::to_string(made.violation->entry) +
             ",\"offset\":" + std::to_string(made.violation->offset);
   } else {
@@ -68,24 +68,6 @@ std::string ManifestObject(std::string_view name, std::string_view source_json, 
   if (plan.ListsEdits()) text += Edits(made);
   text += plan.Describe();
   return text + ",\"verdict\":" + Verdict(made) + "}";
-}
-
-std::string JsonText(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace kolvento

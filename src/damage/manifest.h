@@ -28,7 +28,4 @@ std::string FileSourceJson(std::string_view sha256);
 std::string ManifestObject(std::string_view name, std::string_view source_json, std::string_view damage,
                            const DamagePlan& plan, const MadeFile& made);
 
-// A JSON string, with the escapes JSON requires.
-std::string JsonText(std::string_view text);
-
 }  // namespace kolvento

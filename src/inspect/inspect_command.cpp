@@ -11,6 +11,7 @@
 #include "inspect/export_destination.h"
 #include "inspect/record_export.h"
 #include "inspect/speech_label_files.h"
+#include "inspect/verdict_json.h"
 #include "inspect/wav_extraction.h"
 
 namespace kolvento {
@@ -97,9 +98,11 @@ class Inspection {
     if (!written.ok() && &out == standard_output_.get() && lost_output_.ok()) lost_output_ = written;
   }
 
-  // With the export on standard output, the summaries keep out of its way.
+  // With the export or the verdicts on standard output, the summaries keep
+  // out of their way.
   OutputFile& summary_out() {
-    return export_ && export_destination_.is_standard_output ? *standard_error_ : *standard_output_;
+    return (export_ && export_destination_.is_standard_output) || options_.verdict_json ? *standard_error_
+                                                                                         : *standard_output_;
   }
 
   void Error(std::string_view path, std::string_view what) {
@@ -153,6 +156,7 @@ class Inspection {
                                      : file_system_.OpenForReading(path);
     if (!opened.file) {
       Error(path, "nie można odczytać pliku: " + opened.status.message());
+      if (options_.verdict_json) Print(*standard_output_, UnreadableVerdictJson(path, opened.status.message()));
       return true;
     }
     StopCheck stop_check(stop_signal_);
@@ -172,6 +176,7 @@ class Inspection {
     const WalkResult walk = WalkCallFile(*opened.file, visitors);
     if (stop_signal_() != 0) return false;
     WarnIfNameDisagrees(path, walk);
+    if (options_.verdict_json) Print(*standard_output_, VerdictJson(path, walk));
     switch (walk.end) {
       case WalkEnd::kValid:
         if (!options_.quiet) {

@@ -37,6 +37,14 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                 "manifest.jsonl (tekst i czasy słów) i alignment.ctm",
                 StoreName("--extract-wav", options.wav_directory));
   line.AddFlag("--pcm", "nagrania z --extract-wav jako 16-bitowe PCM zamiast A-law", [&] { options.pcm = true; });
+  line.AddValue("--verdict", "json",
+                "werdykt każdego pliku jako obiekt JSON na standardowym wyjściu\n"
+                "(poprawny czy nie, reguła, wpis, bajt, komunikat) zamiast podsumowania",
+                [&](std::string_view value) {
+                  if (value != "json") return "nieznany format werdyktu '" + std::string(value) + "': dozwolony json";
+                  options.verdict_json = true;
+                  return std::string();
+                });
   line.AddFlag("-q,--quiet", "bez podsumowania; tylko błędy i ostrzeżenia", [&] { options.quiet = true; });
   line.AddFlag("-h,--help", "ten opis", [&] { options.show_help = true; });
   line.AddFlag("-V,--version", "wersja programu", [&] { options.show_version = true; });
@@ -73,6 +81,9 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
   if (options.files.empty()) return Fail("nie podano pliku do sprawdzenia (zobacz --help)");
   if (options.output && !options.export_format) return Fail("opcja --output wymaga --csv albo --json");
   if (options.pcm && !options.wav_directory) return Fail("opcja --pcm wymaga --extract-wav");
+  if (options.verdict_json && options.export_format && !options.output) {
+    return Fail("werdykt JSON i eksport nie zmieszczą się razem na standardowym wyjściu: podaj --output");
+  }
   if (options.wav_directory && options.files.size() > 1) {
     return Fail("opcja --extract-wav przyjmuje tylko jeden plik rozmów");
   }

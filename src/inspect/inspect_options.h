@@ -16,6 +16,7 @@ struct InspectOptions {
   std::optional<std::string> output;          // the export's file; standard output when absent
   std::optional<std::string> wav_directory;   // --extract-wav
   bool pcm = false;                           // the extracted recordings as 16-bit PCM
+  bool verdict_json = false;                  // --verdict json: a JSON verdict per file on stdout
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;

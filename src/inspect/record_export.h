@@ -27,6 +27,10 @@ inline constexpr std::array<std::string_view, 15> kExportColumns = {
 std::string CsvRow(std::string_view file, const Entry& entry);
 std::string JsonLine(std::string_view file, const Entry& entry);
 
+// A JSON string. A file name is bytes, not necessarily UTF-8: a byte that is
+// not part of valid UTF-8 becomes U+FFFD, so the line stays valid JSON.
+std::string JsonString(std::string_view text);
+
 // Writes each sound entry of one or more walks to `out` as it comes, through
 // a buffer of bounded size.
 class RecordExport final : public EntryVisitor {
