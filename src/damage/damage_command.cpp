@@ -234,7 +234,7 @@ class DamageCommand {
     if (!source) return kDamageFailed;
     std::vector<PassOutput> pass_outputs;
     for (Output& output : outputs_) pass_outputs.push_back({output.plan.get(), output.file.get()});
-    Sha256 digest;
+    BackgroundSha256 digest;
     std::function<void(std::span<const std::uint8_t>)> on_bytes;
     if (options_.from) on_bytes = [&digest](std::span<const std::uint8_t> bytes) { digest.Update(bytes); };
     const PassResult pass = RunDamagePass(*source, pass_outputs, on_bytes);
