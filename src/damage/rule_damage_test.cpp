@@ -66,7 +66,9 @@ TEST(RuleDamageTest, EveryRuleIsReportedWhereItWasBrokenAndNothingElseChanges) {
         EXPECT_EQ(walk.violation->offset, made.violation->offset) << walk.violation->message;
         // A first record cut short says no format at all; no other damage
         // may change the one it says.
-        if (walk.format_known) EXPECT_EQ(walk.format, FormatOf(source.mode)) << "the format recognised changed";
+        if (walk.format_known) {
+          EXPECT_EQ(walk.format, FormatOf(source.mode)) << "the format recognised changed";
+        }
         EXPECT_TRUE(test::OnlyTheRecordedEdits(bytes, made, damaged.files[0]));
       }
     }
