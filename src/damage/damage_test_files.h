@@ -52,13 +52,12 @@ inline Damaged DamageInMemory(const Bytes& source, std::span<DamagePlan* const> 
 // The damaged file is the source with the recorded edits and nothing else:
 // the insertion, each changed byte (whose old value must be the source's),
 // the cut and the appended bytes.
-inline testing::AssertionResult OnlyTheRecordedEdits(const Bytes& source, const MadeFile& made,
-                                                     const Bytes& damaged) {
+inline testing::AssertionResult OnlyTheRecordedEdits(const Bytes& source, const MadeFile& made, const Bytes& damaged) {
   Bytes rebuilt = source;
   if (made.inserted) {
     if (made.inserted->offset > rebuilt.size()) return testing::AssertionFailure() << "insertion beyond the end";
-    rebuilt.insert(rebuilt.begin() + static_cast<std::ptrdiff_t>(made.inserted->offset),
-                   made.inserted->bytes.begin(), made.inserted->bytes.end());
+    rebuilt.insert(rebuilt.begin() + static_cast<std::ptrdiff_t>(made.inserted->offset), made.inserted->bytes.begin(),
+                   made.inserted->bytes.end());
   }
   for (const ByteChange& change : made.changes) {
     for (std::size_t i = 0; i < change.old_bytes.size(); ++i) {
@@ -70,7 +69,8 @@ inline testing::AssertionResult OnlyTheRecordedEdits(const Bytes& source, const 
     }
   }
   if (made.cut) {
-    if (*made.cut >= rebuilt.size()) return testing::AssertionFailure() << "the cut at " << *made.cut << " cuts nothing";
+    if (*made.cut >= rebuilt.size())
+      return testing::AssertionFailure() << "the cut at " << *made.cut << " cuts nothing";
     rebuilt.resize(*made.cut);
   }
   if (made.appended) {

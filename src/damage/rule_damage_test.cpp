@@ -121,8 +121,8 @@ TEST(RuleDamageTest, OffsetsWorkedOutByHand) {
 // The corpus: its real-life damage and valid edge files get the verdicts
 // recorded for them, and each is its source but for the recorded edits.
 TEST(CorpusTest, EveryFileGetsItsRecordedVerdict) {
-  const Source sources[] = {{OutputMode::kPlain, 5, 25}, {OutputMode::kWithRecordings, 5, 25},
-                            {OutputMode::kPlain, 3, 1}};
+  const Source sources[] = {
+      {OutputMode::kPlain, 5, 25}, {OutputMode::kWithRecordings, 5, 25}, {OutputMode::kPlain, 3, 1}};
   for (const Source& source : sources) {
     const Bytes bytes = test::GeneratedFile(source.mode, source.count, source.seed);
     const std::uint64_t entries = test::WalkBytes(bytes).entries;
@@ -161,10 +161,10 @@ TEST(CorpusTest, NamesOneFilePerRuleOfTheFormatAndTheRestInAFixedOrder) {
   ASSERT_EQ(plain.left_out, std::vector<Rule>{Rule::kRecordingLengthInPlain});
   EXPECT_EQ(names.size(), 15u + 7u);
   EXPECT_EQ(names.front(), "incomplete-record.XR6");
-  EXPECT_EQ(std::vector<std::string>(names.end() - 7, names.end()),
-            (std::vector<std::string>{"cut-in-record.XR6", "trailing-bytes.XR6", "zero-tail.XR6",
-                                      "other-format-record.XR6", "valid-empty.XA6", "valid-single-call.XR6",
-                                      "valid-three-shapes.XR6"}));
+  EXPECT_EQ(
+      std::vector<std::string>(names.end() - 7, names.end()),
+      (std::vector<std::string>{"cut-in-record.XR6", "trailing-bytes.XR6", "zero-tail.XR6", "other-format-record.XR6",
+                                "valid-empty.XA6", "valid-single-call.XR6", "valid-three-shapes.XR6"}));
   const Corpus recordings = CorpusFor(FileFormat::kWithRecordings, 100, draws);
   EXPECT_TRUE(recordings.left_out.empty());
   EXPECT_EQ(recordings.files.size(), 20u + 9u);

@@ -1,0 +1,150 @@
+#include "damage/damage_command.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "damage/sha256.h"
+#include "inspect/test_call_files.h"
+#include "platform/fake_file_system.h"
+
+namespace kolvento {
+namespace {
+
+using test::Bytes;
+
+class DamageCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    disk_.files["in.XR6"] = test::GeneratedFile(OutputMode::kPlain, 12, 3);
+    disk_.files["in.XA6"] = test::GeneratedFile(OutputMode::kWithRecordings, 12, 3);
+  }
+
+  int Run(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const ParsedDamageOptions parsed = ParseDamageOptions(views);
+    EXPECT_TRUE(parsed.options) << parsed.error;
+    if (!parsed.options) return -1;
+    return RunDamage(*parsed.options, disk_);
+  }
+
+  std::string Errors() const { return disk_.Text("/dev/stderr"); }
+
+  // Nothing but the two sources: no output, manifest or temporary file.
+  testing::AssertionResult NothingLeft() const {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : disk_.files) {
+      if (!name.starts_with("/dev/")) names.insert(name);
+    }
+    if (names != std::set<std::string>{"in.XA6", "in.XR6"} || !disk_.open_paths.empty()) {
+      std::string list;
+      for (const std::string& name : names) list += name + " ";
+      return testing::AssertionFailure() << "left on disk: " << list;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  FakeFileSystem disk_;
+};
+
+TEST_F(DamageCommandTest, WritesTheDamagedCopyAndAManifestNamingTheSourceByItsDigest) {
+  ASSERT_EQ(Run({"--from", "in.XA6", "--rule", "recording-header", "--entry", "3", "-o", "out.XA6"}), kDamageDone);
+  const WalkResult walk = test::WalkBytes(disk_.files.at("out.XA6"));
+  ASSERT_EQ(walk.end, WalkEnd::kViolation);
+  EXPECT_EQ(walk.violation->rule, Rule::kRecordingHeader);
+  EXPECT_EQ(walk.violation->entry, 3u);
+
+  Sha256 digest;
+  digest.Update(disk_.files.at("in.XA6"));
+  const std::string manifest = disk_.Text("out.XA6.json");
+  EXPECT_NE(manifest.find("\"source\":{\"sha256\":\"" + digest.HexDigest() + "\"}"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"verdict\":{\"valid\":false,\"rule\":\"recording-header\",\"entry\":3,\"offset\":" +
+                          std::to_string(walk.violation->offset) + "}}\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_EQ(disk_.Text("/dev/stdout"),
+            "out.XA6: złamana reguła recording-header, wpis 3, bajt " + std::to_string(walk.violation->offset) + "\n");
+}
+
+TEST_F(DamageCommandTest, ADrawnEntryDependsOnTheEntrySeedAlone) {
+  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "-o", "a.XR6"}), kDamageDone);
+  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", "0", "-o", "b.XR6"}), kDamageDone);
+  EXPECT_EQ(disk_.files.at("a.XR6"), disk_.files.at("b.XR6"));
+  std::set<std::uint64_t> entries;
+  for (const char* seed : {"1", "2", "3", "4", "5", "6"}) {
+    ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", seed, "-o", "c.XR6"}),
+              kDamageDone);
+    const WalkResult walk = test::WalkBytes(disk_.files.at("c.XR6"));
+    ASSERT_EQ(walk.end, WalkEnd::kViolation);
+    entries.insert(walk.violation->entry);
+  }
+  EXPECT_GT(entries.size(), 1u) << "six seeds drew one entry";
+  EXPECT_LE(*entries.rbegin(), 12u);
+}
+
+// Damage that cannot give its verdict in this source: refused before a byte
+// is written, with one line and exit status 2.
+TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
+  disk_.links["alias.XR6"] = "in.XR6";
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } rows[] = {
+      // A recording rule in a plain file.
+      {{"--from", "in.XR6", "--rule", "recording-samples", "--entry", "1"}, "nie da się złamać w pliku bez nagrań"},
+      {{"--seed", "3", "--count", "12", "--rule", "kind-without-recording"}, "nie da się złamać w pliku bez nagrań"},
+      // Its first record decides the format.
+      {{"--from", "in.XR6", "--rule", "recording-length-in-plain", "--entry", "1"}, "przyjmuje wpisy od 2"},
+      // Beyond the file: found only at its end, and the copy is dropped.
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "--entry", "13", "-o", "o.XR6"},
+       "wpisu 13 nie ma w pliku: źródło ma wpisów: 12"},
+      // Writing over the source, under its own name or another.
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "in.XR6"}, "plik wynikowy to plik źródłowy"},
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "alias.XR6"}, "plik wynikowy to plik źródłowy"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[3]);
+    disk_.files["/dev/stderr"].clear();
+    EXPECT_EQ(Run(row.args), kDamageUsage);
+    EXPECT_NE(Errors().find(row.says), std::string::npos) << Errors();
+    EXPECT_TRUE(NothingLeft());
+  }
+}
+
+TEST_F(DamageCommandTest, RefusesAnUnsoundSourceWithTheInspectorsLine) {
+  Bytes& bytes = disk_.files["in.XR6"];
+  bytes[512 + 22] = 9;  // entry 2's kind
+  EXPECT_EQ(Run({"--from", "in.XR6", "--all", "corpus"}), kDamageFailed);
+  EXPECT_EQ(Errors().substr(0, Errors().find('\n')),
+            "in.XR6: błąd: wpis 2, bajt 534: pole kind ma wartość 9, dozwolone 0 do 3");
+  EXPECT_TRUE(NothingLeft());
+  EXPECT_EQ(disk_.directories, std::set<std::string>{"corpus"}) << "the directory it made stays, empty";
+}
+
+// Whatever fails on the way out, no output, manifest or temporary file is
+// left behind, and the exit status is 1.
+TEST_F(DamageCommandTest, LeavesNothingWhenAnOutputCannotBeWritten) {
+  const struct {
+    const char* what;
+    void (*inject)(FakeFileSystem&);
+  } faults[] = {
+      {"an unwritable directory", [](FakeFileSystem& disk) { disk.fail_create = true; }},
+      {"a directory that cannot be made", [](FakeFileSystem& disk) { disk.fail_make_directory = true; }},
+      {"a full disk midway", [](FakeFileSystem& disk) { disk.fail_write_number = 40; }},
+      {"a failed rename", [](FakeFileSystem& disk) { disk.fail_rename = true; }},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    FakeFileSystem fresh;
+    fresh.files = {{"in.XA6", disk_.files.at("in.XA6")}, {"in.XR6", disk_.files.at("in.XR6")}};
+    disk_ = std::move(fresh);
+    fault.inject(disk_);
+    EXPECT_EQ(Run({"--seed", "3", "--count", "12", "--recordings", "--all", "corpus"}), kDamageFailed);
+    EXPECT_NE(Errors().find("błąd"), std::string::npos);
+    EXPECT_TRUE(NothingLeft());
+  }
+}
+
+}  // namespace
+}  // namespace kolvento
