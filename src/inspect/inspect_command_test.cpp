@@ -50,6 +50,29 @@ class InspectCommandTest : public testing::Test {
   FakeFileSystem files;  // the inputs, the export, the recordings and the console
 };
 
+// One JSON object per file on the standard output, in the order given, for a
+// harness to compare with a damage manifest; the summaries move to stderr.
+TEST_F(InspectCommandTest, VerdictJsonGivesEachFilesVerdictWithTheRulesId) {
+  inputs["good.XR6"] = plain_;
+  Bytes cut = with_recordings_;
+  cut.resize(512 + 46 + 100);
+  inputs["cut \"quoted\".XA6"] = cut;
+  EXPECT_EQ(Run({"--verdict", "json", "good.XR6", "cut \"quoted\".XA6", "missing.XR6"}), kInspectInvalid);
+  const std::string out = Out();
+  const std::string recording = std::to_string(with_recordings_.size() - 512);
+  const std::string missing = std::to_string(with_recordings_.size() - 658);
+  EXPECT_EQ(out.substr(0, out.rfind("{\"file\":\"missing")),
+            "{\"file\":\"good.XR6\",\"valid\":true,\"format\":\"plain\",\"entries\":2}\n"
+            "{\"file\":\"cut \\\"quoted\\\".XA6\",\"valid\":false,\"rule\":\"incomplete-recording\",\"entry\":1,"
+            "\"offset\":658,\"message\":\"wpis 1, bajt 658: plik kończy się w środku nagrania: brakuje " +
+                missing + " z " + recording + " bajtów\"}\n");
+  EXPECT_EQ(out.substr(out.rfind("{\"file\":\"missing"))
+                .rfind("{\"file\":\"missing.XR6\",\"valid\":false,\"rule\":null,\"message\":\"", 0),
+            0u)
+      << out;
+  EXPECT_NE(Err().find("good.XR6: poprawny"), std::string::npos) << Err();
+}
+
 TEST_F(InspectCommandTest, SummarisesEachSoundFileAndSaysWhichFormatItIs) {
   inputs["Rozmowy.XR6"] = plain_;
   inputs["Rozmowy.XA6"] = with_recordings_;
