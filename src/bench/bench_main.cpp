@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
           {"BM_WholeRunOneProcess", "BM_TwoPartsSideBySide"},
           {"BM_ReplaceExistingPlain", "BM_TruncateExistingPlain"},
           {"BM_ReplaceExistingRecordings", "BM_TruncateExistingRecordings"},
+          {"BM_DamageOneCopy", "BM_CpOneCopy"},
+          {"BM_DamageOneCopyDrawnEntry", "BM_CpOneCopy"},
+          {"BM_DamageOneCopyFromSeed", "BM_CpOneCopy"},
+          {"BM_DamageCorpus", "BM_CpPerCorpusFile"},
       },
       {
           {"BM_MillionPlainCallsToFile", {"BM_MillionPlainCallsSynthesisOnly", "BM_MillionPlainCallsWriteSequential"}},

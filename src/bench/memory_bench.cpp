@@ -52,10 +52,12 @@ void BM_PeakMemory(benchmark::State& state) {
   fs::create_directories(dir);
   const fs::path cli = BuildDirectory() / "kolvento-cli";
   const fs::path inspect = BuildDirectory() / "kolvento-inspect";
+  const fs::path damage = BuildDirectory() / "kolvento-damage";
   long cli_kib = 0;
   long inspect_kib = 0;
   long extract_kib = 0;  // the WAVs with their labels
   long pcm_kib = 0;      // the same as PCM
+  long damage_kib = 0;
   for (auto _ : state) {
     cli_kib = PeakKibOf({cli.string(), "--count", calls, "--recordings", "--seed", "1"}, dir);
     if (fs::exists(inspect)) {
@@ -63,12 +65,18 @@ void BM_PeakMemory(benchmark::State& state) {
       extract_kib = PeakKibOf({inspect.string(), "--extract-wav", "wav", "Rozmowy.XA6"}, dir);
       pcm_kib = PeakKibOf({inspect.string(), "--extract-wav", "pcm", "--pcm", "Rozmowy.XA6"}, dir);
     }
+    if (fs::exists(damage)) {
+      damage_kib =
+          PeakKibOf({damage.string(), "--from", "Rozmowy.XA6", "--rule", "recording-samples", "-o", "d.XA6"}, dir);
+    }
   }
-  if (cli_kib < 0 || inspect_kib < 0 || extract_kib < 0 || pcm_kib < 0) state.SkipWithError("a command failed");
+  if (cli_kib < 0 || inspect_kib < 0 || extract_kib < 0 || pcm_kib < 0 || damage_kib < 0)
+    state.SkipWithError("a command failed");
   state.counters["cli_peak_MiB"] = static_cast<double>(cli_kib) / 1024;
   state.counters["inspect_peak_MiB"] = static_cast<double>(inspect_kib) / 1024;
   state.counters["extract_peak_MiB"] = static_cast<double>(extract_kib) / 1024;
   state.counters["extract_pcm_peak_MiB"] = static_cast<double>(pcm_kib) / 1024;
+  state.counters["damage_peak_MiB"] = static_cast<double>(damage_kib) / 1024;
   fs::remove_all(dir);
 }
 BENCHMARK(BM_PeakMemory)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
