@@ -25,7 +25,7 @@ fs::path BuildDirectory() { return fs::read_symlink("/proc/self/exe").parent_pat
 // The file a run of `count` calls with recordings writes, made once.
 fs::path SourceOf(int count) {
   const fs::path dir = fs::current_path() / "bench-output" / ("damage-" + std::to_string(count));
-  const fs::path file = dir / "Rozmowy.XA6";
+  fs::path file = dir / "Rozmowy.XA6";
   if (fs::exists(file)) return file;
   fs::create_directories(dir);
   RunSettings settings;
@@ -45,6 +45,7 @@ bool Succeeds(const std::vector<std::string>& command) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;

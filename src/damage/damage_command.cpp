@@ -93,7 +93,11 @@ class DamageCommand {
       formats.resize(9, ' ');
       std::string entries = texts::Entries(reach.first_entry);
       entries.resize(12, ' ');
-      text += line + formats + entries + std::string(name.summary) + "\n";
+      text += line;
+      text += formats;
+      text += entries;
+      text += name.summary;
+      text += '\n';
     }
     Print(*standard_output_, text);
   }

@@ -89,7 +89,7 @@ class OtherFormatRecordPlan final : public DamagePlan {
     inserted_ = true;
     CallRecord record = last_;
     record.set_recording_length(format_ == FileFormat::kPlain ? RecordingLength(record.number()) : 0);
-    return ByteString(record.bytes().begin(), record.bytes().end());
+    return {record.bytes().begin(), record.bytes().end()};
   }
   Rule RuleFor() const {
     return format_ == FileFormat::kPlain ? Rule::kRecordingLengthInPlain : Rule::kRecordingLength;
@@ -141,7 +141,7 @@ class ThreeShapesPlan final : public DamagePlan {
   }
   bool ListsEdits() const override { return false; }
   std::string Describe() const override {
-    std::string text = ",\"source_entries\":[1],\"numbers\":[";
+    std::string text = R"(,"source_entries":[1],"numbers":[)";
     for (std::size_t i = 0; i < numbers_.size(); ++i) text += (i == 0 ? "" : ",") + JsonString(numbers_[i]);
     return text + "]";
   }

@@ -17,13 +17,13 @@ std::string Hex(const ByteString& bytes) {
 }
 
 std::string Added(const AddedBytes& added) {
-  return "{\"offset\":" + std::to_string(added.offset) + ",\"bytes\":\"" + Hex(added.bytes) + "\"}";
+  return "{\"offset\":" + std::to_string(added.offset) + R"(,"bytes":")" + Hex(added.bytes) + "\"}";
 }
 
 std::string Verdict(const MadeFile& made) {
   if (!made.violation) return "{\"valid\":true}";
   const ExpectedViolation& v = *made.violation;
-  return "{\"valid\":false,\"rule\":" + JsonString(RuleId(v.rule)) + ",\"entry\":" + std::to_string(v.entry) +
+  return R"({"valid":false,"rule":)" + JsonString(RuleId(v.rule)) + ",\"entry\":" + std::to_string(v.entry) +
          ",\"offset\":" + std::to_string(v.offset) + "}";
 }
 
@@ -33,8 +33,8 @@ std::string Edits(const MadeFile& made) {
     text += ",\"changes\":[";
     for (std::size_t i = 0; i < made.changes.size(); ++i) {
       const ByteChange& change = made.changes[i];
-      text += (i == 0 ? "{\"offset\":" : ",{\"offset\":") + std::to_string(change.offset) + ",\"old\":\"" +
-              Hex(change.old_bytes) + "\",\"new\":\"" + Hex(change.new_bytes) + "\"}";
+      text += (i == 0 ? "{\"offset\":" : ",{\"offset\":") + std::to_string(change.offset) + R"(,"old":")" +
+              Hex(change.old_bytes) + R"(","new":")" + Hex(change.new_bytes) + "\"}";
     }
     text += "]";
   }
@@ -47,11 +47,11 @@ std::string Edits(const MadeFile& made) {
 }  // namespace
 
 std::string GeneratedSourceJson(std::uint32_t seed, int count, FileFormat format) {
-  return "{\"seed\":" + std::to_string(seed) + ",\"count\":" + std::to_string(count) + ",\"mode\":\"" +
+  return "{\"seed\":" + std::to_string(seed) + ",\"count\":" + std::to_string(count) + R"(,"mode":")" +
          (format == FileFormat::kPlain ? "plain" : "recordings") + "\"}";
 }
 
-std::string FileSourceJson(std::string_view sha256) { return "{\"sha256\":\"" + std::string(sha256) + "\"}"; }
+std::string FileSourceJson(std::string_view sha256) { return R"({"sha256":")" + std::string(sha256) + "\"}"; }
 
 std::string ManifestObject(std::string_view name, std::string_view source_json, std::string_view damage,
                            const DamagePlan& plan, const MadeFile& made) {
@@ -62,7 +62,7 @@ std::string ManifestObject(std::string_view name, std::string_view source_json, 
             ",\"entry\":" + std::to_string(made.violation->entry) +
             ",\"offset\":" + std::to_string(made.violation->offset);
   } else {
-    text += ",\"rule\":\"valid\"";
+    text += R"(,"rule":"valid")";
   }
   text += ",\"size\":" + std::to_string(made.size);
   if (plan.ListsEdits()) text += Edits(made);

@@ -55,7 +55,7 @@ inline constexpr std::array<RuleName, kRuleCount> kRuleNames = {{
     {Rule::kTextDigit, "text-not-digit", "pole tekstowe zawiera znak inny niż cyfra"},
     {Rule::kTextPadding, "text-padding-not-zero", "bajt za tekstem pola tekstowego nie jest zerem"},
     {Rule::kFieldLength, "field-length", "code2, code3, opt_code4 albo odd_code4 ma złą liczbę cyfr"},
-    {Rule::kNumberShape, "number-shape", "number to nie \"19\" i 3 cyfry, 9 cyfr ani \"00\" i 11 cyfr"},
+    {Rule::kNumberShape, "number-shape", R"(number to nie "19" i 3 cyfry, 9 cyfr ani "00" i 11 cyfr)"},
     {Rule::kFieldForKind, "field-for-kind", "pole wypełnione albo puste wbrew rodzajowi rozmowy"},
     {Rule::kValueRange, "value-out-of-range", "value480, value999 albo odd_digit poza swoim zakresem"},
     {Rule::kValueCopy, "value-copy-mismatch", "value999_copy różni się od value999"},
