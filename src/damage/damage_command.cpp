@@ -71,7 +71,7 @@ class DamageCommand {
 
  private:
   int Damage() {
-    const std::optional<FileFormat> format = SourceFormat();
+    const std::optional<OutputMode> format = SourceFormat();
     if (!format_known_) return kDamageFailed;
     if (options_.rule) {
       if (const int refused = PlanOneFile(format); refused != kDamageDone) return refused;
@@ -129,15 +129,15 @@ class DamageCommand {
   // The source's format, from its first record; none when the source ends
   // inside it (the pass then says so). format_known_ is false when the source
   // cannot be read at all.
-  std::optional<FileFormat> SourceFormat() {
-    if (!options_.from) return options_.recordings ? FileFormat::kWithRecordings : FileFormat::kPlain;
+  std::optional<OutputMode> SourceFormat() {
+    if (!options_.from) return options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
     const std::unique_ptr<InputFile> source = OpenSource();
     if (!source) {
       format_known_ = false;
       return std::nullopt;
     }
     Status status = Status::Ok();
-    std::optional<FileFormat> format = PeekFormat(*source, status);
+    std::optional<OutputMode> format = PeekFormat(*source, status);
     if (!status.ok()) {
       Error(*options_.from, texts::kCannotRead + status.message());
       format_known_ = false;
@@ -162,11 +162,11 @@ class DamageCommand {
     return kDamageUsage;
   }
 
-  int PlanOneFile(std::optional<FileFormat> format) {
+  int PlanOneFile(std::optional<OutputMode> format) {
     const Rule rule = *options_.rule;
     const RuleReach reach = ReachOf(rule);
     const std::string_view id = RuleId(rule);
-    if (format && !reach.Covers(*format)) return Refuse(texts::RuleNotForFormat(id, *format == FileFormat::kPlain));
+    if (format && !reach.Covers(*format)) return Refuse(texts::RuleNotForFormat(id, *format == OutputMode::kPlain));
     entry_ = options_.entry;
     if (entry_ && *entry_ < reach.first_entry) return Refuse(texts::RuleNotAtEntry(id, *entry_, reach.first_entry));
     if (!entry_) {
@@ -177,13 +177,13 @@ class DamageCommand {
       if (!entry_) return Refuse(texts::NoEntryForRule(id, *entries));
     }
     const std::string path =
-        options_.output.value_or(std::string(id) + ExtensionOf(format.value_or(FileFormat::kPlain)));
+        options_.output.value_or(std::string(id) + ExtensionOf(format.value_or(OutputMode::kPlain)));
     outputs_.push_back({path, std::string(id), std::make_unique<RulePlan>(rule, *entry_), nullptr});
     manifest_path_ = path + kManifestSuffix;
     return kDamageDone;
   }
 
-  int PlanCorpus(std::optional<FileFormat> format) {
+  int PlanCorpus(std::optional<OutputMode> format) {
     const std::optional<std::uint64_t> entries = CountSourceEntries();
     if (!entries) return kDamageFailed;
     if (!format) return kDamageDone;  // the pass reports the cut first record

@@ -49,9 +49,9 @@ class Pass final : public InputFile, public EntryVisitor {
   }
 
   Status OnRecord(const Entry& entry) override {
-    if (entry.number == 1) format_ = FormatOfFirstRecord(entry.record);
+    if (entry.index == 1) format_ = FormatOfFirstRecord(entry.record);
     const SourceEntry source_entry{
-        .index = entry.number, .offset = entry.offset, .format = format_, .record = &entry.record, .time = entry.time};
+        .index = entry.index, .offset = entry.offset, .format = format_, .record = &entry.record, .time = entry.time};
     PendingEntry pending{entry.offset, entry.offset + source_entry.size(), {}};
     for (OutputState& state : outputs_) pending.treatments.push_back(state.output.plan->Treat(source_entry));
     covered_ = pending.end;
@@ -187,7 +187,7 @@ class Pass final : public InputFile, public EntryVisitor {
   std::uint64_t read_ = 0;     // source bytes read so far
   std::uint64_t flushed_ = 0;  // source bytes every output has been given
   std::uint64_t covered_ = 0;  // source bytes whose entry has been treated
-  FileFormat format_ = FileFormat::kPlain;
+  OutputMode format_ = OutputMode::kPlain;
   Status failure_ = Status::Ok();
 };
 

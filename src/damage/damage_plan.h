@@ -19,7 +19,7 @@ using ByteString = std::vector<std::uint8_t>;
 struct SourceEntry {
   std::uint64_t index = 0;   // its place among the source's entries, from 1
   std::uint64_t offset = 0;  // of its record in the source
-  FileFormat format = FileFormat::kPlain;
+  OutputMode format = OutputMode::kPlain;
   const CallRecord* record = nullptr;
   CallTime time{};
 

@@ -5,7 +5,7 @@
 #include "damage/rule_damage.h"
 #include "inspect/record_export.h"
 #include "recording/digit_clip_bank.h"
-#include "recording/number_recording.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
@@ -88,16 +88,16 @@ class OtherFormatRecordPlan final : public DamagePlan {
   ByteString Foreign() {
     inserted_ = true;
     CallRecord record = last_;
-    record.set_recording_length(format_ == FileFormat::kPlain ? RecordingLength(record.number()) : 0);
+    record.set_recording_length(format_ == OutputMode::kPlain ? RecordingLength(record.number()) : 0);
     return {record.bytes().begin(), record.bytes().end()};
   }
   Rule RuleFor() const {
-    return format_ == FileFormat::kPlain ? Rule::kRecordingLengthInPlain : Rule::kRecordingLength;
+    return format_ == OutputMode::kPlain ? Rule::kRecordingLengthInPlain : Rule::kRecordingLength;
   }
 
   std::uint64_t entry_;
   CallRecord last_;
-  FileFormat format_ = FileFormat::kPlain;
+  OutputMode format_ = OutputMode::kPlain;
   bool inserted_ = false;
 };
 
@@ -147,10 +147,10 @@ class ThreeShapesPlan final : public DamagePlan {
   }
 
  private:
-  static void AppendEntry(CallRecord record, FileFormat format, ByteString& out) {
-    if (format == FileFormat::kWithRecordings) record.set_recording_length(RecordingLength(record.number()));
+  static void AppendEntry(CallRecord record, OutputMode format, ByteString& out) {
+    if (format == OutputMode::kWithRecordings) record.set_recording_length(RecordingLength(record.number()));
     out.insert(out.end(), record.bytes().begin(), record.bytes().end());
-    if (format == FileFormat::kPlain) return;
+    if (format == OutputMode::kPlain) return;
     const RecordingHeaderBytes header = RecordingHeader(RecordingDataLength(record.number()));
     out.insert(out.end(), header.begin(), header.end());
     for (const char digit : record.number()) {
@@ -162,7 +162,7 @@ class ThreeShapesPlan final : public DamagePlan {
   std::vector<std::string> numbers_;
 };
 
-CorpusFile File(std::string damage, FileFormat format, std::unique_ptr<DamagePlan> plan) {
+CorpusFile File(std::string damage, OutputMode format, std::unique_ptr<DamagePlan> plan) {
   std::string name = damage + ExtensionOf(format);
   return {std::move(name), std::move(damage), std::move(plan)};
 }
@@ -180,9 +180,9 @@ std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomS
   return first + entry_draws.Draw(static_cast<std::uint32_t>(span));
 }
 
-std::string ExtensionOf(FileFormat format) { return format == FileFormat::kPlain ? ".XR6" : ".XA6"; }
+std::string ExtensionOf(OutputMode format) { return format == OutputMode::kPlain ? ".XR6" : ".XA6"; }
 
-Corpus CorpusFor(FileFormat format, std::uint64_t entries, RandomSource& entry_draws) {
+Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_draws) {
   Corpus corpus;
   for (const RuleName& name : kRuleNames) {
     if (!ReachOf(name.rule).Covers(format)) continue;
@@ -194,7 +194,7 @@ Corpus CorpusFor(FileFormat format, std::uint64_t entries, RandomSource& entry_d
     corpus.files.push_back(File(std::string(name.id), format, std::make_unique<RulePlan>(name.rule, *entry)));
   }
 
-  const bool recordings = format == FileFormat::kWithRecordings;
+  const bool recordings = format == OutputMode::kWithRecordings;
   corpus.files.push_back(File("cut-in-record", format, std::make_unique<CutPlan>(CutPlace::kInRecord, entries)));
   if (recordings) {
     corpus.files.push_back(
@@ -213,7 +213,7 @@ Corpus CorpusFor(FileFormat format, std::uint64_t entries, RandomSource& entry_d
   corpus.files.push_back(File("other-format-record", format,
                               std::make_unique<OtherFormatRecordPlan>(std::max<std::uint64_t>(2, entries / 2 + 1))));
 
-  corpus.files.push_back(File("valid-empty", FileFormat::kWithRecordings, std::make_unique<EmptyFilePlan>()));
+  corpus.files.push_back(File("valid-empty", OutputMode::kWithRecordings, std::make_unique<EmptyFilePlan>()));
   corpus.files.push_back(File("valid-single-call", format, std::make_unique<SingleCallPlan>()));
   corpus.files.push_back(File("valid-three-shapes", format, std::make_unique<ThreeShapesPlan>()));
   return corpus;

@@ -38,13 +38,13 @@ struct Corpus {
 // file per rule that applies, each at an entry drawn from `entry_draws`; the
 // damage met in real life; and a few valid edge files. The order, the names
 // and the draws depend on nothing else.
-Corpus CorpusFor(FileFormat format, std::uint64_t entries, RandomSource& entry_draws);
+Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_draws);
 
 // An entry that `rule` accepts in a source of `entries` entries, drawn;
 // none when it accepts none.
 std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomSource& entry_draws);
 
 // ".XR6" or ".XA6".
-std::string ExtensionOf(FileFormat format);
+std::string ExtensionOf(OutputMode format);
 
 }  // namespace kolvento

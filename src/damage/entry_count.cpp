@@ -9,11 +9,11 @@ namespace kolvento {
 namespace {
 
 // The format the first record says, or none when it is cut short.
-std::optional<FileFormat> FirstFormat(ChunkedReader& reader, CallRecord& first, bool& empty) {
+std::optional<OutputMode> FirstFormat(ChunkedReader& reader, CallRecord& first, bool& empty) {
   std::array<std::uint8_t, layout::kRecordSize> image;
   const std::size_t got = reader.ReadInto(image);
   empty = got == 0;
-  if (empty) return FileFormat::kWithRecordings;
+  if (empty) return OutputMode::kWithRecordings;
   if (got < image.size()) return std::nullopt;
   first = CallRecord(image);
   return FormatOfFirstRecord(first);
@@ -34,7 +34,7 @@ EntryCount CountEntries(InputFile& input) {
   std::array<std::uint8_t, layout::kRecordSize> image;
   for (;;) {
     ++count.entries;
-    std::uint64_t skip = *count.format == FileFormat::kPlain ? 0 : record.recording_length();
+    std::uint64_t skip = *count.format == OutputMode::kPlain ? 0 : record.recording_length();
     while (skip > 0) {
       const std::size_t skipped = reader.Next(skip).size();
       if (skipped == 0) break;
@@ -47,11 +47,11 @@ EntryCount CountEntries(InputFile& input) {
   return count;
 }
 
-std::optional<FileFormat> PeekFormat(InputFile& input, Status& status) {
+std::optional<OutputMode> PeekFormat(InputFile& input, Status& status) {
   ChunkedReader reader(input, layout::kRecordSize);
   CallRecord first;
   bool empty = false;
-  std::optional<FileFormat> format = FirstFormat(reader, first, empty);
+  std::optional<OutputMode> format = FirstFormat(reader, first, empty);
   status = reader.status();
   return format;
 }

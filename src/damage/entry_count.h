@@ -10,7 +10,7 @@
 namespace kolvento {
 
 struct EntryCount {
-  std::optional<FileFormat> format;  // none when the file ends inside its first record
+  std::optional<OutputMode> format;  // none when the file ends inside its first record
   std::uint64_t entries = 0;
   Status status = Status::Ok();  // not ok when the file could not be read
 };
@@ -22,6 +22,6 @@ EntryCount CountEntries(InputFile& input);
 
 // The format of a file, from its first record alone (an empty file is one with
 // recordings); none when the file ends inside that record.
-std::optional<FileFormat> PeekFormat(InputFile& input, Status& status);
+std::optional<OutputMode> PeekFormat(InputFile& input, Status& status);
 
 }  // namespace kolvento

@@ -46,9 +46,9 @@ std::string Edits(const MadeFile& made) {
 
 }  // namespace
 
-std::string GeneratedSourceJson(std::uint32_t seed, int count, FileFormat format) {
+std::string GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format) {
   return "{\"seed\":" + std::to_string(seed) + ",\"count\":" + std::to_string(count) + R"(,"mode":")" +
-         (format == FileFormat::kPlain ? "plain" : "recordings") + "\"}";
+         (format == OutputMode::kPlain ? "plain" : "recordings") + "\"}";
 }
 
 std::string FileSourceJson(std::string_view sha256) { return R"({"sha256":")" + std::string(sha256) + "\"}"; }

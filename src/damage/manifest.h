@@ -20,7 +20,7 @@
 namespace kolvento {
 
 // The "source" of a file that kolvento-cli makes from a seed.
-std::string GeneratedSourceJson(std::uint32_t seed, int count, FileFormat format);
+std::string GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format);
 // The "source" of a given file, by its SHA-256.
 std::string FileSourceJson(std::string_view sha256);
 

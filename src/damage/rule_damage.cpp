@@ -4,7 +4,7 @@
 
 #include "record/ole_date.h"
 #include "recording/digit_clip_bank.h"
-#include "recording/number_recording.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
@@ -63,12 +63,12 @@ EntryTreatment RecordRuleDamage(Rule rule, const SourceEntry& entry) {
       record.set_u8(0, 0xFF);
       return RecordDamage(rule, 0, record);
     case Rule::kKindRange:
-      record.set_kind(kFirstBadKind);
+      record.set_kind(static_cast<CallKind>(kFirstBadKind));
       return RecordDamage(rule, layout::kKind, record);
     case Rule::kKindWithoutRecording:
       // 0 becomes 2 and 1 becomes 3: the odd kinds stay odd, so the fields
       // that follow still suit the kind.
-      record.set_kind(static_cast<std::uint8_t>(record.kind() + 2));
+      record.set_kind(static_cast<CallKind>(KindNumber(record.kind()) + 2));
       return RecordDamage(rule, layout::kKind, record);
     case Rule::kTextLength:
       record.set_u8(layout::kNumber.offset, static_cast<std::uint8_t>(layout::kNumber.capacity + 1));

@@ -18,7 +18,7 @@ struct RuleReach {
   // makes a plain file read as one with recordings.
   std::uint64_t first_entry = 1;
 
-  bool Covers(FileFormat format) const { return format == FileFormat::kPlain ? plain : with_recordings; }
+  bool Covers(OutputMode format) const { return format == OutputMode::kPlain ? plain : with_recordings; }
 };
 
 RuleReach ReachOf(Rule rule);

@@ -24,9 +24,7 @@ std::string Describe(const Source& source) {
          std::to_string(source.seed) + " count " + std::to_string(source.count);
 }
 
-FileFormat FormatOf(OutputMode mode) {
-  return mode == OutputMode::kPlain ? FileFormat::kPlain : FileFormat::kWithRecordings;
-}
+OutputMode FormatOf(OutputMode mode) { return mode; }
 
 // Every rule, in every format it applies to, at its first entry, one in the
 // middle and the last, of files from a few seeds: the inspector's walker
@@ -153,7 +151,7 @@ TEST(CorpusTest, EveryFileGetsItsRecordedVerdict) {
 
 TEST(CorpusTest, NamesOneFilePerRuleOfTheFormatAndTheRestInAFixedOrder) {
   Mt19937Source draws(0);
-  const Corpus plain = CorpusFor(FileFormat::kPlain, 1, draws);
+  const Corpus plain = CorpusFor(OutputMode::kPlain, 1, draws);
   std::vector<std::string> names;
   for (const CorpusFile& file : plain.files) names.push_back(file.name);
   // Of 21 rules, 5 are of recordings only, and recording-length-in-plain
@@ -165,7 +163,7 @@ TEST(CorpusTest, NamesOneFilePerRuleOfTheFormatAndTheRestInAFixedOrder) {
       std::vector<std::string>(names.end() - 7, names.end()),
       (std::vector<std::string>{"cut-in-record.XR6", "trailing-bytes.XR6", "zero-tail.XR6", "other-format-record.XR6",
                                 "valid-empty.XA6", "valid-single-call.XR6", "valid-three-shapes.XR6"}));
-  const Corpus recordings = CorpusFor(FileFormat::kWithRecordings, 100, draws);
+  const Corpus recordings = CorpusFor(OutputMode::kWithRecordings, 100, draws);
   EXPECT_TRUE(recordings.left_out.empty());
   EXPECT_EQ(recordings.files.size(), 20u + 9u);
 }
@@ -173,7 +171,7 @@ TEST(CorpusTest, NamesOneFilePerRuleOfTheFormatAndTheRestInAFixedOrder) {
 TEST(CorpusTest, ThreeShapesHoldsANumberOfEachShape) {
   const Bytes bytes = test::GeneratedFile(OutputMode::kWithRecordings, 3, 7);
   Mt19937Source draws(0);
-  Corpus corpus = CorpusFor(FileFormat::kWithRecordings, test::WalkBytes(bytes).entries, draws);
+  Corpus corpus = CorpusFor(OutputMode::kWithRecordings, test::WalkBytes(bytes).entries, draws);
   DamagePlan* plan = corpus.files.back().plan.get();
   ASSERT_EQ(corpus.files.back().name, "valid-three-shapes.XA6");
   const test::Damaged damaged = test::DamageInMemory(bytes, std::span(&plan, 1));

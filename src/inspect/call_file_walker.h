@@ -66,8 +66,8 @@ struct WalkResult {
 
 // The format a file whose first record is `first` is read as: its
 // recording_length is 0 only in the plain file.
-inline FileFormat FormatOfFirstRecord(const CallRecord& first) {
-  return first.recording_length() == 0 ? FileFormat::kPlain : FileFormat::kWithRecordings;
+inline OutputMode FormatOfFirstRecord(const CallRecord& first) {
+  return first.recording_length() == 0 ? OutputMode::kPlain : OutputMode::kWithRecordings;
 }
 
 // Reads a call file from front to back in bounded memory, works out which of

@@ -7,7 +7,7 @@ namespace kolvento {
 std::string VerdictJson(std::string_view file, const WalkResult& walk) {
   const std::string head = "{\"file\":" + JsonString(file);
   if (walk.end == WalkEnd::kValid) {
-    return head + R"(,"valid":true,"format":")" + (walk.format == FileFormat::kPlain ? "plain" : "recordings") +
+    return head + R"(,"valid":true,"format":")" + (walk.format == OutputMode::kPlain ? "plain" : "recordings") +
            R"(","entries":)" + std::to_string(walk.entries) + "}\n";
   }
   if (walk.end != WalkEnd::kViolation) return UnreadableVerdictJson(file, walk.failure.message());
