@@ -107,6 +107,10 @@ class ChannelFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> WriteDescriptor(int /*fd*/, std::string /*name*/) override {
     return std::make_unique<ChannelOutput>(channel_);
   }
+  std::unique_ptr<OutputFile> WriteStream(int /*fd*/, std::string /*name*/) override {
+    return std::make_unique<ChannelOutput>(channel_);
+  }
+  CreatedFile OpenForWriting(const std::string& path) override { return {nullptr, Unused(path)}; }
   Status MakeDirectory(const std::string& path) override { return Unused(path); }
   Status Remove(const std::string& path) override { return Unused(path); }
   IdentifiedFile Identify(const std::string& path) override { return {{}, Unused(path)}; }
