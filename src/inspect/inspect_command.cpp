@@ -102,7 +102,7 @@ class Inspection {
   // out of their way.
   OutputFile& summary_out() {
     return (export_ && export_destination_.is_standard_output) || options_.verdict_json ? *standard_error_
-                                                                                         : *standard_output_;
+                                                                                        : *standard_output_;
   }
 
   void Error(std::string_view path, std::string_view what) {
