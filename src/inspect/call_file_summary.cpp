@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "l10n/messages.h"
 #include "recording/recording_format.h"
 
 namespace kolvento {
@@ -9,14 +10,14 @@ namespace {
 
 constexpr std::uint32_t kSamplesPerSecond = recording_layout::kSamplesPerSecond;
 
-// Seconds with three decimals and a decimal comma, as Polish writes them.
+// Seconds with three decimals, with the user's decimal mark: "776,856 s" in
+// Polish, "776.856 s" in English.
 std::string Seconds(std::uint64_t sample_bytes) {
   const std::uint64_t millis = (sample_bytes * 1000 + kSamplesPerSecond / 2) / kSamplesPerSecond;
-  char text[48];
-  std::snprintf(text, sizeof text, "%llu,%03llu s", static_cast<unsigned long long>(millis / 1000),
-                static_cast<unsigned long long>(millis % 1000));
-  return text;
+  return FormatMessage(Tr("%.3f s"), static_cast<double>(millis) / 1000);
 }
+
+std::string Count(std::uint64_t count) { return std::to_string(count); }
 
 }  // namespace
 
@@ -49,26 +50,38 @@ Status SummaryCollector::OnEntry(const Entry& entry) {
 }
 
 std::string FormatName(OutputMode format) {
-  return format == OutputMode::kPlain ? "plik bez nagrań" : "plik z nagraniami";
+  return Tr(format == OutputMode::kPlain ? N_("file without recordings") : N_("file with recordings"));
 }
 
 std::string DescribeSummary(OutputMode format, const CallFileSummary& s) {
   std::string text;
-  text += "  format: " + FormatName(format) + " (jak " + std::string(OutputFileName(format)) + ")\n";
-  text += "  wpisy: " + std::to_string(s.entries) + "\n";
-  text += "  rodzaje: 0: " + std::to_string(s.by_kind[0]) + ", 1: " + std::to_string(s.by_kind[1]) +
-          ", 2: " + std::to_string(s.by_kind[2]) + ", 3: " + std::to_string(s.by_kind[3]) + "\n";
-  text += "  numery: 9 cyfr: " + std::to_string(s.national_numbers) +
-          ", 13 cyfr (00...): " + std::to_string(s.international_numbers) +
-          ", 5 cyfr (19...): " + std::to_string(s.short_numbers) + "\n";
+  text += "  " +
+          FormatMessage(Tr("format: %s (like %s)"), FormatName(format).c_str(),
+                        std::string(OutputFileName(format)).c_str()) +
+          "\n";
+  text += "  " + FormatMessage(Tr("entries: %s"), Count(s.entries).c_str()) + "\n";
+  text += "  " +
+          FormatMessage(Tr("kinds: 0: %s, 1: %s, 2: %s, 3: %s"), Count(s.by_kind[0]).c_str(),
+                        Count(s.by_kind[1]).c_str(), Count(s.by_kind[2]).c_str(), Count(s.by_kind[3]).c_str()) +
+          "\n";
+  text += "  " +
+          FormatMessage(Tr("numbers: 9 digits: %s, 13 digits (00...): %s, 5 digits (19...): %s"),
+                        Count(s.national_numbers).c_str(), Count(s.international_numbers).c_str(),
+                        Count(s.short_numbers).c_str()) +
+          "\n";
   if (s.earliest && s.latest) {
-    text += "  daty: od " + IsoLocalTime(*s.earliest) + " do " + IsoLocalTime(*s.latest) + "\n";
+    text +=
+        "  " +
+        FormatMessage(Tr("dates: from %s to %s"), IsoLocalTime(*s.earliest).c_str(), IsoLocalTime(*s.latest).c_str()) +
+        "\n";
   } else {
-    text += "  daty: brak\n";
+    text += "  " + std::string(Tr("dates: none")) + "\n";
   }
   if (format == OutputMode::kWithRecordings) {
-    text +=
-        "  nagrania: razem " + Seconds(s.total_sample_bytes) + ", najdłuższe " + Seconds(s.longest_sample_bytes) + "\n";
+    text += "  " +
+            FormatMessage(Tr("recordings: %s in all, the longest %s"), Seconds(s.total_sample_bytes).c_str(),
+                          Seconds(s.longest_sample_bytes).c_str()) +
+            "\n";
   }
   return text;
 }

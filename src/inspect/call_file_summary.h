@@ -38,10 +38,11 @@ class SummaryCollector final : public EntryVisitor {
   double latest_ = 0;
 };
 
-// The format in words, as the inspector's reports name it: "plik bez nagrań".
+// The format in words, as the inspector's reports name it, in the user's
+// language: "file without recordings".
 std::string FormatName(OutputMode format);
 
-// A few lines in Polish: format, entries, kinds, numbers, dates and, for the
+// A few lines in the user's language: format, entries, kinds, numbers, dates and, for the
 // file with recordings, their total and longest duration.
 std::string DescribeSummary(OutputMode format, const CallFileSummary& summary);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "inspect/chunked_reader.h"
+#include "l10n/messages.h"
 #include "recording/digit_clip_bank.h"
 #include "recording/recording_format.h"
 
@@ -19,20 +20,20 @@ struct NamedHeaderField {
 
 // The fields of the recording's WAV header, to name the one that is wrong.
 constexpr NamedHeaderField kHeaderFieldNames[] = {
-    {recording_layout::kRiffTag, "znacznik \"RIFF\""},
-    {recording_layout::kRiffSize, "rozmiar RIFF (długość nagrania - 8)"},
-    {recording_layout::kWaveTag, "znacznik \"WAVE\""},
-    {recording_layout::kFmtTag, "znacznik \"fmt \""},
-    {recording_layout::kFormatBlockSize, "rozmiar bloku formatu (18)"},
-    {recording_layout::kFormatCode, "format (6, A-law)"},
-    {recording_layout::kChannels, "liczba kanałów (1)"},
-    {recording_layout::kSampleRate, "próbki na sekundę (8000)"},
-    {recording_layout::kByteRate, "bajty na sekundę (8000)"},
-    {recording_layout::kBlockAlign, "wyrównanie bloku (1)"},
-    {recording_layout::kBitsPerSample, "bity na próbkę (8)"},
-    {recording_layout::kExtraFormatSize, "rozmiar dodatkowych informacji formatu (0)"},
-    {recording_layout::kDataTag, "znacznik \"data\""},
-    {recording_layout::kDataSize, "rozmiar danych (długość nagrania - 46)"},
+    {recording_layout::kRiffTag, N_("mark \"RIFF\"")},
+    {recording_layout::kRiffSize, N_("RIFF size (recording length - 8)")},
+    {recording_layout::kWaveTag, N_("mark \"WAVE\"")},
+    {recording_layout::kFmtTag, N_("mark \"fmt \"")},
+    {recording_layout::kFormatBlockSize, N_("format block size (18)")},
+    {recording_layout::kFormatCode, N_("format (6, A-law)")},
+    {recording_layout::kChannels, N_("channels (1)")},
+    {recording_layout::kSampleRate, N_("samples per second (8000)")},
+    {recording_layout::kByteRate, N_("bytes per second (8000)")},
+    {recording_layout::kBlockAlign, N_("block alignment (1)")},
+    {recording_layout::kBitsPerSample, N_("bits per sample (8)")},
+    {recording_layout::kExtraFormatSize, N_("size of the extra format information (0)")},
+    {recording_layout::kDataTag, N_("mark \"data\"")},
+    {recording_layout::kDataSize, N_("data size (recording length - 46)")},
 };
 static_assert(std::size(kHeaderFieldNames) == recording_layout::kHeaderFields.size());
 
@@ -89,12 +90,15 @@ class Walk {
   }
 
   std::string IncompleteRecordMessage(std::size_t got) const {
-    const std::string have = std::to_string(got) + " z " + std::to_string(layout::kRecordSize) + " bajtów";
-    if (!format_known_) return "plik kończy się w środku pierwszego rekordu (" + have + ")";
-    if (result_.format == OutputMode::kPlain) {
-      return "rozmiar pliku nie jest wielokrotnością 512: ostatni rekord ma " + have;
+    const std::size_t whole = layout::kRecordSize;
+    if (!format_known_) {
+      return FormatMessage(Tr("the file ends inside its first record (%zu of %zu bytes)"), got, whole);
     }
-    return "plik kończy się w środku rekordu (" + have + ")";
+    if (result_.format == OutputMode::kPlain) {
+      return FormatMessage(Tr("the file size is not a multiple of %zu: the last record has %zu of %zu bytes"), whole,
+                           got, whole);
+    }
+    return FormatMessage(Tr("the file ends inside a record (%zu of %zu bytes)"), got, whole);
   }
 
   bool CheckEntryRecord() {
@@ -125,8 +129,8 @@ class Walk {
     if (found != header.end()) {
       const auto at = static_cast<std::size_t>(found - header.begin());
       Violate(Rule::kRecordingHeader, header_offset + at,
-              "nagłówek WAV nagrania: pole " + std::string(HeaderFieldAt(at)) + " ma bajt " + Hex(*found) +
-                  " zamiast " + Hex(*wanted));
+              FormatMessage(Tr("the recording's WAV header: field %s has the byte %s instead of %s"),
+                            Tr(HeaderFieldAt(at)), Hex(*found).c_str(), Hex(*wanted).c_str()));
       return false;
     }
     if (!Handed(visitor_.OnRecordingBytes(header))) return false;
@@ -145,8 +149,9 @@ class Walk {
           const auto [found_sample, wanted_sample] = std::mismatch(chunk.begin(), chunk.end(), clip_part.begin());
           const auto at = static_cast<std::size_t>(found_sample - chunk.begin());
           Violate(Rule::kRecordingSamples, chunk_offset + at,
-                  "próbka " + std::to_string(done + at + 1) + " z " + std::to_string(clip.size()) + " nagrania cyfry " +
-                      digit + " ma bajt " + Hex(*found_sample) + " zamiast " + Hex(*wanted_sample));
+                  FormatMessage(Tr("sample %zu of %zu of the recording of digit %c has the byte %s instead of %s"),
+                                done + at + 1, clip.size(), digit, Hex(*found_sample).c_str(),
+                                Hex(*wanted_sample).c_str()));
           return false;
         }
         if (!Handed(visitor_.OnRecordingBytes(chunk))) return false;
@@ -159,8 +164,8 @@ class Walk {
   bool RecordingCut() {
     const std::uint64_t end = entry_.offset + layout::kRecordSize + entry_.record.recording_length();
     Violate(Rule::kIncompleteRecording, reader_.offset(),
-            "plik kończy się w środku nagrania: brakuje " + std::to_string(end - reader_.offset()) + " z " +
-                std::to_string(entry_.record.recording_length()) + " bajtów");
+            FormatMessage(Tr("the file ends inside a recording: %s of its %u bytes are missing"),
+                          std::to_string(end - reader_.offset()).c_str(), entry_.record.recording_length()));
     return false;
   }
 

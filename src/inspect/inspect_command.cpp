@@ -13,6 +13,7 @@
 #include "inspect/speech_label_files.h"
 #include "inspect/verdict_json.h"
 #include "inspect/wav_extraction.h"
+#include "l10n/messages.h"
 
 namespace kolvento {
 namespace {
@@ -61,8 +62,10 @@ class Inspection {
     // Before anything is opened for writing: the input must not be lost.
     if (options_.output) {
       if (const auto input = InputThatIsTheOutput(file_system_, *options_.output, options_.files)) {
-        Print(*standard_error_,
-              "kolvento-inspect: --output " + *options_.output + " to ten sam plik co wejście " + *input + "\n");
+        Print(*standard_error_, "kolvento-inspect: " +
+                                    FormatMessage(Tr("--output %s is the same file as the input %s"),
+                                                  options_.output->c_str(), input->c_str()) +
+                                    "\n");
         return kInspectUsage;
       }
     }
@@ -75,8 +78,10 @@ class Inspection {
     FinishExport();
     FinishLabels();
     if (extraction_ && !options_.quiet) {
-      Print(summary_out(), "wyodrębniono nagrań: " + std::to_string(extraction_->files_written()) + " do " +
-                               *options_.wav_directory + "\n");
+      Print(summary_out(),
+            FormatMessage(Tr("recordings extracted: %s, into %s"), std::to_string(extraction_->files_written()).c_str(),
+                          options_.wav_directory->c_str()) +
+                "\n");
     }
     return all_valid_ ? kInspectValid : kInspectInvalid;
   }
@@ -87,7 +92,7 @@ class Inspection {
     if (export_destination_.file) export_destination_.file->Discard();
     if (labels_) labels_->Discard();
     extraction_.reset();
-    Print(*standard_error_, "kolvento-inspect: przerwano\n");
+    Print(*standard_error_, std::string("kolvento-inspect: ") + Tr("stopped") + "\n");
     return 128 + signal;
   }
 
@@ -106,7 +111,8 @@ class Inspection {
   }
 
   void Error(std::string_view path, std::string_view what) {
-    Print(*standard_error_, std::string(path) + ": błąd: " + std::string(what) + "\n");
+    Print(*standard_error_,
+          FormatMessage(Tr("%s: error: %s"), std::string(path).c_str(), std::string(what).c_str()) + "\n");
     all_valid_ = false;
   }
 
@@ -115,7 +121,8 @@ class Inspection {
     export_destination_ = OpenExportDestination(file_system_, options_.output);
     OutputFile* out = export_destination_.file.get();
     if (out == nullptr && !export_destination_.status.ok()) {
-      Error(*options_.output, "nie można utworzyć pliku eksportu: " + export_destination_.status.message());
+      Error(*options_.output,
+            FormatMessage(Tr("cannot create the export file: %s"), export_destination_.status.message().c_str()));
       return false;
     }
     if (out == nullptr) out = standard_output_.get();
@@ -126,27 +133,29 @@ class Inspection {
   bool PrepareExtraction() {
     if (!options_.wav_directory) return true;
     if (Status made = file_system_.MakeDirectory(*options_.wav_directory); !made.ok()) {
-      Error(*options_.wav_directory, "nie można utworzyć katalogu nagrań: " + made.message());
+      Error(*options_.wav_directory,
+            FormatMessage(Tr("cannot create the directory of recordings: %s"), made.message().c_str()));
       return false;
     }
     extraction_ = std::make_unique<WavExtraction>(file_system_, *options_.wav_directory,
                                                   options_.pcm ? WavEncoding::kPcm16 : WavEncoding::kALaw);
     labels_ = std::make_unique<SpeechLabelFiles>(file_system_, *options_.wav_directory);
     if (Status started = labels_->Start(); !started.ok()) {
-      Error(*options_.wav_directory, "nie można utworzyć plików " + LabelFileNames() + ": " + started.message());
+      Error(*options_.wav_directory,
+            FormatMessage(Tr("cannot create %s and %s: %s"), std::string(kManifestName).c_str(),
+                          std::string(kAlignmentName).c_str(), started.message().c_str()));
       return false;
     }
     return true;
   }
-
-  static std::string LabelFileNames() { return std::string(kManifestName) + " i " + std::string(kAlignmentName); }
 
   // The labels of the recordings extracted whole, also when a broken or
   // unreadable file stopped the extraction part way.
   void FinishLabels() {
     if (!labels_) return;
     if (Status finished = labels_->Finish(); !finished.ok()) {
-      Error(*options_.wav_directory, "nie można zapisać plików " + LabelFileNames() + ": " + finished.message());
+      Error(*options_.wav_directory, FormatMessage(Tr("cannot write %s and %s: %s"), std::string(kManifestName).c_str(),
+                                                   std::string(kAlignmentName).c_str(), finished.message().c_str()));
     }
   }
 
@@ -155,7 +164,7 @@ class Inspection {
     OpenedInput opened = path == "-" ? OpenedInput{file_system_.ReadDescriptor(kStandardInput, "(stdin)")}
                                      : file_system_.OpenForReading(path);
     if (!opened.file) {
-      Error(path, "nie można odczytać pliku: " + opened.status.message());
+      Error(path, FormatMessage(Tr("cannot read the file: %s"), opened.status.message().c_str()));
       if (options_.verdict_json) Print(*standard_output_, UnreadableVerdictJson(path, opened.status.message()));
       return true;
     }
@@ -180,22 +189,26 @@ class Inspection {
     switch (walk.end) {
       case WalkEnd::kValid:
         if (!options_.quiet) {
-          Print(summary_out(), path + ": poprawny\n" + DescribeSummary(walk.format, summary.summary()));
+          Print(summary_out(),
+                FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" + DescribeSummary(walk.format, summary.summary()));
         }
         return true;
       case WalkEnd::kViolation:
         Error(path, DescribeViolation(*walk.violation));
         if (!options_.quiet) {
-          Print(summary_out(), path + ": niepoprawny\n  format: " +
-                                   (walk.format_known ? FormatName(walk.format) : std::string("nie rozpoznany")) +
-                                   "\n  poprawne wpisy przed błędem: " + std::to_string(walk.entries) + "\n");
+          const std::string format = walk.format_known ? FormatName(walk.format) : Tr("not recognised");
+          Print(summary_out(),
+                FormatMessage(Tr("%s: invalid"), path.c_str()) + "\n  " +
+                    FormatMessage(Tr("format: %s"), format.c_str()) + "\n  " +
+                    FormatMessage(Tr("valid entries before the error: %s"), std::to_string(walk.entries).c_str()) +
+                    "\n");
         }
         return true;
       case WalkEnd::kReadFailed:
-        Error(path, "nie można odczytać pliku: " + walk.failure.message());
+        Error(path, FormatMessage(Tr("cannot read the file: %s"), walk.failure.message().c_str()));
         return true;
       case WalkEnd::kVisitorFailed:
-        Error(path, "nie można zapisać wyniku: " + walk.failure.message());
+        Error(path, FormatMessage(Tr("cannot write the results: %s"), walk.failure.message().c_str()));
         return false;
     }
     return true;
@@ -206,17 +219,22 @@ class Inspection {
     const std::optional<OutputMode> named = OutputModeNamedBy(path);
     if (!named || !walk.format_known || *named == walk.format) return;
     if (walk.end == WalkEnd::kValid && walk.entries == 0) {
-      Print(*standard_error_, path + ": uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
+      Print(*standard_error_,
+            FormatMessage(Tr("%s: warning: the file is empty, and a file without recordings has at least one record"),
+                          path.c_str()) +
+                "\n");
       return;
     }
-    Print(*standard_error_, path + ": uwaga: nazwa wskazuje " + FormatName(*named) + ", a zawartość to " +
-                                FormatName(walk.format) + "\n");
+    Print(*standard_error_, FormatMessage(Tr("%s: warning: the name says %s, but the content is %s"), path.c_str(),
+                                          FormatName(*named).c_str(), FormatName(walk.format).c_str()) +
+                                "\n");
   }
 
   void FinishExport() {
     if (!export_) return;
     if (Status flushed = export_->Flush(); !flushed.ok()) {
-      Error(options_.output.value_or("(stdout)"), "nie można zapisać eksportu: " + flushed.message());
+      Error(options_.output.value_or("(stdout)"),
+            FormatMessage(Tr("cannot write the export: %s"), flushed.message().c_str()));
     }
     OutputFile* file = export_destination_.file.get();
     if (file == nullptr) return;
@@ -225,11 +243,11 @@ class Inspection {
     if (all_valid_ || !export_destination_.replaces) {
       const Status closed = file->Close();
       if (closed.ok()) return;
-      Error(*options_.output, "nie można zapisać eksportu: " + closed.message());
+      Error(*options_.output, FormatMessage(Tr("cannot write the export: %s"), closed.message().c_str()));
       if (!export_destination_.replaces) return;
     }
     file->Discard();
-    Print(*standard_error_, *options_.output + ": plik eksportu nie został zapisany\n");
+    Print(*standard_error_, FormatMessage(Tr("%s: the export file was not written"), options_.output->c_str()) + "\n");
   }
 
   const InspectOptions& options_;

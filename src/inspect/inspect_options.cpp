@@ -1,5 +1,6 @@
 #include "inspect/inspect_options.h"
 
+#include "l10n/messages.h"
 #include "options/command_line.h"
 
 namespace kolvento {
@@ -15,7 +16,7 @@ struct GivenOptions {
 // A file or directory name: any text but an empty one.
 CommandLine::ValueReader StoreName(const char* option, std::optional<std::string>& target) {
   return [option, &target](std::string_view value) {
-    if (value.empty()) return "pusta nazwa w " + std::string(option);
+    if (value.empty()) return FormatMessage(Tr("an empty name in %s"), option);
     target = std::string(value);
     return std::string();
   };
@@ -23,44 +24,43 @@ CommandLine::ValueReader StoreName(const char* option, std::optional<std::string
 
 void AddOptions(CommandLine& line, GivenOptions& given) {
   InspectOptions& options = given.options;
-  line.AddOperands("PLIK", [&](std::string_view file) { options.files.emplace_back(file); });
-  line.AddFlag("--csv", "eksport rekordów w CSV (wiersz nagłówka, wiersz na rozmowę)", [&] { given.csv = true; });
-  line.AddFlag("--json", "eksport w JSON Lines (obiekt na rozmowę)", [&] { given.json = true; });
-  line.AddValue("-o,--output", "PLIK",
-                "eksport do pliku zamiast na standardowe wyjście ('-');\n"
-                "plik powstaje tylko wtedy, gdy wszystko jest poprawne;\n"
-                "potok i urządzenie są zapisywane wprost",
+  line.AddOperands(Tr("FILE"), [&](std::string_view file) { options.files.emplace_back(file); });
+  line.AddFlag("--csv", Tr("export the records as CSV (a header row, a row per call)"), [&] { given.csv = true; });
+  line.AddFlag("--json", Tr("export as JSON Lines (an object per call)"), [&] { given.json = true; });
+  line.AddValue("-o,--output", Tr("FILE"),
+                Tr("export to a file instead of the standard output ('-');\n"
+                   "the file is made only when everything is valid;\n"
+                   "a pipe or a device is written to directly"),
                 StoreName("--output", options.output));
-  line.AddValue("--extract-wav", "KATALOG",
-                "zapisuje każde nagranie jako osobny plik .wav\n"
-                "(numer wpisu i numer telefonu w nazwie), a obok\n"
-                "manifest.jsonl (tekst i czasy słów) i alignment.ctm",
+  line.AddValue("--extract-wav", Tr("DIRECTORY"),
+                Tr("write each recording as a .wav file of its own\n"
+                   "(entry number and telephone number in its name), and\n"
+                   "beside them manifest.jsonl (text and word times) and alignment.ctm"),
                 StoreName("--extract-wav", options.wav_directory));
-  line.AddFlag("--pcm", "nagrania z --extract-wav jako 16-bitowe PCM zamiast A-law", [&] { options.pcm = true; });
+  line.AddFlag("--pcm", Tr("the recordings of --extract-wav as 16-bit PCM instead of A-law"),
+               [&] { options.pcm = true; });
   line.AddValue("--verdict", "json",
-                "werdykt każdego pliku jako obiekt JSON na standardowym wyjściu\n"
-                "(poprawny czy nie, reguła, wpis, bajt, komunikat) zamiast podsumowania",
+                Tr("each file's verdict as a JSON object on the standard output\n"
+                   "(valid or not, rule, entry, byte, message) instead of the summary"),
                 [&](std::string_view value) {
-                  if (value != "json") return "nieznany format werdyktu '" + std::string(value) + "': dozwolony json";
+                  if (value != "json") return FormatMessage(Tr("unknown verdict format '%s': json is allowed"), std::string(value).c_str());
                   options.verdict_json = true;
                   return std::string();
                 });
-  line.AddFlag("-q,--quiet", "bez podsumowania; tylko błędy i ostrzeżenia", [&] { options.quiet = true; });
-  line.AddFlag("-h,--help", "ten opis", [&] { options.show_help = true; });
-  line.AddFlag("-V,--version", "wersja programu", [&] { options.show_version = true; });
+  line.AddFlag("-q,--quiet", Tr("no summary; only errors and warnings"), [&] { options.quiet = true; });
+  line.AddFlag("-h,--help", Tr("this help"), [&] { options.show_help = true; });
+  line.AddFlag("-V,--version", Tr("the program's version"), [&] { options.show_version = true; });
 }
 
 CommandLineHelp Help() {
-  return {.usage = "kolvento-inspect [OPCJE] PLIK...",
-          .description =
-              "Sprawdza pliki rozmów \"Rozmowy.XR6\" (same rekordy) i \"Rozmowy.XA6\"\n"
-              "(rekordy z nagraniami): rozpoznaje format po zawartości, sprawdza każdy\n"
-              "bajt i wypisuje podsumowanie albo pierwszy błąd (wpis, bajt, reguła).\n"
-              "PLIK '-' to standardowe wejście.\n",
-          .footer =
-              "Kod wyjścia: 0 pliki poprawne, 1 plik niepoprawny, nieczytelny albo nie\n"
-              "można zapisać wyniku, 2 błędne wywołanie (także --output, które jest jednym\n"
-              "z plików wejściowych), 128 + numer sygnału przerwano (SIGINT 130).\n"};
+  return {.usage = Tr("kolvento-inspect [OPTIONS] FILE..."),
+          .description = Tr("Checks call files, \"Rozmowy.XR6\" (records only) and \"Rozmowy.XA6\"\n"
+                            "(records with recordings): tells the format by the content, checks every\n"
+                            "byte and prints a summary or the first error (entry, byte, rule).\n"
+                            "A FILE of '-' is the standard input.\n"),
+          .footer = Tr("Exit status: 0 the files are valid, 1 a file is invalid or unreadable or\n"
+                       "the results cannot be written, 2 bad usage (also an --output that is one\n"
+                       "of the input files), 128 + the signal's number when stopped (SIGINT 130).\n")};
 }
 
 ParsedInspectOptions Fail(std::string message) { return {std::nullopt, std::move(message)}; }
@@ -74,22 +74,22 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
   if (std::optional<std::string> error = line.Parse(args)) return Fail(std::move(*error));
 
   InspectOptions& options = given.options;
-  if (given.csv && given.json) return Fail("opcje --csv i --json wykluczają się");
+  if (given.csv && given.json) return Fail(Tr("options --csv and --json exclude each other"));
   if (given.csv) options.export_format = ExportFormat::kCsv;
   if (given.json) options.export_format = ExportFormat::kJsonLines;
   if (options.show_help || options.show_version) return {options, {}};
-  if (options.files.empty()) return Fail("nie podano pliku do sprawdzenia (zobacz --help)");
-  if (options.output && !options.export_format) return Fail("opcja --output wymaga --csv albo --json");
-  if (options.pcm && !options.wav_directory) return Fail("opcja --pcm wymaga --extract-wav");
+  if (options.files.empty()) return Fail(Tr("no file to check was given (see --help)"));
+  if (options.output && !options.export_format) return Fail(Tr("option --output needs --csv or --json"));
+  if (options.pcm && !options.wav_directory) return Fail(Tr("option --pcm needs --extract-wav"));
   if (options.verdict_json && options.export_format && !options.output) {
-    return Fail("werdykt JSON i eksport nie zmieszczą się razem na standardowym wyjściu: podaj --output");
+    return Fail(Tr("the JSON verdict and the export do not both fit on the standard output: give --output"));
   }
   if (options.wav_directory && options.files.size() > 1) {
-    return Fail("opcja --extract-wav przyjmuje tylko jeden plik rozmów");
+    return Fail(Tr("option --extract-wav takes only one call file"));
   }
   int from_standard_input = 0;
   for (const std::string& file : options.files) from_standard_input += file == "-";
-  if (from_standard_input > 1) return Fail("standardowe wejście ('-') można podać tylko raz");
+  if (from_standard_input > 1) return Fail(Tr("the standard input ('-') can be given only once"));
   return {options, {}};
 }
 

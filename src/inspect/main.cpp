@@ -4,6 +4,7 @@
 
 #include "inspect/inspect_command.h"
 #include "inspect/inspect_options.h"
+#include "l10n/messages.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 

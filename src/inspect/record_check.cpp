@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "l10n/messages.h"
 #include "recording/recording_format.h"
 
 namespace kolvento {
@@ -65,16 +66,17 @@ std::optional<std::string_view> CheckTextField(const CallRecord& record, const N
   const std::size_t length = bytes[0];
   const std::string name = field.name;
   if (length > field.span.capacity) {
-    findings.Add(Rule::kTextLength, field.span.offset,
-                 "pole " + name + " ma długość " + std::to_string(length) + ", a pojemność " +
-                     std::to_string(field.span.capacity));
+    findings.Add(
+        Rule::kTextLength, field.span.offset,
+        FormatMessage(Tr("field %s has the length %zu, but room for %zu"), name.c_str(), length, field.span.capacity));
     return std::nullopt;
   }
   bool sound = true;
   for (std::size_t i = 1; i <= length; ++i) {
     if (bytes[i] < '0' || bytes[i] > '9') {
-      findings.Add(Rule::kTextDigit, field.span.offset + i,
-                   "pole " + name + " zawiera znak inny niż cyfra (" + Hex(bytes[i]) + ")");
+      findings.Add(
+          Rule::kTextDigit, field.span.offset + i,
+          FormatMessage(Tr("field %s holds a character other than a digit (%s)"), name.c_str(), Hex(bytes[i]).c_str()));
       sound = false;
       break;
     }
@@ -82,7 +84,8 @@ std::optional<std::string_view> CheckTextField(const CallRecord& record, const N
   for (std::size_t i = length + 1; i < bytes.size(); ++i) {
     if (bytes[i] != 0) {
       findings.Add(Rule::kTextPadding, field.span.offset + i,
-                   "pole " + name + " ma za tekstem bajt różny od zera (" + Hex(bytes[i]) + ")");
+                   FormatMessage(Tr("field %s has a byte other than zero after its text (%s)"), name.c_str(),
+                                 Hex(bytes[i]).c_str()));
       sound = false;
       break;
     }
@@ -94,8 +97,8 @@ std::optional<std::string_view> CheckTextField(const CallRecord& record, const N
 void ExpectLength(std::string_view text, std::size_t wanted, const NamedText& field, Findings& findings) {
   if (text.size() == wanted) return;
   findings.Add(Rule::kFieldLength, field.span.offset,
-               "pole " + std::string(field.name) + " ma " + std::to_string(text.size()) + " cyfr, a powinno " +
-                   std::to_string(wanted));
+               FormatMessage(Tr("field %s has %zu digits, but should have %zu"), std::string(field.name).c_str(),
+                             text.size(), wanted));
 }
 
 // The three shapes: "19" and 3 digits, 9 digits, "00" and 11 digits.
@@ -104,9 +107,9 @@ void CheckNumberShape(std::string_view number, Findings& findings) {
   const auto wrong_prefix = [&](std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i) {
       if (number[i] != prefix[i]) {
-        findings.Add(
-            Rule::kNumberShape, at + 1 + i,
-            "pole number ma " + std::to_string(number.size()) + " cyfr, ale nie zaczyna się od " + std::string(prefix));
+        findings.Add(Rule::kNumberShape, at + 1 + i,
+                     FormatMessage(Tr("field number has %zu digits, but does not begin with %s"), number.size(),
+                                   std::string(prefix).c_str()));
         return;
       }
     }
@@ -121,9 +124,11 @@ void CheckNumberShape(std::string_view number, Findings& findings) {
       wrong_prefix("00");
       return;
     default:
-      findings.Add(Rule::kNumberShape, at,
-                   "pole number ma " + std::to_string(number.size()) +
-                       " cyfr; numer ma 5 cyfr (od 19), 9 cyfr albo 13 cyfr (od 00)");
+      findings.Add(
+          Rule::kNumberShape, at,
+          FormatMessage(
+              Tr("field number has %zu digits; a number has 5 digits (from 19), 9 digits or 13 digits (from 00)"),
+              number.size()));
   }
 }
 
@@ -133,7 +138,7 @@ void CheckReserved(const CallRecord& record, Findings& findings) {
     for (std::size_t i = range.begin; i < range.end; ++i) {
       if (bytes[i] != 0) {
         findings.Add(Rule::kReservedByte, i,
-                     "bajt zastrzeżony " + std::to_string(i) + " rekordu nie jest zerem (" + Hex(bytes[i]) + ")");
+                     FormatMessage(Tr("reserved byte %zu of the record is not zero (%s)"), i, Hex(bytes[i]).c_str()));
         break;
       }
     }
@@ -151,12 +156,12 @@ void CheckTexts(const CallRecord& record, std::optional<CallKind> kind, Findings
     if (IsOddKind(*kind) && odd->empty()) {
       findings.Add(
           Rule::kFieldForKind, kOddCode4.span.offset,
-          "pole odd_code4 musi mieć 4 cyfry dla rodzaju " + std::to_string(KindNumber(*kind)) + ", a jest puste");
+          FormatMessage(Tr("field odd_code4 must have 4 digits for kind %d, but is empty"), KindNumber(*kind)));
     } else if (IsOddKind(*kind)) {
       ExpectLength(*odd, 4, kOddCode4, findings);
     } else if (!odd->empty()) {
       findings.Add(Rule::kFieldForKind, kOddCode4.span.offset,
-                   "pole odd_code4 musi być puste dla rodzaju " + std::to_string(KindNumber(*kind)));
+                   FormatMessage(Tr("field odd_code4 must be empty for kind %d"), KindNumber(*kind)));
     }
   }
 }
@@ -165,7 +170,8 @@ void CheckValues(const CallRecord& record, std::optional<CallKind> kind, Finding
   const std::uint16_t value480 = record.u16(layout::kValue480);
   if (value480 >= kValue480Limit) {
     findings.Add(Rule::kValueRange, layout::kValue480,
-                 "pole value480 ma wartość " + std::to_string(value480) + ", dozwolone 0 do 479");
+                 FormatMessage(Tr("field %s has the value %d, allowed %d to %d"), "value480", int{value480}, 0,
+                               kValue480Limit - 1));
   }
   const std::uint16_t value999 = record.u16(layout::kValue999);
   const std::uint16_t copy = record.u16(layout::kValue999Copy);
@@ -173,25 +179,26 @@ void CheckValues(const CallRecord& record, std::optional<CallKind> kind, Finding
   if (kind) {
     if (CarriesValue999(*kind) && value999 >= kValue999Limit) {
       findings.Add(Rule::kValueRange, layout::kValue999,
-                   "pole value999 ma wartość " + std::to_string(value999) + ", dozwolone 0 do 998");
+                   FormatMessage(Tr("field %s has the value %d, allowed %d to %d"), "value999", int{value999}, 0,
+                                 kValue999Limit - 1));
     } else if (!CarriesValue999(*kind) && value999 != 0) {
-      findings.Add(Rule::kFieldForKind, layout::kValue999,
-                   "pole value999 musi być 0 dla rodzaju " + std::to_string(KindNumber(*kind)) + ", a ma " +
-                       std::to_string(value999));
+      findings.Add(
+          Rule::kFieldForKind, layout::kValue999,
+          FormatMessage(Tr("field %s must be 0 for kind %d, but is %d"), "value999", KindNumber(*kind), int{value999}));
     }
     if (IsOddKind(*kind) && odd_digit >= kOddDigitLimit) {
       findings.Add(Rule::kValueRange, layout::kOddDigit,
-                   "pole odd_digit ma wartość " + std::to_string(odd_digit) + ", dozwolone 0 do 9");
+                   FormatMessage(Tr("field %s has the value %d, allowed %d to %d"), "odd_digit", int{odd_digit}, 0,
+                                 kOddDigitLimit - 1));
     } else if (!IsOddKind(*kind) && odd_digit != 0) {
       findings.Add(Rule::kFieldForKind, layout::kOddDigit,
-                   "pole odd_digit musi być 0 dla rodzaju " + std::to_string(KindNumber(*kind)) + ", a ma " +
-                       std::to_string(odd_digit));
+                   FormatMessage(Tr("field %s must be 0 for kind %d, but is %d"), "odd_digit", KindNumber(*kind),
+                                 int{odd_digit}));
     }
   }
   if (copy != value999) {
-    findings.Add(
-        Rule::kValueCopy, layout::kValue999Copy,
-        "pole value999_copy (" + std::to_string(copy) + ") różni się od value999 (" + std::to_string(value999) + ")");
+    findings.Add(Rule::kValueCopy, layout::kValue999Copy,
+                 FormatMessage(Tr("field value999_copy (%d) differs from value999 (%d)"), int{copy}, int{value999}));
   }
 }
 
@@ -199,8 +206,10 @@ void CheckRecordingLength(const CallRecord& record, OutputMode format, Findings&
   const std::uint32_t length = record.recording_length();
   if (format == OutputMode::kPlain) {
     if (length != 0) {
-      findings.Add(Rule::kRecordingLengthInPlain, layout::kRecordingLength,
-                   "pole recording_length ma wartość " + std::to_string(length) + ", a w pliku bez nagrań musi być 0");
+      findings.Add(
+          Rule::kRecordingLengthInPlain, layout::kRecordingLength,
+          FormatMessage(Tr("field recording_length has the value %u, but must be 0 in a file without recordings"),
+                        length));
     }
     return;
   }
@@ -209,9 +218,10 @@ void CheckRecordingLength(const CallRecord& record, OutputMode format, Findings&
   const std::string_view number = record.number();
   const std::uint32_t expected = RecordingLength(number);
   if (length != expected) {
-    findings.Add(Rule::kRecordingLength, layout::kRecordingLength,
-                 "pole recording_length ma wartość " + std::to_string(length) + ", a nagranie numeru " +
-                     std::string(number) + " ma " + std::to_string(expected) + " bajtów");
+    findings.Add(
+        Rule::kRecordingLength, layout::kRecordingLength,
+        FormatMessage(Tr("field recording_length has the value %u, but the recording of number %s has %u bytes"),
+                      length, std::string(number).c_str(), expected));
   }
 }
 
@@ -225,12 +235,13 @@ RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint
   std::optional<CallKind> kind = record.kind();
   if (!IsKnownKind(*kind)) {
     findings.Add(Rule::kKindRange, layout::kKind,
-                 "pole kind ma wartość " + std::to_string(KindNumber(*kind)) + ", dozwolone 0 do 3");
+                 FormatMessage(Tr("field %s has the value %d, allowed %d to %d"), "kind", KindNumber(*kind), 0,
+                               kCallKindCount - 1));
     kind.reset();
   } else if (format == OutputMode::kWithRecordings && !HasRecording(*kind)) {
     findings.Add(
         Rule::kKindWithoutRecording, layout::kKind,
-        "pole kind ma wartość " + std::to_string(KindNumber(*kind)) + ", a w pliku z nagraniami tylko 0 albo 1");
+        FormatMessage(Tr("field kind has the value %d, but only 0 or 1 in a file with recordings"), KindNumber(*kind)));
   }
 
   RecordVerdict verdict;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "l10n/messages.h"
+
 namespace kolvento {
 namespace {
 
@@ -25,11 +27,8 @@ std::string Iso(const CivilDate& d) {
 
 TimestampVerdict Broken(Rule rule, std::string problem) { return {std::nullopt, rule, std::move(problem)}; }
 
-std::string Shown(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
+// Every digit of the binary64 value, with the user's decimal mark.
+std::string Shown(double value) { return FormatMessage("%.17g", value); }
 
 }  // namespace
 
@@ -38,8 +37,9 @@ TimestampVerdict CheckTimestamp(double ole_date) {
   const auto after_last_day = static_cast<double>(OleDayNumber(kLastDate) + 1);
   // Written so that NaN fails it too.
   if (!(ole_date >= first_day && ole_date < after_last_day)) {
-    return Broken(Rule::kTimestampRange, "znacznik czasu " + Shown(ole_date) + " nie jest datą od " + Iso(kFirstDate) +
-                                             " do " + Iso(kLastDate));
+    return Broken(Rule::kTimestampRange,
+                  FormatMessage(Tr("timestamp %s is not a date from %s to %s"), Shown(ole_date).c_str(),
+                                Iso(kFirstDate).c_str(), Iso(kLastDate).c_str()));
   }
   const double day_floor = std::floor(ole_date);
   const auto day_number = static_cast<std::int64_t>(day_floor);
@@ -51,23 +51,25 @@ TimestampVerdict CheckTimestamp(double ole_date) {
 
   if (std::fabs(minutes - whole) > kMinuteTolerance) {
     const double seconds = fraction * 86400.0;
-    char clock[32];
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%06.3f", static_cast<int>(seconds / 3600),
-                  static_cast<int>(std::fmod(seconds, 3600) / 60), std::fmod(seconds, 60));
+    const std::string clock = FormatMessage("%02d:%02d:%06.3f", static_cast<int>(seconds / 3600),
+                                            static_cast<int>(std::fmod(seconds, 3600) / 60), std::fmod(seconds, 60));
     return Broken(Rule::kTimestampMinute,
-                  "znacznik czasu " + Iso(date) + " " + clock + " nie jest pełną minutą (sekundy różne od zera)");
+                  FormatMessage(Tr("timestamp %s %s is not a whole minute (its seconds are not zero)"),
+                                Iso(date).c_str(), clock.c_str()));
   }
   if (date.day > kLastGeneratedDay) {
     return Broken(Rule::kTimestampDay,
-                  "znacznik czasu wypada " + Iso(date) + ", a dzień miesiąca może być tylko od 1 do 28");
+                  FormatMessage(Tr("timestamp falls on %s, but the day of the month can only be 1 to %d"),
+                                Iso(date).c_str(), kLastGeneratedDay));
   }
   // Within a hair of midnight that ends the day: no minute of this day.
   const auto minute_of_day = static_cast<int>(whole);
   const CallTime time{date, minute_of_day / 60, minute_of_day % 60};
   if (minute_of_day >= kMinutesPerDay || OleTimestamp(date, time.hour, time.minute) != ole_date) {
-    return Broken(Rule::kTimestampRounding, "znacznik czasu " + Shown(ole_date) + " to prawie " + IsoLocalTime(time) +
-                                                ", ale nie ta sama liczba binary64, co zapis tej minuty (" +
-                                                Shown(OleTimestamp(date, time.hour, time.minute)) + ")");
+    return Broken(Rule::kTimestampRounding,
+                  FormatMessage(Tr("timestamp %s is nearly %s, but not the same binary64 number as that minute (%s)"),
+                                Shown(ole_date).c_str(), IsoLocalTime(time).c_str(),
+                                Shown(OleTimestamp(date, time.hour, time.minute)).c_str()));
   }
   return {time, Rule::kTimestampRange, {}};
 }

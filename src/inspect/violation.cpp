@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "l10n/messages.h"
+
 namespace kolvento {
 
 std::string Hex(std::uint8_t byte) {
@@ -18,8 +20,8 @@ std::optional<Rule> RuleFromId(std::string_view id) {
 }
 
 std::string DescribeViolation(const Violation& violation) {
-  return "wpis " + std::to_string(violation.entry) + ", bajt " + std::to_string(violation.offset) + ": " +
-         violation.message;
+  return FormatMessage(Tr("entry %s, byte %s: %s"), std::to_string(violation.entry).c_str(),
+                       std::to_string(violation.offset).c_str(), violation.message.c_str());
 }
 
 }  // namespace kolvento

@@ -95,7 +95,8 @@ struct Violation {
 // A byte as the messages show it: "0x41".
 std::string Hex(std::uint8_t byte);
 
-// One line: "wpis 3, bajt 1594: pole number zawiera znak inny niż cyfra (0x41)".
+// One line, in the user's language: "entry 3, byte 1594: field number holds a
+// character other than a digit (0x41)".
 std::string DescribeViolation(const Violation& violation);
 
 }  // namespace kolvento

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "l10n/messages.h"
+
 namespace kolvento {
 namespace {
 
@@ -14,18 +16,21 @@ class HelpFormatter : public CLI::Formatter {
  public:
   explicit HelpFormatter(CommandLineHelp help) : help_(std::move(help)) {
     column_width(26);
-    label("OPTIONS", "OPCJE");
+    label("OPTIONS", Tr("OPTIONS"));
   }
 
   std::string make_help(const CLI::App* app, std::string /*name*/, CLI::AppFormatMode mode) const override {
-    return "Użycie: " + help_.usage + "\n" + help_.description + make_groups(app, mode) + "\n" + help_.footer;
+    return FormatMessage(Tr("Usage: %s"), help_.usage.c_str()) + "\n" + help_.description + make_groups(app, mode) +
+           "\n" + help_.footer;
   }
 
  private:
   CommandLineHelp help_;
 };
 
-std::string UnknownOption(std::string_view arg) { return "nieznana opcja '" + std::string(arg) + "' (zobacz --help)"; }
+std::string UnknownOption(std::string_view arg) {
+  return FormatMessage(Tr("unknown option '%s' (see --help)"), std::string(arg).c_str());
+}
 
 }  // namespace
 
@@ -40,7 +45,7 @@ CommandLine::CommandLine(CommandLineHelp help) : parser_(std::make_unique<Parser
   app.set_help_flag();  // --help is an ordinary flag: a usage error still wins over it
   app.allow_extras();   // unknown options are told in our own words
   app.formatter(std::make_shared<HelpFormatter>(std::move(help)));
-  app.option_defaults()->group("Opcje")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.option_defaults()->group(Tr("Options"))->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 CommandLine::~CommandLine() = default;
@@ -80,7 +85,7 @@ std::optional<std::string> CommandLine::Parse(std::span<const std::string_view> 
       for (const std::string& name : option->get_lnames()) {
         if (arg != "--" + name + "=") continue;
         std::string refusal = action({});
-        return refusal.empty() ? "opcja --" + name + " wymaga wartości" : refusal;
+        return refusal.empty() ? FormatMessage(Tr("option %s needs a value"), ("--" + name).c_str()) : refusal;
       }
     }
   }
@@ -95,10 +100,12 @@ std::optional<std::string> CommandLine::Parse(std::span<const std::string_view> 
     const std::string_view given = args[args.size() - unread.size() - 1];
     const std::string name(given.substr(0, given.find('=')));
     const CLI::Option* option = app.get_option_no_throw(name);
-    if (option != nullptr && option->get_expected_max() == 0) return "opcja " + name + " nie przyjmuje wartości";
-    return "opcja " + name + " wymaga wartości";
+    if (option != nullptr && option->get_expected_max() == 0) {
+      return FormatMessage(Tr("option %s takes no value"), name.c_str());
+    }
+    return FormatMessage(Tr("option %s needs a value"), name.c_str());
   } catch (const CLI::ParseError&) {
-    return "błędne wywołanie (zobacz --help)";
+    return Tr("bad usage (see --help)");
   }
 
   for (const std::string& extra : app.remaining()) {

@@ -12,7 +12,7 @@ namespace kolvento {
 
 // What a tool says about itself around the list of its options in --help.
 struct CommandLineHelp {
-  std::string usage;        // after "Użycie: ", e.g. "kolvento-inspect [OPCJE] PLIK..."
+  std::string usage;        // after "Usage: ", e.g. "kolvento-inspect [OPTIONS] FILE..."
   std::string description;  // lines between the usage and the options
   std::string footer;       // lines after the options: exit statuses
 };

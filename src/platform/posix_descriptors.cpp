@@ -22,7 +22,7 @@ class PosixInputFile final : public InputFile {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
       if (got >= 0) return {static_cast<std::size_t>(got), Status::Ok()};
-      if (errno != EINTR || StopSignal() != 0) return {0, ErrnoError("read", name_, errno)};
+      if (errno != EINTR || StopSignal() != 0) return {0, ErrnoError(N_("cannot read %s"), name_, errno)};
     }
   }
 
@@ -44,7 +44,7 @@ class PosixDescriptorOutput final : public OutputFile {
   Status Close() override {
     if (!owned_) return Status::Ok();
     owned_ = false;
-    if (::close(fd_) != 0 && errno != EINTR) return ErrnoError("close", name_, errno);
+    if (::close(fd_) != 0 && errno != EINTR) return ErrnoError(N_("cannot close %s"), name_, errno);
     return Status::Ok();
   }
 
@@ -80,9 +80,9 @@ Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& 
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR && StopSignal() == 0) continue;
-      return ErrnoError("write", name, errno);
+      return ErrnoError(N_("cannot write %s"), name, errno);
     }
-    if (written == 0) return Status::Error("write " + name + ": nothing written");
+    if (written == 0) return Status::Error(FormatMessage(Tr("nothing was written to %s"), name.c_str()));
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return Status::Ok();

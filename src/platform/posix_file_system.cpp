@@ -10,7 +10,7 @@ namespace kolvento {
 namespace {
 
 IdentifiedFile Identified(int result, const struct stat& info, const std::string& name) {
-  if (result != 0) return {{}, ErrnoError("stat", name, errno)};
+  if (result != 0) return {{}, ErrnoError(N_("cannot read the status of %s"), name, errno)};
   return {posix::IdentityOf(info), Status::Ok()};
 }
 
@@ -18,16 +18,16 @@ class RealFileSystem final : public FileSystem {
  public:
   OpenedInput OpenForReading(const std::string& path) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {nullptr, ErrnoError("open", path, errno)};
+    if (fd < 0) return {nullptr, ErrnoError(N_("cannot open %s"), path, errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
       const int error = errno;
       ::close(fd);
-      return {nullptr, ErrnoError("stat", path, error)};
+      return {nullptr, ErrnoError(N_("cannot read the status of %s"), path, error)};
     }
     if (S_ISDIR(info.st_mode)) {
       ::close(fd);
-      return {nullptr, ErrnoError("open", path, EISDIR)};
+      return {nullptr, ErrnoError(N_("cannot open %s"), path, EISDIR)};
     }
     // The file is read once, front to back: let the kernel read ahead.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -49,14 +49,14 @@ class RealFileSystem final : public FileSystem {
 
   CreatedFile OpenForWriting(const std::string& path) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {nullptr, ErrnoError("open", path, errno)};
+    if (fd < 0) return {nullptr, ErrnoError(N_("cannot open %s"), path, errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
       const int error = errno;
       ::close(fd);
       if (S_ISREG(info.st_mode))
-        return {nullptr, Status::Error(path + " is a regular file: it is replaced, not written to")};
-      return {nullptr, ErrnoError("stat", path, error)};
+        return {nullptr, Status::Error(FormatMessage(Tr("%s is a regular file: it is replaced, not written to"), path.c_str()))};
+      return {nullptr, ErrnoError(N_("cannot read the status of %s"), path, error)};
     }
     return {posix::DescriptorOutput(fd, path, true), Status::Ok()};
   }
@@ -66,12 +66,12 @@ class RealFileSystem final : public FileSystem {
     const int error = errno;
     struct stat info {};
     if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Status::Ok();
-    return ErrnoError("mkdir", path, error);
+    return ErrnoError(N_("cannot create the directory %s"), path, error);
   }
 
   Status Remove(const std::string& path) override {
     if (::unlink(path.c_str()) == 0) return Status::Ok();
-    return ErrnoError("unlink", path, errno);
+    return ErrnoError(N_("cannot remove %s"), path, errno);
   }
 
   IdentifiedFile Identify(const std::string& path) override {

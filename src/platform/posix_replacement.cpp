@@ -34,11 +34,13 @@ class PosixReplacement final : public OutputFile {
     // is not whole; it must still be removed under the lock, so the lock is
     // held through a second descriptor until the file has its final name.
     const int lock = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (lock < 0) return Fail(ErrnoError("dup", temporary_path_, errno));
+    if (lock < 0) return Fail(ErrnoError(N_("cannot duplicate the descriptor of %s"), temporary_path_, errno));
     const int fd = std::exchange(fd_, lock);
-    if (::close(fd) != 0 && errno != EINTR) return Fail(ErrnoError("close", temporary_path_, errno));
+    if (::close(fd) != 0 && errno != EINTR) return Fail(ErrnoError(N_("cannot close %s"), temporary_path_, errno));
     if (::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
-      return Fail(ErrnoError("rename " + temporary_path_ + " to", final_path_, errno));
+      return Fail(
+          Status::Error(FormatMessage(Tr("cannot rename %s to %s"), temporary_path_.c_str(), final_path_.c_str()) +
+                        ": " + std::strerror(errno)));
     }
     ::close(std::exchange(fd_, -1));
     return Status::Ok();
@@ -81,10 +83,11 @@ bool LinksToAStandardStream(const std::string& final_path) {
 Status RefuseFinalName(const std::string& final_path) {
   struct stat info {};
   if (::lstat(final_path.c_str(), &info) != 0) return Status::Ok();
-  if (S_ISDIR(info.st_mode)) return ErrnoError("open", final_path, EISDIR);
-  if (S_ISREG(info.st_mode) && ::access(final_path.c_str(), W_OK) != 0) return ErrnoError("open", final_path, errno);
+  if (S_ISDIR(info.st_mode)) return ErrnoError(N_("cannot open %s"), final_path, EISDIR);
+  if (S_ISREG(info.st_mode) && ::access(final_path.c_str(), W_OK) != 0)
+    return ErrnoError(N_("cannot open %s"), final_path, errno);
   if (S_ISLNK(info.st_mode) && LinksToAStandardStream(final_path)) {
-    return Status::Error(final_path + " is a standard stream: it can be written to, not replaced");
+    return Status::Error(FormatMessage(Tr("%s is a standard stream: it can be written to, not replaced"), final_path.c_str()));
   }
   return Status::Ok();
 }
@@ -101,17 +104,19 @@ CreatedFile CreateReplacement(const std::string& final_path) {
     // O_NONBLOCK: something other than a file planted at the name must not
     // hold us up when opened; a regular file ignores it.
     const int fd = ::open(temporary_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return {nullptr, ErrnoError("open", temporary_path, errno)};
+    if (fd < 0) return {nullptr, ErrnoError(N_("cannot open %s"), temporary_path, errno)};
     const auto fail = [&](Status status) -> CreatedFile {
       ::close(fd);
       return {nullptr, std::move(status)};
     };
     struct stat locked {};
-    if (::fstat(fd, &locked) != 0) return fail(ErrnoError("stat", temporary_path, errno));
-    if (!S_ISREG(locked.st_mode)) return fail(Status::Error(temporary_path + " is not a regular file"));
+    if (::fstat(fd, &locked) != 0) return fail(ErrnoError(N_("cannot read the status of %s"), temporary_path, errno));
+    if (!S_ISREG(locked.st_mode))
+      return fail(Status::Error(FormatMessage(Tr("%s is not a regular file"), temporary_path.c_str())));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) return fail(Status::Error(final_path + " is being written by another run"));
-      return fail(ErrnoError("lock", temporary_path, errno));
+      if (errno == EWOULDBLOCK)
+        return fail(Status::Error(FormatMessage(Tr("%s is being written by another run"), final_path.c_str())));
+      return fail(ErrnoError(N_("cannot lock %s"), temporary_path, errno));
     }
     struct stat named {};
     if (::lstat(temporary_path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
@@ -120,10 +125,10 @@ CreatedFile CreateReplacement(const std::string& final_path) {
       continue;
     }
     // What is there is a leftover of a run that was killed: it starts afresh.
-    if (::ftruncate(fd, 0) != 0) return fail(ErrnoError("truncate", temporary_path, errno));
+    if (::ftruncate(fd, 0) != 0) return fail(ErrnoError(N_("cannot empty %s"), temporary_path, errno));
     return {std::make_unique<PosixReplacement>(fd, temporary_path, final_path), Status::Ok()};
   }
-  return {nullptr, Status::Error(temporary_path + " keeps being replaced by another run")};
+  return {nullptr, Status::Error(FormatMessage(Tr("%s keeps being replaced by another run"), temporary_path.c_str()))};
 }
 
 }  // namespace kolvento::posix

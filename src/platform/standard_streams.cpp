@@ -23,7 +23,9 @@ Status CloseStandardOutput() {
   errno = 0;
   const bool closed = std::fclose(stdout) == 0;
   if (closed && !failed_earlier) return Status::Ok();
-  return Status::Error(std::string("write (stdout): ") + (errno != 0 ? std::strerror(errno) : "write error"));
+  // A failure met earlier has left no errno behind to name its cause.
+  if (errno == 0) return Status::Error(FormatMessage(Tr("cannot write %s"), "(stdout)"));
+  return ErrnoError(N_("cannot write %s"), "(stdout)", errno);
 }
 
 }  // namespace kolvento

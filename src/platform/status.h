@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "l10n/messages.h"
+
 namespace kolvento {
 
 // The result of an operation that can fail: ok, or an error with a message
@@ -24,9 +26,11 @@ class Status {
   std::string message_;
 };
 
-// A failed system call on `path`, in the system's own words: "open out.bin: Is a directory".
-inline Status ErrnoError(const std::string& what, const std::string& path, int error) {
-  return Status::Error(what + " " + path + ": " + std::strerror(error));
+// A failed system call on `path`: `action`, a message with one %s for the
+// path, then the system's own words for the cause, both in the user's
+// language: "cannot open out.bin: Is a directory".
+inline Status ErrnoError(const char* action, const std::string& path, int error) {
+  return Status::Error(FormatMessage(Tr(action), path.c_str()) + ": " + std::strerror(error));
 }
 
 }  // namespace kolvento

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+// The terminal tools' messages in the user's language: Polish under a Polish
+// locale, English otherwise, from the gettext catalog of the "kolvento"
+// domain (po/pl.po). Messages are written in English in the code (the
+// msgids); the catalog gives their Polish. The window does not come here: it
+// is Polish whatever the locale, with its own fixed texts.
+namespace kolvento {
+
+inline constexpr const char* kTextDomain = "kolvento";
+
+// Marks a message for the catalog where it is defined, to be translated with
+// Tr where it is shown.
+constexpr const char* N_(const char* msgid) { return msgid; }
+
+// `msgid` in the user's language; `msgid` itself when there is no catalog.
+const char* Tr(const char* msgid) __attribute__((format_arg(1)));
+
+// For a terminal tool's main, first thing: takes the user's locale for
+// messages (LC_MESSAGES, LC_CTYPE), finds the catalog relative to the
+// executable (beside it in the build tree, in ../share/locale when installed)
+// and has it give UTF-8. LC_NUMERIC stays "C" for the whole process, so that
+// numbers written for machines (exports, manifests, verdicts, the seed line)
+// never change with the locale; numbers in messages go through FormatMessage,
+// which uses the user's.
+void UseUserLanguage();
+
+// printf-style formatting of a message, with numbers (%f, %'d) in the
+// user's numeric conventions: "776,856 s" under a Polish locale.
+std::string FormatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Where the catalogs are looked for, beside the executable at `program_path`:
+// the first of <dir>/locale, <dir>/../locale and <dir>/../share/locale that
+// holds this domain's Polish catalog; empty when none does.
+std::string CatalogDirectory(const std::string& program_path);
+
+}  // namespace kolvento
