@@ -46,7 +46,7 @@ TEST(FuzzRegressionsTest, EachInputGivesItsExpectedOutcome) {
       EntryVisitor nothing;
       const WalkResult result = WalkCallFile(input, nothing);
       ASSERT_NE(result.end, WalkEnd::kReadFailed) << name;
-      const std::string said = result.violation ? DescribeViolation(*result.violation) : "poprawny";
+      const std::string said = result.violation ? DescribeViolation(*result.violation) : "valid";
       EXPECT_EQ(said, wanted->second) << name;
     }
     ++replayed;

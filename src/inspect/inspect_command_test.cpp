@@ -78,19 +78,19 @@ TEST_F(InspectCommandTest, SummarisesEachSoundFileAndSaysWhichFormatItIs) {
   inputs["Rozmowy.XA6"] = with_recordings_;
   EXPECT_EQ(Run({"Rozmowy.XR6", "Rozmowy.XA6"}), kInspectValid);
   EXPECT_EQ(Out(),
-            "Rozmowy.XR6: poprawny\n"
-            "  format: plik bez nagrań (jak Rozmowy.XR6)\n"
-            "  wpisy: 2\n"
-            "  rodzaje: 0: 1, 1: 0, 2: 0, 3: 1\n"
-            "  numery: 9 cyfr: 1, 13 cyfr (00...): 0, 5 cyfr (19...): 1\n"
-            "  daty: od 2004-03-07T14:05:00 do 2004-03-07T14:05:00\n"
-            "Rozmowy.XA6: poprawny\n"
-            "  format: plik z nagraniami (jak Rozmowy.XA6)\n"
-            "  wpisy: 1\n"
-            "  rodzaje: 0: 0, 1: 1, 2: 0, 3: 0\n"
-            "  numery: 9 cyfr: 0, 13 cyfr (00...): 0, 5 cyfr (19...): 1\n"
-            "  daty: od 2004-03-07T14:05:00 do 2004-03-07T14:05:00\n"
-            "  nagrania: razem 2,681 s, najdłuższe 2,681 s\n");
+            "Rozmowy.XR6: valid\n"
+            "  format: file without recordings (like Rozmowy.XR6)\n"
+            "  entries: 2\n"
+            "  kinds: 0: 1, 1: 0, 2: 0, 3: 1\n"
+            "  numbers: 9 digits: 1, 13 digits (00...): 0, 5 digits (19...): 1\n"
+            "  dates: from 2004-03-07T14:05:00 to 2004-03-07T14:05:00\n"
+            "Rozmowy.XA6: valid\n"
+            "  format: file with recordings (like Rozmowy.XA6)\n"
+            "  entries: 1\n"
+            "  kinds: 0: 0, 1: 1, 2: 0, 3: 0\n"
+            "  numbers: 9 digits: 0, 13 digits (00...): 0, 5 digits (19...): 1\n"
+            "  dates: from 2004-03-07T14:05:00 to 2004-03-07T14:05:00\n"
+            "  recordings: 2.681 s in all, the longest 2.681 s\n");
   EXPECT_EQ(Err(), "");
 }
 
@@ -100,8 +100,8 @@ TEST_F(InspectCommandTest, ReportsTheFirstViolationOnOneLineAndExitsWith1) {
   inputs["good.XA6"] = with_recordings_;
   EXPECT_EQ(Run({"--quiet", "bad.XR6", "good.XA6", "missing.XR6"}), kInspectInvalid);
   EXPECT_EQ(Err(),
-            "bad.XR6: błąd: wpis 2, bajt 582: pole number zawiera znak inny niż cyfra (0x41)\n"
-            "missing.XR6: błąd: nie można odczytać pliku: open missing.XR6: No such file or directory\n");
+            "bad.XR6: error: entry 2, byte 582: field number holds a character other than a digit (0x41)\n"
+            "missing.XR6: error: cannot read the file: open missing.XR6: No such file or directory\n");
   EXPECT_EQ(Out(), "") << "--quiet: no summary";
 }
 
@@ -111,22 +111,22 @@ TEST_F(InspectCommandTest, SaysOfAnInvalidFileWhatItFoundBeforeTheError) {
   inputs["short.XR6"] = Bytes(100);
   EXPECT_EQ(Run({"Rozmowy.XA6", "short.XR6"}), kInspectInvalid);
   EXPECT_EQ(Out(),
-            "Rozmowy.XA6: niepoprawny\n"
-            "  format: plik z nagraniami\n"
-            "  poprawne wpisy przed błędem: 0\n"
-            "short.XR6: niepoprawny\n"
-            "  format: nie rozpoznany\n"
-            "  poprawne wpisy przed błędem: 0\n");
+            "Rozmowy.XA6: invalid\n"
+            "  format: file with recordings\n"
+            "  valid entries before the error: 0\n"
+            "short.XR6: invalid\n"
+            "  format: not recognised\n"
+            "  valid entries before the error: 0\n");
   EXPECT_EQ(Err(),
-            "Rozmowy.XA6: błąd: wpis 1, bajt 658: plik kończy się w środku nagrania: brakuje 21345 z 21491 bajtów\n"
-            "short.XR6: błąd: wpis 1, bajt 100: plik kończy się w środku pierwszego rekordu (100 z 512 bajtów)\n");
+            "Rozmowy.XA6: error: entry 1, byte 658: the file ends inside a recording: 21345 of its 21491 bytes are missing\n"
+            "short.XR6: error: entry 1, byte 100: the file ends inside its first record (100 of 512 bytes)\n");
 }
 
 TEST_F(InspectCommandTest, AFileThatCannotBeReadToItsEndIsAnError) {
   inputs["Rozmowy.XA6"] = with_recordings_;
   files.fail_read_at = 2000;
   EXPECT_EQ(Run({"Rozmowy.XA6"}), kInspectInvalid);
-  EXPECT_EQ(Err(), "Rozmowy.XA6: błąd: nie można odczytać pliku: read at offset 2000: injected failure\n");
+  EXPECT_EQ(Err(), "Rozmowy.XA6: error: cannot read the file: read at offset 2000: injected failure\n");
 }
 
 TEST_F(InspectCommandTest, ANameThatSaysTheOtherFormatIsWorthAWarningOnly) {
@@ -135,9 +135,9 @@ TEST_F(InspectCommandTest, ANameThatSaysTheOtherFormatIsWorthAWarningOnly) {
   inputs["empty.XR6"] = {};
   EXPECT_EQ(Run({"--quiet", "calls.XA6", "Rozmowy.xr6", "empty.XR6"}), kInspectValid);
   EXPECT_EQ(Err(),
-            "calls.XA6: uwaga: nazwa wskazuje plik z nagraniami, a zawartość to plik bez nagrań\n"
-            "Rozmowy.xr6: uwaga: nazwa wskazuje plik bez nagrań, a zawartość to plik z nagraniami\n"
-            "empty.XR6: uwaga: plik jest pusty, a plik bez nagrań ma co najmniej jeden rekord\n");
+            "calls.XA6: warning: the name says file with recordings, but the content is file without recordings\n"
+            "Rozmowy.xr6: warning: the name says file without recordings, but the content is file with recordings\n"
+            "empty.XR6: warning: the file is empty, and a file without recordings has at least one record\n");
 }
 
 TEST_F(InspectCommandTest, AnExportToStandardOutputMovesTheSummaryToStandardError) {
@@ -148,7 +148,7 @@ TEST_F(InspectCommandTest, AnExportToStandardOutputMovesTheSummaryToStandardErro
             "odd_digit,recording_length\n"
             "Rozmowy.XR6,1,0,0,2004-03-07T14:05:00,12,345,123456789,,,17,0,0,0,0\n"
             "Rozmowy.XR6,2,512,3,2004-03-07T14:05:00,12,345,19123,,4567,17,0,0,9,0\n");
-  EXPECT_EQ(Err().rfind("Rozmowy.XR6: poprawny\n", 0), 0u) << Err();
+  EXPECT_EQ(Err().rfind("Rozmowy.XR6: valid\n", 0), 0u) << Err();
 }
 
 TEST_F(InspectCommandTest, AnExportFileIsWrittenOnlyWhenEveryFileIsSound) {
@@ -159,13 +159,13 @@ TEST_F(InspectCommandTest, AnExportFileIsWrittenOnlyWhenEveryFileIsSound) {
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
   EXPECT_NE(all.find("{\"file\":\"b.XA6\",\"entry\":1,\"offset\":0,\"kind\":1,"), std::string::npos) << all;
   EXPECT_TRUE(files.open_paths.empty()) << "closed";
-  EXPECT_NE(Out().find("b.XA6: poprawny"), std::string::npos) << "the summary stays on standard output";
+  EXPECT_NE(Out().find("b.XA6: valid"), std::string::npos) << "the summary stays on standard output";
 
   inputs["b.XA6"].pop_back();
   EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kInspectInvalid);
   EXPECT_EQ(File("all.jsonl"), all) << "the previous export stays as it was";
   EXPECT_FALSE(files.files.contains(TemporaryPathFor("all.jsonl")));
-  EXPECT_NE(Err().find("all.jsonl: plik eksportu nie został zapisany"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("all.jsonl: the export file was not written"), std::string::npos) << Err();
 }
 
 TEST_F(InspectCommandTest, AnExportThatCannotBeWrittenIsAnErrorAndIsRemoved) {
@@ -173,7 +173,7 @@ TEST_F(InspectCommandTest, AnExportThatCannotBeWrittenIsAnErrorAndIsRemoved) {
   files.fail_close = true;
   EXPECT_EQ(Run({"--csv", "--output", "a.csv", "a.XR6"}), kInspectInvalid);
   EXPECT_FALSE(files.files.contains("a.csv"));
-  EXPECT_NE(Err().find("a.csv: błąd: nie można zapisać eksportu"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("a.csv: error: cannot write the export"), std::string::npos) << Err();
 }
 
 TEST_F(InspectCommandTest, ExtractsRecordingsIntoTheDirectoryItMakes) {
@@ -182,11 +182,11 @@ TEST_F(InspectCommandTest, ExtractsRecordingsIntoTheDirectoryItMakes) {
   EXPECT_EQ(files.directories, std::set<std::string>{"wav"});
   ASSERT_TRUE(files.files.contains("wav/00001_19123.wav"));
   EXPECT_EQ(files.files.at("wav/00001_19123.wav").size(), 46u + 21445u + 1u);
-  EXPECT_NE(Out().find("wyodrębniono nagrań: 1 do wav\n"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("recordings extracted: 1, into wav\n"), std::string::npos) << Out();
 
   files.fail_make_directory = true;
   EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectInvalid);
-  EXPECT_EQ(Err(), "wav: błąd: nie można utworzyć katalogu nagrań: mkdir wav: injected failure\n");
+  EXPECT_EQ(Err(), "wav: error: cannot create the directory of recordings: mkdir wav: injected failure\n");
 }
 
 // An export that replaced its own input would lose it: the same file under
@@ -303,14 +303,14 @@ TEST(InspectBinaryTest, ExitsWith0WhenValid1WhenInvalidAnd2OnBadUsage) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   EXPECT_EQ(run("good.XR6"), 0);
-  EXPECT_EQ(read("out").rfind("good.XR6: poprawny\n", 0), 0u) << read("out");
+  EXPECT_EQ(read("out").rfind("good.XR6: valid\n", 0), 0u) << read("out");
   EXPECT_EQ(run("good.XR6 cut.XR6"), 1);
   EXPECT_EQ(read("err"),
-            "cut.XR6: błąd: wpis 1, bajt 500: plik kończy się w środku pierwszego rekordu (500 z 512 bajtów)\n");
+            "cut.XR6: error: entry 1, byte 500: the file ends inside its first record (500 of 512 bytes)\n");
   EXPECT_EQ(run("--csv < good.XR6 -"), 0);
   EXPECT_EQ(read("out").rfind("file,entry,", 0), 0u) << "the standard input, exported: " << read("out");
   EXPECT_EQ(run("--frobnicate good.XR6"), 2);
-  EXPECT_EQ(read("err"), "kolvento-inspect: nieznana opcja '--frobnicate' (zobacz --help)\n");
+  EXPECT_EQ(read("err"), "kolvento-inspect: unknown option '--frobnicate' (see --help)\n");
   EXPECT_EQ(run(""), 2);
 }
 

@@ -99,34 +99,34 @@ struct RefusedCase {
 
 TEST(InspectOptionsTest, RefusedCommandLinesSayWhy) {
   const RefusedCase cases[] = {
-      {"no file", {}, "nie podano pliku do sprawdzenia (zobacz --help)"},
-      {"only options", {"--quiet", "--csv"}, "nie podano pliku do sprawdzenia (zobacz --help)"},
-      {"two export formats", {"--csv", "--json", "f"}, "opcje --csv i --json wykluczają się"},
-      {"a verdict format other than json", {"--verdict", "xml", "f"}, "nieznany format werdyktu 'xml': dozwolony json"},
+      {"no file", {}, "no file to check was given (see --help)"},
+      {"only options", {"--quiet", "--csv"}, "no file to check was given (see --help)"},
+      {"two export formats", {"--csv", "--json", "f"}, "options --csv and --json exclude each other"},
+      {"a verdict format other than json", {"--verdict", "xml", "f"}, "unknown verdict format 'xml': json is allowed"},
       {"verdicts and an export both on stdout",
        {"--verdict", "json", "--csv", "f"},
-       "werdykt JSON i eksport nie zmieszczą się razem na standardowym wyjściu: podaj --output"},
-      {"an export file without a format", {"--output", "o.csv", "f"}, "opcja --output wymaga --csv albo --json"},
+       "the JSON verdict and the export do not both fit on the standard output: give --output"},
+      {"an export file without a format", {"--output", "o.csv", "f"}, "option --output needs --csv or --json"},
       {"extraction from two files",
        {"--extract-wav", "wav", "a.XA6", "b.XA6"},
-       "opcja --extract-wav przyjmuje tylko jeden plik rozmów"},
-      {"PCM with nothing to extract", {"--pcm", "f"}, "opcja --pcm wymaga --extract-wav"},
-      {"PCM with an export but no extraction", {"--csv", "--pcm", "f"}, "opcja --pcm wymaga --extract-wav"},
-      {"unknown option", {"--verbose", "f"}, "nieznana opcja '--verbose' (zobacz --help)"},
-      {"unknown short option", {"f", "-x"}, "nieznana opcja '-x' (zobacz --help)"},
-      {"output missing its value", {"f", "--output"}, "opcja --output wymaga wartości"},
-      {"short output missing its value", {"--csv", "f", "-o"}, "opcja -o wymaga wartości"},
-      {"extraction missing its directory", {"f", "--extract-wav"}, "opcja --extract-wav wymaga wartości"},
-      {"empty output name", {"--csv", "--output=", "f"}, "pusta nazwa w --output"},
+       "option --extract-wav takes only one call file"},
+      {"PCM with nothing to extract", {"--pcm", "f"}, "option --pcm needs --extract-wav"},
+      {"PCM with an export but no extraction", {"--csv", "--pcm", "f"}, "option --pcm needs --extract-wav"},
+      {"unknown option", {"--verbose", "f"}, "unknown option '--verbose' (see --help)"},
+      {"unknown short option", {"f", "-x"}, "unknown option '-x' (see --help)"},
+      {"output missing its value", {"f", "--output"}, "option --output needs a value"},
+      {"short output missing its value", {"--csv", "f", "-o"}, "option -o needs a value"},
+      {"extraction missing its directory", {"f", "--extract-wav"}, "option --extract-wav needs a value"},
+      {"empty output name", {"--csv", "--output=", "f"}, "an empty name in --output"},
       {"an empty output name does not take the next file",
        {"--csv", "--output=", "a.XR6", "b.XR6"},
-       "pusta nazwa w --output"},
-      {"empty directory name", {"--extract-wav=", "f"}, "pusta nazwa w --extract-wav"},
-      {"a value on a flag", {"--quiet=yes", "f"}, "opcja --quiet nie przyjmuje wartości"},
-      {"a true value on a flag", {"--csv=1", "f"}, "opcja --csv nie przyjmuje wartości"},
-      {"a false value on a flag", {"--json=false", "f"}, "opcja --json nie przyjmuje wartości"},
-      {"the standard input twice", {"-", "-"}, "standardowe wejście ('-') można podać tylko raz"},
-      {"an error after help still counts", {"--help", "--bogus"}, "nieznana opcja '--bogus' (zobacz --help)"},
+       "an empty name in --output"},
+      {"empty directory name", {"--extract-wav=", "f"}, "an empty name in --extract-wav"},
+      {"a value on a flag", {"--quiet=yes", "f"}, "option --quiet takes no value"},
+      {"a true value on a flag", {"--csv=1", "f"}, "option --csv takes no value"},
+      {"a false value on a flag", {"--json=false", "f"}, "option --json takes no value"},
+      {"the standard input twice", {"-", "-"}, "the standard input ('-') can be given only once"},
+      {"an error after help still counts", {"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
   };
   for (const RefusedCase& c : cases) {
     const ParsedInspectOptions parsed = ParseInspectOptions(c.args);
@@ -140,7 +140,7 @@ TEST(InspectOptionsTest, HelpNamesEveryOption) {
   for (const char* name : {"--csv", "--json", "--output", "--extract-wav", "--pcm", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
-  EXPECT_NE(help.find("Kod wyjścia: 0"), std::string::npos) << help;
+  EXPECT_NE(help.find("Exit status: 0"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -89,12 +89,12 @@ TEST(RoundTripTest, ScriptedCallsAreExportedFieldForField) {
 
   // 21445 + 56318 = 77763 samples, 9.720 s; the longest 56318, 7.040 s.
   EXPECT_EQ(DescribeSummary(with.walk.format, with.summary),
-            "  format: plik z nagraniami (jak Rozmowy.XA6)\n"
-            "  wpisy: 2\n"
-            "  rodzaje: 0: 1, 1: 1, 2: 0, 3: 0\n"
-            "  numery: 9 cyfr: 0, 13 cyfr (00...): 1, 5 cyfr (19...): 1\n"
-            "  daty: od 2004-03-07T14:05:00 do 2010-12-28T23:59:00\n"
-            "  nagrania: razem 9,720 s, najdłuższe 7,040 s\n");
+            "  format: file with recordings (like Rozmowy.XA6)\n"
+            "  entries: 2\n"
+            "  kinds: 0: 1, 1: 1, 2: 0, 3: 0\n"
+            "  numbers: 9 digits: 0, 13 digits (00...): 1, 5 digits (19...): 1\n"
+            "  dates: from 2004-03-07T14:05:00 to 2010-12-28T23:59:00\n"
+            "  recordings: 9.720 s in all, the longest 7.040 s\n");
 }
 
 TEST(RoundTripTest, CsvFileNamesAreQuotedWhenTheyMustBe) {

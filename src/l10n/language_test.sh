@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The terminal tools speak one language per message: English under LC_ALL=C,
+# Polish under a Polish locale (built here with localedef into a private
+# LOCPATH, so no root is needed). For each row of a table of failures (and a
+# few successes), the tools run under both locales; what they print must hold
+# the row's words in that language and nothing of the other one, the system's
+# reasons (strerror) and the numbers (a decimal comma in Polish) included.
+# Usage: language_test.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+cli=$build/kolvento-cli
+inspect=$build/kolvento-inspect
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/locales"
+if ! localedef -i pl_PL -f UTF-8 "$work/locales/pl_PL.UTF-8" 2>"$work/localedef.err"; then
+  # localedef warns on some systems and still writes the locale.
+  [[ -d $work/locales/pl_PL.UTF-8 ]] || {
+    cat "$work/localedef.err" >&2
+    echo "localedef could not make pl_PL.UTF-8 (Debian: locales)" >&2
+    exit 1
+  }
+fi
+
+cd "$work" || exit 1
+"$cli" --quiet --seed 7 --count 5 --recordings --dir . >/dev/null 2>&1 || { echo "no file to inspect" >&2; exit 1; }
+head -c 700 Rozmowy.XA6 >cut.XA6
+printf 'not a directory' >plain-file
+
+# Words that give a message away as Polish or as English. Option names
+# (--recordings), file names and the fields' own names are not words here.
+polish='ą|ć|ę|ł|ń|ó|ś|ź|ż|Ą|Ć|Ę|Ł|Ń|Ó|Ś|Ź|Ż|\bnie\b|\bplik|\bbłąd|\bopcj|\bwpis\b|\bbajt|\bbrak|\bzobacz\b|\buwaga\b|\bnagra'
+english='\bcannot\b|\berror\b|\boption|\bfile\b|\bfiles\b|\bthe\b|\bNo such\b|\bNot a\b|\bUsage\b|\bvalid\b|\binvalid\b|\bentry\b|\bentries\b|\bbyte\b|\bwarning\b|\brecordings\b|\bneeds\b|\bsee\b|\bgenerated\b|\bseed\b'
+
+failures=0
+# row NAME ENGLISH_WORDS POLISH_WORDS -- COMMAND...
+row() {
+  local name=$1 english_words=$2 polish_words=$3
+  shift 4
+  local language output words other
+  for language in C pl; do
+    if [[ $language == C ]]; then
+      output=$(env -u LANGUAGE -u LC_MESSAGES LC_ALL=C "$@" 2>&1)
+      words=$english_words
+      other=$polish
+    else
+      output=$(env -u LANGUAGE -u LC_MESSAGES LOCPATH="$work/locales" LC_ALL=pl_PL.UTF-8 "$@" 2>&1)
+      words=$polish_words
+      other=$english
+    fi
+    # What is not a word of either language: options, names of files and fields.
+    local words_only
+    words_only=$(sed -E 's/--?[a-z][a-z0-9-]*//g; s/[A-Za-z0-9_.]+\.(XR6|XA6|csv|jsonl|ctm)//g; s/plain-file[^ :]*//g;
+      s/\b(number|kind|recording_length|Rozmowy)\b//g' <<<"$output")
+    if ! grep -qF -- "$words" <<<"$output"; then
+      echo "FAIL: $name ($language): \"$words\" is missing from:" >&2
+      echo "$output" >&2
+      failures=$((failures + 1))
+    elif grep -qP -- "$other" <<<"$words_only"; then
+      echo "FAIL: $name ($language): words of the other language in:" >&2
+      echo "$output" >&2
+      grep -oP -- "$other" <<<"$words_only" | sort -u | sed 's/^/  /' >&2
+      failures=$((failures + 1))
+    else
+      echo "ok: $name ($language): $(head -1 <<<"$output")"
+    fi
+  done
+}
+
+row "inspector: unknown option" "unknown option '--bogus'" "nieznana opcja '--bogus'" -- "$inspect" --bogus
+row "inspector: two export formats" "exclude each other" "wykluczają się" -- "$inspect" --csv --json x.XR6
+row "inspector: a file that is not there, in the system's words" \
+  "cannot read the file: cannot open gone.XR6: No such file or directory" \
+  "nie można odczytać pliku: nie można otworzyć gone.XR6: Nie ma takiego pliku ani katalogu" -- "$inspect" gone.XR6
+row "inspector: a file cut short" "the file ends inside a recording" "plik kończy się w środku nagrania" -- \
+  "$inspect" cut.XA6
+row "inspector: an export that cannot be created" "cannot create the export file" \
+  "nie można utworzyć pliku eksportu" -- "$inspect" --csv -o plain-file/out.csv Rozmowy.XA6
+row "inspector: the summary, seconds with the locale's decimal mark" " s in all, the longest " \
+  " s, najdłuższe " -- "$inspect" Rozmowy.XA6
+row "inspector: --help, CLI11's frame included" "Usage: kolvento-inspect [OPTIONS] FILE..." \
+  "Użycie: kolvento-inspect [OPCJE] PLIK..." -- "$inspect" --help
+
+# Numbers in messages follow the locale: the summary's seconds.
+summary_c=$(env -u LANGUAGE LC_ALL=C "$inspect" Rozmowy.XA6 | grep -E '[0-9]\.[0-9]{3} s')
+summary_pl=$(env -u LANGUAGE LOCPATH="$work/locales" LC_ALL=pl_PL.UTF-8 "$inspect" Rozmowy.XA6 | grep -E '[0-9],[0-9]{3} s')
+if [[ -z $summary_c || -z $summary_pl ]]; then
+  echo "FAIL: the summary's seconds: C '$summary_c', Polish '$summary_pl'" >&2
+  failures=$((failures + 1))
+fi
+# Numbers written for machines do not: the export is the same in both.
+if ! cmp -s <(LC_ALL=C "$inspect" --json Rozmowy.XA6 2>/dev/null) \
+  <(LOCPATH="$work/locales" LC_ALL=pl_PL.UTF-8 "$inspect" --json Rozmowy.XA6 2>/dev/null); then
+  echo "FAIL: the JSON export differs with the locale" >&2
+  failures=$((failures + 1))
+fi
+
+[[ $failures -eq 0 ]] && echo "all rows whole in one language" && exit 0
+echo "$failures failures" >&2
+exit 1
