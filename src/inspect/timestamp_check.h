@@ -18,7 +18,7 @@ struct CallTime {
 struct TimestampVerdict {
   std::optional<CallTime> time;       // set when the timestamp keeps every promise
   Rule rule = Rule::kTimestampRange;  // otherwise the promise it breaks,
-  std::string problem;                // and how, in Polish
+  std::string problem;                // and how, in the user's language
 };
 
 // Checks that `ole_date` is the timestamp of a whole minute on a day 1..28

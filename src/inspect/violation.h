@@ -89,7 +89,7 @@ struct Violation {
   Rule rule;
   std::uint64_t entry;   // the entry's place among the file's entries, from 1
   std::uint64_t offset;  // file offset of the first byte that breaks the rule
-  std::string message;   // what is wrong, in Polish, with the values found
+  std::string message;   // what is wrong, in the user's language, with the values found
 };
 
 // A byte as the messages show it: "0x41".
