@@ -55,7 +55,7 @@ TEST_F(CliTest, FullDiskExitsOneAndKeepsThePreviousFile) {
       ::setrlimit(RLIMIT_FSIZE, &file_size);
     });
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("Nie można zapisać pliku."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Cannot write the file."), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadAll(Work(c.file)), "the previous file");
     EXPECT_EQ(Names(Work("")), std::vector<std::string>{c.file}) << "no temporary file is left";
@@ -76,7 +76,7 @@ TEST_F(CliTest, TwoRunsOnOneFileOnlyOneProceeds) {
   const Finished first_done = Wait(first, "first");
 
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_NE(second.err.find("Nie można utworzyć pliku."), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("Cannot create the file."), std::string::npos) << second.err;
   EXPECT_EQ(first_done.exit_code, 0) << first_done.err;
 
   // The first was frozen mid-run, and its file is the whole file of its seed.

@@ -191,7 +191,7 @@ TEST(CliOptionsTest, HelpNamesEveryOption) {
        {"--count", "--recordings", "--dir", "--output", "--seed", "--part", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
-  EXPECT_NE(help.find("Kod wyjścia: 0"), std::string::npos) << help;
+  EXPECT_NE(help.find("Exit status: 0"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ using Log = std::vector<std::string>;
 
 const std::string kPlainPath = "./Rozmowy.XR6";
 const std::string kRecordingsPath = "./Rozmowy.XA6";
-const std::string kDone = "info [Kolvento – ziarno 1] Plik wygenerowany.";  // seed 1, Plain()'s
-const std::string kCannotCreate = "error [Błąd] Nie można utworzyć pliku.";
-const std::string kCannotWrite = "error [Błąd] Nie można zapisać pliku.";
+const std::string kDone = "info [Kolvento – seed 1] File generated.";  // seed 1, Plain()'s
+const std::string kCannotCreate = "error [Error] Cannot create the file.";
+const std::string kCannotWrite = "error [Error] Cannot write the file.";
 
 RunSettings Plain(int count, std::uint32_t seed = 1) {
   RunSettings settings;
@@ -241,11 +241,11 @@ TEST(GenerationRunTest, CompletionCaptionTellsTheSeedThatRemakesTheFile) {
   RunSettings settings;
   settings.count = 30;
   GenerationRun(settings, services, first);
-  const std::string prefix = "info [Kolvento – ziarno ";
+  const std::string prefix = "info [Kolvento – seed ";
   const std::string& box = services.log.back();
   ASSERT_EQ(box.rfind(prefix, 0), 0u) << box;
   const std::string seed = box.substr(prefix.size(), box.find(']') - prefix.size());
-  ASSERT_EQ(box, prefix + seed + "] Plik wygenerowany.");
+  ASSERT_EQ(box, prefix + seed + "] File generated.");
   settings.seed = static_cast<std::uint32_t>(std::stoul(seed));
   GenerationRun(settings, services, again);
   EXPECT_EQ(first.files.at(kPlainPath), again.files.at(kPlainPath));

@@ -16,14 +16,13 @@
 #include "ui/caption_placement.h"
 #include "ui/count_spin_box.h"
 #include "ui/run_input_guard.h"
+#include "ui/window_texts.h"
 
 namespace kolvento {
 namespace {
 
 // The window was laid out in pixels at 96 dpi; Qt scales it on other screens.
 constexpr QSize kClientSize(428, 73);
-
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // An 8-point humanist sans, close in size and width to the font the layout
 // was made for: in it "Ile rozmów ?" fits the label's 60 px and keeps the
@@ -124,11 +123,12 @@ void TForm1::EnableWindow() {
 void TForm1::HandlePendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TForm1::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  // The run says which message it means; the window has its own Polish words for it.
   if (message_shower_) {
-    message_shower_(FromUtf8(text), FromUtf8(caption), icon);
+    message_shower_(WindowText(text), WindowText(caption), icon);
     return;
   }
-  ShowMessageBox(FromUtf8(text), FromUtf8(caption), icon);
+  ShowMessageBox(WindowText(text), WindowText(caption), icon);
 }
 
 void TForm1::ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon) {

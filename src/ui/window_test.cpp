@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,11 +28,13 @@
 
 #include "platform/fake_file_system.h"
 #include "run/generation_run.h"
+#include "run/run_texts.h"
 #include "test_support/fake_window_services.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"
 #include "ui/quit_signals.h"
 #include "ui/window_test.h"
+#include "ui/window_texts.h"
 
 using kolvento::MessageIcon;
 using kolvento::TForm1;
@@ -626,6 +629,31 @@ void WindowTest::countContextMenuIsPolish() {
   const QStringList polish{"&Cofnij", "&Przywróć",         "W&ytnij",       "S&kopiuj",   "&Wklej",
                            "Usuń",    "&Zaznacz wszystko", "Krok do &góry", "Krok w &dół"};
   QCOMPARE(entries, polish);
+}
+
+// The Polish the window shows for each of a run's messages is the Polish that
+// the terminal tools' catalog gives for it: one set of words.
+void WindowTest::windowWordsAreTheCatalogs() {
+  QFile po(QStringLiteral(KOLVENTO_PO_FILE));
+  QVERIFY(po.open(QIODevice::ReadOnly | QIODevice::Text));
+  QHash<QString, QString> catalog;  // the one-line entries are enough here
+  const QRegularExpression entry(QStringLiteral("msgid \"(.*)\"\nmsgstr \"(.*)\"\n"));
+  const QString text = QString::fromUtf8(po.readAll());
+  for (auto match = entry.globalMatch(text); match.hasNext();) {
+    const QRegularExpressionMatch found = match.next();
+    catalog.insert(found.captured(1), found.captured(2));
+  }
+  for (const char* run_text : {kolvento::texts::kErrorCaption, kolvento::texts::kCannotCreate,
+                               kolvento::texts::kCannotWrite, kolvento::texts::kDone}) {
+    QVERIFY2(catalog.contains(QString::fromUtf8(run_text)), run_text);
+    QCOMPARE(kolvento::WindowText(run_text), catalog.value(QString::fromUtf8(run_text)));
+  }
+  const QString with_seed = QString::fromUtf8(kolvento::texts::kDoneCaptionWithSeed);
+  QVERIFY(catalog.contains(with_seed));
+  const std::string caption =
+      QString(with_seed).replace(QStringLiteral("%u"), QStringLiteral("4294967295")).toStdString();
+  QCOMPARE(kolvento::WindowText(caption),
+           catalog.value(with_seed).replace(QStringLiteral("%u"), QStringLiteral("4294967295")));
 }
 
 // The session asks the program to quit in the middle of a run, or while its

@@ -54,6 +54,7 @@ class WindowTest : public QObject {
   void realMessageBoxes_data();
   void realMessageBoxes();
   void countContextMenuIsPolish();
+  void windowWordsAreTheCatalogs();
   void quitDuringRunTakesEffectAfterTheBox_data();
   void quitDuringRunTakesEffectAfterTheBox();
   void signalToQuit_data();
