@@ -82,6 +82,15 @@ row "inspector: the summary, seconds with the locale's decimal mark" " s in all,
 row "inspector: --help, CLI11's frame included" "Usage: kolvento-inspect [OPTIONS] FILE..." \
   "Użycie: kolvento-inspect [OPCJE] PLIK..." -- "$inspect" --help
 
+row "cli: a count out of range" "invalid count of calls '0'" "nieprawidłowa liczba rozmów '0'" -- "$cli" --count 0
+row "cli: unknown option" "unknown option '--bogus'" "nieznana opcja '--bogus'" -- "$cli" --bogus
+row "cli: a value option at the end" "option --seed needs a value" "opcja --seed wymaga wartości" -- "$cli" --seed
+row "cli: a file that cannot be created, in the system's words" "Cannot create the file." \
+  "Nie można utworzyć pliku." -- "$cli" --count 3 --dir plain-file
+row "cli: the system's reason" "Not a directory" "Nie jest katalogiem" -- "$cli" --count 3 --dir plain-file
+row "cli: a file written" "File generated." "Plik wygenerowany." -- "$cli" --count 3 --seed 1
+row "cli: --help, CLI11's frame included" "Usage: kolvento-cli [OPTIONS]" "Użycie: kolvento-cli [OPCJE]" -- "$cli" --help
+
 # Numbers in messages follow the locale: the summary's seconds.
 summary_c=$(env -u LANGUAGE LC_ALL=C "$inspect" Rozmowy.XA6 | grep -E '[0-9]\.[0-9]{3} s')
 summary_pl=$(env -u LANGUAGE LOCPATH="$work/locales" LC_ALL=pl_PL.UTF-8 "$inspect" Rozmowy.XA6 | grep -E '[0-9],[0-9]{3} s')
