@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,13 @@ int Main(int argc, char** argv) {
 
   switch (outcome.result) {
     case RunResult::kCompleted:
+      if (!options.quiet && !options.settings.to_standard_output) {
+        // Where the file is, in full: the run may have started far from here.
+        std::error_code error;
+        const std::filesystem::path written = std::filesystem::absolute(outcome.path, error).lexically_normal();
+        std::printf("%s\n",
+                    FormatMessage(Tr("Written to %s"), (error ? outcome.path : written.string()).c_str()).c_str());
+      }
       return 0;
     case RunResult::kCreateFailed:
     case RunResult::kWriteFailed:
