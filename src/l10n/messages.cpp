@@ -1,8 +1,8 @@
 #include "l10n/messages.h"
 
 #include <libintl.h>
-#include <locale.h>
 
+#include <clocale>  // also POSIX's newlocale and uselocale
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
