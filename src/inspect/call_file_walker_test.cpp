@@ -244,7 +244,8 @@ TEST(CallFileWalkerTest, ReportsTheBrokenByteNearestTheStartOfTheFirstBrokenEntr
   ASSERT_TRUE(result.violation);
   EXPECT_EQ(result.violation->rule, Rule::kReservedByte);
   EXPECT_EQ(result.violation->offset, 517u);
-  EXPECT_EQ(DescribeViolation(*result.violation), "entry 2, byte 517: reserved byte 5 of the record is not zero (0x01)");
+  EXPECT_EQ(DescribeViolation(*result.violation),
+            "entry 2, byte 517: reserved byte 5 of the record is not zero (0x01)");
 }
 
 // Every prefix of a sound file ends on an entry boundary, and is then a sound

@@ -117,9 +117,10 @@ TEST_F(InspectCommandTest, SaysOfAnInvalidFileWhatItFoundBeforeTheError) {
             "short.XR6: invalid\n"
             "  format: not recognised\n"
             "  valid entries before the error: 0\n");
-  EXPECT_EQ(Err(),
-            "Rozmowy.XA6: error: entry 1, byte 658: the file ends inside a recording: 21345 of its 21491 bytes are missing\n"
-            "short.XR6: error: entry 1, byte 100: the file ends inside its first record (100 of 512 bytes)\n");
+  EXPECT_EQ(
+      Err(),
+      "Rozmowy.XA6: error: entry 1, byte 658: the file ends inside a recording: 21345 of its 21491 bytes are missing\n"
+      "short.XR6: error: entry 1, byte 100: the file ends inside its first record (100 of 512 bytes)\n");
 }
 
 TEST_F(InspectCommandTest, AFileThatCannotBeReadToItsEndIsAnError) {

@@ -140,16 +140,14 @@ TEST_F(SpeechLabelFilesTest, LabelFilesThatCannotBeWrittenAreNotLeftBehindAndThe
     EXPECT_EQ(Manifest(), manifest_before) << "the previous manifest stays as it was";
     EXPECT_EQ(Alignment(), alignment_before);
     EXPECT_TRUE(NoTemporaryFileLeft());
-    EXPECT_EQ(
-        files.Text("/dev/stderr").rfind("wav: error: cannot write manifest.jsonl and alignment.ctm: ", 0), 0u)
+    EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot write manifest.jsonl and alignment.ctm: ", 0), 0u)
         << files.Text("/dev/stderr");
   }
 
   files = FakeFileSystem();
   files.fail_create = true;
   EXPECT_EQ(Extract(two_recordings_), kInspectInvalid);
-  EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot create manifest.jsonl and alignment.ctm: ", 0),
-            0u)
+  EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot create manifest.jsonl and alignment.ctm: ", 0), 0u)
       << files.Text("/dev/stderr");
   EXPECT_FALSE(files.files.contains("wav/00001_19123.wav")) << "nothing is extracted without its labels";
 }
