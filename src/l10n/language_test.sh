@@ -91,6 +91,11 @@ row "cli: the system's reason" "Not a directory" "Nie jest katalogiem" -- "$cli"
 row "cli: a file written" "File generated." "Plik wygenerowany." -- "$cli" --count 3 --seed 1
 row "cli: --help, CLI11's frame included" "Usage: kolvento-cli [OPTIONS]" "Użycie: kolvento-cli [OPCJE]" -- "$cli" --help
 
+if [[ -x $build/kolvento ]]; then
+  row "window program without a display: its one line" "no display to open the window on" \
+    "nie ma ekranu, na którym można otworzyć okno" -- env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$build/kolvento"
+fi
+
 # Numbers in messages follow the locale: the summary's seconds.
 summary_c=$(env -u LANGUAGE LC_ALL=C "$inspect" Rozmowy.XA6 | grep -E '[0-9]\.[0-9]{3} s')
 summary_pl=$(env -u LANGUAGE LOCPATH="$work/locales" LC_ALL=pl_PL.UTF-8 "$inspect" Rozmowy.XA6 | grep -E '[0-9],[0-9]{3} s')

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "l10n/messages.h"
+
 namespace kolvento {
 namespace {
 
+// A line for the terminal, so in the terminal tools' language (the window
+// itself is Polish whatever the locale).
 [[noreturn]] void ExitForWantOfDisplay() {
-  std::fputs("kolvento: no display to open the window on; in a terminal, use kolvento-cli\n", stderr);
+  UseUserLanguage();
+  std::fprintf(stderr, "%s\n", Tr("kolvento: no display to open the window on; in a terminal, use kolvento-cli"));
   std::fflush(stderr);
   // Qt is half made here; nothing of it may run at exit.
   std::_Exit(1);
