@@ -8,18 +8,18 @@
 namespace kolvento::cli {
 namespace {
 
-// "Ziarno: N\n" -> N.
+// "Seed: N\n" -> N.
 std::string SeedIn(const std::string& err) {
   std::smatch seed;
-  if (!std::regex_search(err, seed, std::regex("^Ziarno: (\\d+)\n"))) return {};
+  if (!std::regex_search(err, seed, std::regex("^Seed: (\\d+)\n"))) return {};
   return seed[1];
 }
 
-TEST_F(CliTest, WritesTheFileAndTellsTheSeed) {
+TEST_F(CliTest, WritesTheFileAndTellsTheSeedAndWhereTheFileIs) {
   const Finished run = Run({"--count", "3", "--seed", "1"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "Plik wygenerowany.\n");
-  EXPECT_EQ(run.err, "Ziarno: 1\n") << "the seed, and no progress noise when stderr is not a terminal";
+  EXPECT_EQ(run.out, "File generated.\nWritten to " + fs::weakly_canonical(Work("Rozmowy.XR6")).string() + "\n");
+  EXPECT_EQ(run.err, "Seed: 1\n") << "the seed, and no progress noise when stderr is not a terminal";
   EXPECT_EQ(fs::file_size(Work("Rozmowy.XR6")), 3u * 512);
 }
 
@@ -40,15 +40,15 @@ TEST_F(CliTest, TheSeedLineIsOnStandardErrorUnlessQuietAndGiven) {
     const char* err;  // a regular expression
   };
   const Case cases[] = {
-      {"given", {"--count", "2", "--seed", "7"}, "Plik wygenerowany\\.\n", "Ziarno: 7\n"},
-      {"from the clock", {"--count", "2"}, "Plik wygenerowany\\.\n", "Ziarno: \\d+\n"},
+      {"given", {"--count", "2", "--seed", "7"}, "File generated\\.\nWritten to /.*/Rozmowy\\.XR6\n", "Seed: 7\n"},
+      {"from the clock", {"--count", "2"}, "File generated\\.\nWritten to /.*/Rozmowy\\.XR6\n", "Seed: \\d+\n"},
       {"quiet, given: it can be made again from the command line", {"-q", "--count", "2", "--seed", "7"}, "", ""},
-      {"quiet, from the clock: the one way to make it again", {"-q", "--count", "2"}, "", "Ziarno: \\d+\n"},
+      {"quiet, from the clock: the one way to make it again", {"-q", "--count", "2"}, "", "Seed: \\d+\n"},
       {"the file on stdout: everything else on stderr",
        {"--count", "2", "--seed", "7", "-o", "-"},
        "[^]{1024}",
-       "Ziarno: 7\nPlik wygenerowany\\.\n"},
-      {"the file on stdout, quiet, from the clock", {"-q", "--count", "2", "-o", "-"}, "[^]{1024}", "Ziarno: \\d+\n"},
+       "Seed: 7\nFile generated\\.\n"},
+      {"the file on stdout, quiet, from the clock", {"-q", "--count", "2", "-o", "-"}, "[^]{1024}", "Seed: \\d+\n"},
   };
   for (const Case& c : cases) {
     const Finished run = Run(c.args);
@@ -109,8 +109,7 @@ TEST_F(CliTest, StandardOutputOnATerminalIsRefused) {
     ::dup2(terminal, STDOUT_FILENO);
   });
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err,
-            "kolvento-cli: standardowe wyjście to terminal: -o - wymaga potoku albo przekierowania do pliku\n");
+  EXPECT_EQ(run.err, "kolvento-cli: the standard output is a terminal: -o - needs a pipe or a redirection to a file\n");
   EXPECT_TRUE(fs::is_empty(dir_ / "work"));
 }
 
@@ -136,7 +135,7 @@ TEST_F(CliTest, UncreatableFileExitsOneWithOneLine) {
   for (const Case& c : cases) {
     const Finished run = Run(c.args);
     EXPECT_EQ(run.exit_code, 1) << c.comment;
-    EXPECT_EQ(run.err.rfind("kolvento-cli: Nie można utworzyć pliku. (", 0), 0u) << c.comment << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("kolvento-cli: Cannot create the file. (", 0), 0u) << c.comment << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.comment << ": " << run.err;
     EXPECT_EQ(run.out, "");
   }
@@ -154,7 +153,7 @@ TEST_F(CliTest, StandardOutputPipedIntoTheInspectorGivesTheFilesVerdict) {
     EXPECT_EQ(from_pipe.exit_code, 0) << from_pipe.err;
     EXPECT_EQ(from_pipe.out.substr(from_pipe.out.find(':')), from_file.out.substr(from_file.out.find(':')))
         << "the same verdict and summary, under another name";
-    EXPECT_NE(from_file.out.find("poprawny"), std::string::npos) << from_file.out;
+    EXPECT_NE(from_file.out.find(": valid\n"), std::string::npos) << from_file.out;
   }
 }
 
@@ -196,7 +195,7 @@ TEST_F(CliTest, TerminatedRunExits143AndRemovesTheFile) {
   });
   EXPECT_EQ(run.exit_code, 143) << run.err;
   EXPECT_FALSE(SeedIn(run.err).empty()) << "an interrupted run still told its seed: " << run.err;
-  EXPECT_NE(run.err.find("przerwano"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(Work("Rozmowy.XR6")));
 }
 

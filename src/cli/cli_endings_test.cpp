@@ -73,7 +73,7 @@ TEST_F(CliEndingsTest, EveryEndingLeavesThePreviousFileAndTheNextRunOnlyItsOwn) 
           ::setrlimit(RLIMIT_FSIZE, &limit);
         });
         EXPECT_EQ(run.exit_code, 1);
-        EXPECT_NE(run.err.find("Nie można zapisać pliku."), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Cannot write the file."), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(Temporary(final_path)));
       } else {
         pid_t child = -1;
@@ -91,7 +91,7 @@ TEST_F(CliEndingsTest, EveryEndingLeavesThePreviousFileAndTheNextRunOnlyItsOwn) 
           EXPECT_TRUE(fs::exists(Temporary(final_path))) << "a killed run cannot clean up";
         } else {
           EXPECT_EQ(run.exit_code, 128 + ending.signal) << run.err;
-          EXPECT_NE(run.err.find("przerwano"), std::string::npos) << run.err;
+          EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
           EXPECT_FALSE(fs::exists(Temporary(final_path)));
         }
       }
@@ -132,7 +132,7 @@ TEST_F(CliEndingsTest, AReadOnlyFileIsNotReplaced) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(97);
   });
   EXPECT_EQ(run.exit_code, 1) << run.err;
-  EXPECT_NE(run.err.find("Nie można utworzyć pliku."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Cannot create the file."), std::string::npos) << run.err;
   EXPECT_EQ(ReadAll(Work("Rozmowy.XR6")), "read-only");
   EXPECT_EQ(Names(Work("")), std::vector<std::string>{"Rozmowy.XR6"});
 }

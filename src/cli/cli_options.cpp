@@ -27,44 +27,44 @@ struct Given {
 // kolvento-cli's options, each storing into `options`.
 void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
   RunSettings& settings = options.settings;
-  line.AddValue("--count", "N", texts::kCountHelp, [&](std::string_view value) {
+  line.AddValue("--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
     const auto count = ReadDecimal(value, kMinCount, kMaxCliCount);
     if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str());
     settings.count = static_cast<int>(*count);
     return std::string();
   });
-  line.AddFlag("--recordings", texts::kRecordingsHelp, [&] { settings.mode = OutputMode::kWithRecordings; });
-  line.AddValue("--dir", "KATALOG", texts::kDirectoryHelp, [&](std::string_view value) {
-    if (value.empty()) return std::string(texts::kEmptyDirectory);
+  line.AddFlag("--recordings", Tr(texts::kRecordingsHelp), [&] { settings.mode = OutputMode::kWithRecordings; });
+  line.AddValue("--dir", Tr("DIRECTORY"), Tr(texts::kDirectoryHelp), [&](std::string_view value) {
+    if (value.empty()) return std::string(Tr(texts::kEmptyDirectory));
     settings.directory = std::string(value);
     given.directory = true;
     return std::string();
   });
-  line.AddValue("-o,--output", "PLIK", texts::kOutputHelp, [&](std::string_view value) {
-    if (value.empty()) return std::string(texts::kEmptyOutput);
+  line.AddValue("-o,--output", Tr("FILE"), Tr(texts::kOutputHelp), [&](std::string_view value) {
+    if (value.empty()) return std::string(Tr(texts::kEmptyOutput));
     settings.to_standard_output = value == "-";
     settings.output_path = value == "-" ? std::string() : std::string(value);
     given.output = true;
     return std::string();
   });
-  line.AddValue("--seed", "S", texts::kSeedHelp, [&](std::string_view value) {
+  line.AddValue("--seed", "S", Tr(texts::kSeedHelp), [&](std::string_view value) {
     const auto seed = ReadDecimal(value, 0, UINT32_MAX);
     if (!seed) return texts::Fill(texts::kBadSeed, std::string(value).c_str());
     settings.seed = static_cast<std::uint32_t>(*seed);
     return std::string();
   });
-  line.AddValue("--part", "K/N", texts::kPartHelp, [&](std::string_view value) {
+  line.AddValue("--part", "K/N", Tr(texts::kPartHelp), [&](std::string_view value) {
     settings.part = ReadPart(value);
     if (!settings.part) return texts::Fill(texts::kBadPart, std::string(value).c_str());
     return std::string();
   });
-  line.AddFlag("-q,--quiet", texts::kQuietHelp, [&] { options.quiet = true; });
-  line.AddFlag("-h,--help", texts::kHelpHelp, [&] { options.show_help = true; });
-  line.AddFlag("-V,--version", texts::kVersionHelp, [&] { options.show_version = true; });
+  line.AddFlag("-q,--quiet", Tr(texts::kQuietHelp), [&] { options.quiet = true; });
+  line.AddFlag("-h,--help", Tr(texts::kHelpHelp), [&] { options.show_help = true; });
+  line.AddFlag("-V,--version", Tr(texts::kVersionHelp), [&] { options.show_version = true; });
 }
 
 CommandLineHelp Help() {
-  return {.usage = texts::kUsage, .description = texts::kDescription, .footer = texts::kFooter};
+  return {.usage = Tr(texts::kUsage), .description = Tr(texts::kDescription), .footer = Tr(texts::kFooter)};
 }
 
 }  // namespace
@@ -75,8 +75,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
   CommandLine line(Help());
   AddOptions(line, options, given);
   if (std::optional<std::string> error = line.Parse(args)) return {std::nullopt, std::move(*error)};
-  if (options.settings.part && !options.settings.seed) return {std::nullopt, texts::kPartWithoutSeed};
-  if (given.output && given.directory) return {std::nullopt, texts::kOutputAndDirectory};
+  if (options.settings.part && !options.settings.seed) return {std::nullopt, Tr(texts::kPartWithoutSeed)};
+  if (given.output && given.directory) return {std::nullopt, Tr(texts::kOutputAndDirectory)};
   return {options, {}};
 }
 

@@ -1,73 +1,75 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
-// Everything kolvento-cli says to its user, in one place, so that it can be
-// translated as a whole. printf formats: %s a text, %u a 32-bit number, %lld
-// a 64-bit one. The run's own messages ("Plik wygenerowany." and the errors)
-// are the run's, in run/run_texts.h.
+#include "l10n/messages.h"
+
+// Everything kolvento-cli says to its user, in one place: English messages of
+// the "kolvento" catalog, whose translations po/pl.po gives. printf formats:
+// %s a text, %u a 32-bit number, %lld a 64-bit one. The run's own messages
+// ("File generated." and the errors) are the run's, in run/run_texts.h.
 namespace kolvento::cli::texts {
 
 // --help.
-inline constexpr const char* kUsage = "kolvento-cli [OPCJE]";
+inline constexpr const char* kUsage = N_("kolvento-cli [OPTIONS]");
 inline constexpr const char* kDescription =
-    "Generuje plik losowych rozmów telefonicznych: \"Rozmowy.XR6\" (same rekordy)\n"
-    "albo, z --recordings, \"Rozmowy.XA6\" (rekordy rozmów rodzaju 0 i 1, każdy\n"
-    "z nagraniem numeru), w bieżącym katalogu, w --dir albo pod nazwą z --output.\n"
-    "Ziarno losowania trafia na standardowe wyjście błędów na początku przebiegu.\n";
+    N_("Generates a file of random telephone calls: \"Rozmowy.XR6\" (records only)\n"
+       "or, with --recordings, \"Rozmowy.XA6\" (the records of calls of kind 0 and 1,\n"
+       "each with its number's recording), in the current directory, in --dir or under\n"
+       "the name given to --output. The random seed goes to the standard error at the\n"
+       "start of the run.\n");
 inline constexpr const char* kFooter =
-    "Kod wyjścia: 0 plik gotowy, 1 nie można utworzyć lub zapisać pliku,\n"
-    "2 błędne wywołanie, 141 czytelnik standardowego wyjścia odszedł (strumień\n"
-    "urwany), 128 + numer sygnału przerwano (SIGINT 130, SIGTERM 143, SIGHUP 129,\n"
-    "SIGQUIT 131). Plik przerwanego lub nieudanego przebiegu nie powstaje: pod jego\n"
-    "nazwą zostaje to, co było tam wcześniej.\n";
+    N_("Exit status: 0 the file is written, 1 the file cannot be created or written,\n"
+       "2 bad usage, 141 the reader of the standard output went away (the stream is\n"
+       "cut short), 128 + the signal's number when interrupted (SIGINT 130, SIGTERM 143,\n"
+       "SIGHUP 129, SIGQUIT 131). An interrupted or failed run makes no file: its name\n"
+       "keeps what it held before.\n");
 
-inline constexpr const char* kCountHelp = "liczba rozmów, od 1 do 1000000000 (domyślnie 100)";
-inline constexpr const char* kRecordingsHelp = "plik z nagraniami \"Rozmowy.XA6\"";
-inline constexpr const char* kDirectoryHelp = "katalog pliku o domyślnej nazwie (domyślnie bieżący)";
+inline constexpr const char* kCountHelp = N_("calls to generate, 1 to 1000000000 (default 100)");
+inline constexpr const char* kRecordingsHelp = N_("the file with recordings, \"Rozmowy.XA6\"");
+inline constexpr const char* kDirectoryHelp =
+    N_("the directory of the file under its own name (default: the current one)");
 inline constexpr const char* kOutputHelp =
-    "zapisz plik pod tą nazwą; '-' to standardowe wyjście\n"
-    "(potok, FIFO albo plik, nigdy terminal)";
+    N_("write the file under this name; '-' is the standard output\n"
+       "(a pipe, a FIFO or a file, never a terminal)");
 inline constexpr const char* kSeedHelp =
-    "ziarno losowania, od 0 do 4294967295 (domyślnie z zegara);\n"
-    "to samo ziarno i ta sama liczba rozmów dają ten sam plik";
+    N_("the random seed, 0 to 4294967295 (default: from the clock);\n"
+       "the same seed and count give the same file");
 inline constexpr const char* kPartHelp =
-    "tylko część K z N pliku (wymaga --seed); części 1..N\n"
-    "połączone po kolei dają cały plik";
-inline constexpr const char* kQuietHelp = "bez paska postępu i komunikatów, poza błędami\ni ziarnem wziętym z zegara";
-inline constexpr const char* kHelpHelp = "ten opis";
-inline constexpr const char* kVersionHelp = "wersja programu";
+    N_("only part K of N of the file (needs --seed); parts 1..N\n"
+       "joined in order give the whole file");
+inline constexpr const char* kQuietHelp =
+    N_("no progress line and no lines but errors\nand the seed when it came from the clock");
+inline constexpr const char* kHelpHelp = N_("this help");
+inline constexpr const char* kVersionHelp = N_("the program's version");
 
 // Refused command lines: one line each, after "kolvento-cli: ".
-inline constexpr const char* kBadCount = "nieprawidłowa liczba rozmów '%s': dozwolone od 1 do 1000000000";
-inline constexpr const char* kBadSeed = "nieprawidłowe ziarno '%s': dozwolone od 0 do 4294967295";
-inline constexpr const char* kBadPart = "nieprawidłowa część '%s': dozwolone K/N, gdzie 1 ≤ K ≤ N ≤ 4294967295";
-inline constexpr const char* kPartWithoutSeed = "--part wymaga --seed: wszystkie części muszą losować z jednego ziarna";
-inline constexpr const char* kEmptyDirectory = "pusta nazwa katalogu w --dir";
-inline constexpr const char* kEmptyOutput = "pusta nazwa pliku w --output";
-inline constexpr const char* kOutputAndDirectory = "--output i --dir wykluczają się: --dir dotyczy domyślnej nazwy";
+inline constexpr const char* kBadCount = N_("invalid count of calls '%s': allowed 1 to 1000000000");
+inline constexpr const char* kBadSeed = N_("invalid seed '%s': allowed 0 to 4294967295");
+inline constexpr const char* kBadPart = N_("invalid part '%s': allowed K/N, where 1 ≤ K ≤ N ≤ 4294967295");
+inline constexpr const char* kPartWithoutSeed = N_("--part needs --seed: every part must draw from one seed");
+inline constexpr const char* kEmptyDirectory = N_("an empty directory name in --dir");
+inline constexpr const char* kEmptyOutput = N_("an empty file name in --output");
+inline constexpr const char* kOutputAndDirectory =
+    N_("--output and --dir exclude each other: --dir is for the file's own name");
 inline constexpr const char* kOutputIsATerminal =
-    "standardowe wyjście to terminal: -o - wymaga potoku albo przekierowania do pliku";
+    N_("the standard output is a terminal: -o - needs a pipe or a redirection to a file");
 
-// During and after a run.
-inline constexpr const char* kSeedLine = "Ziarno: %u\n";
+// During and after a run. The seed line is read by scripts too: its label is
+// the user's language, its number never grouped or localised.
+inline constexpr const char* kSeedLine = N_("Seed: %u\n");
 // The run's message, then the system's words for the cause.
 inline constexpr const char* kFailure = "%s (%s)";
-inline constexpr const char* kProgressRate = "%lld rozmów/s";
-inline constexpr const char* kProgressLeft = "zostało %s";
-inline constexpr const char* kStopped = "przerwano, plik %s nie został zapisany";
-inline constexpr const char* kStoppedStream = "przerwano, strumień na standardowym wyjściu jest niepełny";
-inline constexpr const char* kVersion = "kolvento-cli %s\n";
+inline constexpr const char* kProgressRate = N_("%lld calls/s");
+inline constexpr const char* kProgressLeft = N_("%s left");
+inline constexpr const char* kStopped = N_("interrupted, the file %s was not written");
+inline constexpr const char* kStoppedStream = N_("interrupted, the stream on the standard output is incomplete");
+inline constexpr const char* kWrittenTo = N_("Written to %s");
 
-// One of the formats above with its values filled in.
+// One of the messages above in the user's language, its values filled in.
 template <typename... Values>
-std::string Fill(const char* format, Values... values) {
-  const int size = std::snprintf(nullptr, 0, format, values...);
-  if (size <= 0) return {};
-  std::string text(static_cast<std::size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, values...);
-  return text;
+std::string Fill(const char* message, Values... values) {
+  return FormatMessage(Tr(message), values...);
 }
 
 }  // namespace kolvento::cli::texts

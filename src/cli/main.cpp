@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_texts.h"
 #include "cli/terminal_services.h"
+#include "l10n/messages.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 #include "run/generation_run.h"
@@ -32,14 +33,14 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (options.show_version) {
-    std::printf(cli::texts::kVersion, KOLVENTO_VERSION);
+    std::printf("kolvento-cli %s\n", KOLVENTO_VERSION);
     return 0;
   }
   const RunSettings& settings = options.settings;
   if (settings.to_standard_output) {
     // A binary file is no use on a screen, and would garble the terminal.
     if (::isatty(STDOUT_FILENO) == 1) {
-      Say(cli::texts::kOutputIsATerminal);
+      Say(Tr(cli::texts::kOutputIsATerminal));
       return 2;
     }
     // When the reader goes away, the run ends there with the usual status of
@@ -63,16 +64,17 @@ int Main(int argc, char** argv) {
         // Where the file is, in full: the run may have started far from here.
         std::error_code error;
         const std::filesystem::path written = std::filesystem::absolute(outcome.path, error).lexically_normal();
-        std::printf("%s\n",
-                    FormatMessage(Tr("Written to %s"), (error ? outcome.path : written.string()).c_str()).c_str());
+        std::printf(
+            "%s\n",
+            cli::texts::Fill(cli::texts::kWrittenTo, (error ? outcome.path : written.string()).c_str()).c_str());
       }
       return 0;
     case RunResult::kCreateFailed:
     case RunResult::kWriteFailed:
-      Say(cli::texts::Fill(cli::texts::kFailure, services.error().c_str(), outcome.detail.message().c_str()));
+      Say(FormatMessage(cli::texts::kFailure, services.error().c_str(), outcome.detail.message().c_str()));
       return 1;
     case RunResult::kStopped:
-      Say(settings.to_standard_output ? std::string(cli::texts::kStoppedStream)
+      Say(settings.to_standard_output ? std::string(Tr(cli::texts::kStoppedStream))
                                       : cli::texts::Fill(cli::texts::kStopped, outcome.path.c_str()));
       return 128 + StopSignal();
   }
@@ -82,6 +84,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseUserLanguage();
   ReopenClosedStandardStreams();
   InstallStopSignals();
   // Past a file-size limit a write fails, and the run says so, instead of

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cli/cli_texts.h"
+#include "l10n/messages.h"
 
 namespace kolvento::cli {
 namespace {
@@ -12,7 +13,7 @@ constexpr int kBarWidth = 40;
 // H:MM:SS, rounded up so that the line never promises an end too early.
 std::string Duration(double seconds) {
   const auto whole = static_cast<long long>(std::ceil(seconds));
-  return texts::Fill("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  return FormatMessage("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
 }  // namespace
@@ -20,8 +21,8 @@ std::string Duration(double seconds) {
 std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::duration<double> elapsed) {
   const auto filled = static_cast<std::size_t>(done * kBarWidth / total);
   std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
-  line += texts::Fill(" %3lld%% %lld/%lld", static_cast<long long>(done * 100 / total), static_cast<long long>(done),
-                      static_cast<long long>(total));
+  line += FormatMessage(" %3lld%% %lld/%lld", static_cast<long long>(done * 100 / total), static_cast<long long>(done),
+                        static_cast<long long>(total));
   const double seconds = elapsed.count();
   if (done > 0 && seconds > 0) {
     const double rate = static_cast<double>(done) / seconds;

@@ -4,6 +4,7 @@
 
 #include "cli/cli_texts.h"
 #include "cli/progress_line.h"
+#include "l10n/messages.h"
 #include "platform/stop_signals.h"
 
 namespace kolvento::cli {
@@ -21,7 +22,7 @@ void TerminalServices::BeforeFirstCall(std::uint32_t seed) {
   if (!options_.tell_seed) return;
   // A line, then a flush: an unbuffered stderr has written it by now, or
   // failed; a buffered one is made to.
-  seed_lost_ = std::fprintf(err_, texts::kSeedLine, seed) < 0 || std::fflush(err_) != 0;
+  seed_lost_ = std::fputs(texts::Fill(texts::kSeedLine, seed).c_str(), err_) < 0 || std::fflush(err_) != 0;
 }
 
 void TerminalServices::SetProgressPosition(int position) {
@@ -53,11 +54,11 @@ void TerminalServices::ShowMessage(std::string_view text, std::string_view /*cap
   // A caption (the window's box title: "Błąd", or the seed) has nothing to
   // add on a terminal, where the seed was told at the start.
   if (icon == MessageIcon::kError) {
-    error_ = std::string(text);
+    error_ = Tr(std::string(text).c_str());
     return;
   }
   if (options_.quiet) return;
-  std::fprintf(messages_, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fprintf(messages_, "%s\n", Tr(std::string(text).c_str()));
   std::fflush(messages_);
 }
 

@@ -1,5 +1,6 @@
 #include "damage/damage_command.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,20 +84,22 @@ class DamageCommand {
     return MakeOutputs();
   }
 
+  // A column of the rule list: `text` and spaces up to `width`, or one space
+  // after a longer text, never cut.
+  static std::string PaddedTo(std::string text, std::size_t width) {
+    text.resize(std::max(width, text.size() + 1), ' ');
+    return text;
+  }
+
   void ListRules() {
     std::string text;
     for (const RuleName& name : kRuleNames) {
       const RuleReach reach = ReachOf(name.rule);
-      std::string line = std::string(name.id);
-      line.resize(28, ' ');
-      std::string formats = texts::Formats(reach.plain, reach.with_recordings);
-      formats.resize(9, ' ');
-      std::string entries = texts::Entries(reach.first_entry);
-      entries.resize(12, ' ');
-      text += line;
-      text += formats;
-      text += entries;
-      text += name.summary;
+      text += PaddedTo(std::string(name.id), 28);
+      text += PaddedTo(texts::Formats(reach.plain, reach.with_recordings), 9);
+      // The width of the longest in either language, "entries from 10".
+      text += PaddedTo(texts::Entries(reach.first_entry), 17);
+      text += Tr(name.summary.data());  // a whole literal, so null-terminated
       text += '\n';
     }
     Print(*standard_output_, text);
@@ -110,7 +113,7 @@ class DamageCommand {
   }
 
   void Error(std::string_view path, std::string_view what) {
-    Print(*standard_error_, std::string(path) + texts::kError + std::string(what) + "\n");
+    Print(*standard_error_, std::string(path) + Tr(texts::kError) + std::string(what) + "\n");
   }
 
   std::unique_ptr<InputFile> OpenSource() {
@@ -122,7 +125,7 @@ class DamageCommand {
       return std::make_unique<GeneratedCallFile>(settings);
     }
     OpenedInput opened = file_system_.OpenForReading(*options_.from);
-    if (!opened.file) Error(*options_.from, texts::kCannotRead + opened.status.message());
+    if (!opened.file) Error(*options_.from, Tr(texts::kCannotRead) + opened.status.message());
     return std::move(opened.file);
   }
 
@@ -139,7 +142,7 @@ class DamageCommand {
     Status status = Status::Ok();
     std::optional<OutputMode> format = PeekFormat(*source, status);
     if (!status.ok()) {
-      Error(*options_.from, texts::kCannotRead + status.message());
+      Error(*options_.from, Tr(texts::kCannotRead) + status.message());
       format_known_ = false;
     }
     return format;
@@ -151,7 +154,7 @@ class DamageCommand {
     if (!source) return std::nullopt;
     const EntryCount count = CountEntries(*source);
     if (!count.status.ok()) {
-      Error(SourceName(), texts::kCannotRead + count.status.message());
+      Error(SourceName(), Tr(texts::kCannotRead) + count.status.message());
       return std::nullopt;
     }
     return count.entries;
@@ -187,7 +190,7 @@ class DamageCommand {
     const std::optional<std::uint64_t> entries = CountSourceEntries();
     if (!entries) return kDamageFailed;
     if (!format) return kDamageDone;  // the pass reports the cut first record
-    if (*entries == 0) return Refuse(texts::kEmptySourceForCorpus);
+    if (*entries == 0) return Refuse(Tr(texts::kEmptySourceForCorpus));
     Mt19937Source draws(options_.entry_seed);
     Corpus corpus = CorpusFor(*format, *entries, draws);
     for (const Rule rule : corpus.left_out) Print(*standard_error_, texts::RuleLeftOut(RuleId(rule)) + "\n");
@@ -209,7 +212,7 @@ class DamageCommand {
     for (const std::string& path : paths) {
       const IdentifiedFile output = file_system_.Identify(path);
       if (output.status.ok() && output.identity.SameFileAs(source.identity)) {
-        return Refuse(path + ": " + texts::kSameFile);
+        return Refuse(path + ": " + Tr(texts::kSameFile));
       }
     }
     return kDamageDone;
@@ -218,14 +221,14 @@ class DamageCommand {
   int CreateOutputs() {
     if (options_.corpus_directory) {
       if (Status made = file_system_.MakeDirectory(*options_.corpus_directory); !made.ok()) {
-        Error(*options_.corpus_directory, texts::kCannotCreateDirectory + made.message());
+        Error(*options_.corpus_directory, Tr(texts::kCannotCreateDirectory) + made.message());
         return kDamageFailed;
       }
     }
     for (Output& output : outputs_) {
       CreatedFile created = file_system_.CreateReplacement(output.path);
       if (!created.file) {
-        Error(output.path, texts::kCannotCreate + created.status.message());
+        Error(output.path, Tr(texts::kCannotCreate) + created.status.message());
         return kDamageFailed;
       }
       output.file = std::move(created.file);
@@ -244,7 +247,7 @@ class DamageCommand {
     const PassResult pass = RunDamagePass(*source, pass_outputs, on_bytes);
 
     if (!pass.write_failure.ok()) {
-      Error(SourceName(), texts::kCannotWrite + pass.write_failure.message());
+      Error(SourceName(), Tr(texts::kCannotWrite) + pass.write_failure.message());
       return kDamageFailed;
     }
     switch (pass.walk.end) {
@@ -253,11 +256,11 @@ class DamageCommand {
       case WalkEnd::kViolation:
         // The inspector's own line, so the two programs say the same.
         Error(SourceName(), DescribeViolation(*pass.walk.violation));
-        Print(*standard_error_, "kolvento-damage: " + std::string(texts::kSourceInvalid) + "\n");
+        Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
         return kDamageFailed;
       case WalkEnd::kReadFailed:
       case WalkEnd::kVisitorFailed:
-        Error(SourceName(), texts::kCannotRead + pass.walk.failure.message());
+        Error(SourceName(), Tr(texts::kCannotRead) + pass.walk.failure.message());
         return kDamageFailed;
     }
     if (entry_ && *entry_ > pass.walk.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.walk.entries));
@@ -285,7 +288,7 @@ class DamageCommand {
   int Finish(const std::string& manifest) {
     for (Output& output : outputs_) {
       if (Status closed = output.file->Close(); !closed.ok()) {
-        Error(output.path, texts::kCannotWrite + closed.message());
+        Error(output.path, Tr(texts::kCannotWrite) + closed.message());
         return kDamageFailed;
       }
       output.closed = true;
@@ -298,7 +301,7 @@ class DamageCommand {
     if (written.ok()) written = created.file->Close();
     if (!written.ok()) {
       if (created.file) created.file->Discard();
-      Error(manifest_path_, texts::kCannotWrite + written.message());
+      Error(manifest_path_, Tr(texts::kCannotWrite) + written.message());
       return kDamageFailed;
     }
     return kDamageDone;
@@ -326,7 +329,7 @@ class DamageCommand {
         any = true;
       }
     }
-    if (any) Print(*standard_error_, "kolvento-damage: " + std::string(texts::kNothingLeft) + "\n");
+    if (any) Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kNothingLeft)) + "\n");
   }
 
   const DamageOptions& options_;

@@ -64,7 +64,7 @@ TEST_F(DamageCommandTest, WritesTheDamagedCopyAndAManifestNamingTheSourceByItsDi
             std::string::npos)
       << manifest;
   EXPECT_EQ(disk_.Text("/dev/stdout"),
-            "out.XA6: złamana reguła recording-header, wpis 3, bajt " + std::to_string(walk.violation->offset) + "\n");
+            "out.XA6: broken rule recording-header, entry 3, byte " + std::to_string(walk.violation->offset) + "\n");
 }
 
 TEST_F(DamageCommandTest, ADrawnEntryDependsOnTheEntrySeedAlone) {
@@ -92,16 +92,18 @@ TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
     const char* says;
   } rows[] = {
       // A recording rule in a plain file.
-      {{"--from", "in.XR6", "--rule", "recording-samples", "--entry", "1"}, "nie da się złamać w pliku bez nagrań"},
-      {{"--seed", "3", "--count", "12", "--rule", "kind-without-recording"}, "nie da się złamać w pliku bez nagrań"},
+      {{"--from", "in.XR6", "--rule", "recording-samples", "--entry", "1"},
+       "cannot be broken in a file without recordings"},
+      {{"--seed", "3", "--count", "12", "--rule", "kind-without-recording"},
+       "cannot be broken in a file without recordings"},
       // Its first record decides the format.
-      {{"--from", "in.XR6", "--rule", "recording-length-in-plain", "--entry", "1"}, "przyjmuje wpisy od 2"},
+      {{"--from", "in.XR6", "--rule", "recording-length-in-plain", "--entry", "1"}, "it takes entries from 2"},
       // Beyond the file: found only at its end, and the copy is dropped.
       {{"--from", "in.XR6", "--rule", "kind-out-of-range", "--entry", "13", "-o", "o.XR6"},
-       "wpisu 13 nie ma w pliku: źródło ma wpisów: 12"},
+       "the file has no entry 13: the source has 12 entries"},
       // Writing over the source, under its own name or another.
-      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "in.XR6"}, "plik wynikowy to plik źródłowy"},
-      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "alias.XR6"}, "plik wynikowy to plik źródłowy"},
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "in.XR6"}, "the result file is the source file"},
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "alias.XR6"}, "the result file is the source file"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[3]);
@@ -117,7 +119,7 @@ TEST_F(DamageCommandTest, RefusesAnUnsoundSourceWithTheInspectorsLine) {
   bytes[512 + 22] = 9;  // entry 2's kind
   EXPECT_EQ(Run({"--from", "in.XR6", "--all", "corpus"}), kDamageFailed);
   EXPECT_EQ(Errors().substr(0, Errors().find('\n')),
-            "in.XR6: błąd: wpis 2, bajt 534: pole kind ma wartość 9, dozwolone 0 do 3");
+            "in.XR6: error: entry 2, byte 534: field kind has the value 9, allowed 0 to 3");
   EXPECT_TRUE(NothingLeft());
   EXPECT_EQ(disk_.directories, std::set<std::string>{"corpus"}) << "the directory it made stays, empty";
 }
@@ -141,7 +143,7 @@ TEST_F(DamageCommandTest, LeavesNothingWhenAnOutputCannotBeWritten) {
     disk_ = std::move(fresh);
     fault.inject(disk_);
     EXPECT_EQ(Run({"--seed", "3", "--count", "12", "--recordings", "--all", "corpus"}), kDamageFailed);
-    EXPECT_NE(Errors().find("błąd"), std::string::npos);
+    EXPECT_NE(Errors().find("error"), std::string::npos);
     EXPECT_TRUE(NothingLeft());
   }
 }

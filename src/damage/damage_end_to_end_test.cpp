@@ -108,10 +108,10 @@ TEST_F(DamageBinaryTest, TheCorpusIsTheSameFromTheCliFileFromTheSeedAndTwice) {
 
 TEST_F(DamageBinaryTest, ExitStatusesAndTheirOneLine) {
   EXPECT_EQ(Run("kolvento-damage", "--seed 1 --count 5 --rule no-such-rule"), 2);
-  EXPECT_EQ(Err(), "kolvento-damage: nieznana reguła 'no-such-rule' (zobacz --list-rules)\n");
+  EXPECT_EQ(Err(), "kolvento-damage: unknown rule 'no-such-rule' (see --list-rules)\n");
 
   EXPECT_EQ(Run("kolvento-damage", "--seed 1 --count 5 --rule kind-out-of-range --entry 6 -o x.XR6"), 2);
-  EXPECT_EQ(Err().substr(0, Err().find('\n')), "kolvento-damage: wpisu 6 nie ma w pliku: źródło ma wpisów: 5");
+  EXPECT_EQ(Err().substr(0, Err().find('\n')), "kolvento-damage: the file has no entry 6: the source has 5 entries");
   EXPECT_FALSE(fs::exists(dir_ / "x.XR6"));
 
   // An unsound source: the inspector's own line.
@@ -123,7 +123,10 @@ TEST_F(DamageBinaryTest, ExitStatusesAndTheirOneLine) {
   EXPECT_TRUE(fs::is_empty(dir_ / "corpus"));
 
   EXPECT_EQ(Run("kolvento-damage", "--list-rules"), 0);
-  EXPECT_EQ(Lines(Out()).size(), 21u);
+  ASSERT_EQ(Lines(Out()).size(), 21u);
+  // Columns wide enough for every cell, none cut.
+  EXPECT_EQ(Lines(Out()).front(),
+            "incomplete-record           XR6,XA6  entries from 1   the file ends inside a 512-byte record");
 }
 
 }  // namespace

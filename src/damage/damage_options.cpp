@@ -32,33 +32,33 @@ CommandLine::ValueReader StoreSeed(std::optional<std::uint32_t>& target) {
 
 void AddOptions(CommandLine& line, GivenOptions& given) {
   DamageOptions& options = given.options;
-  line.AddValue("--from", "PLIK", texts::kFromHelp, StoreName("--from", options.from));
-  line.AddValue("--seed", "S", texts::kSeedHelp, StoreSeed(options.seed));
-  line.AddValue("--count", "N", texts::kCountHelp, [&](std::string_view value) {
+  line.AddValue("--from", Tr("FILE"), Tr(texts::kFromHelp), StoreName("--from", options.from));
+  line.AddValue("--seed", "S", Tr(texts::kSeedHelp), StoreSeed(options.seed));
+  line.AddValue("--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
     const auto count = ReadDecimal(value, kMinCount, kMaxCount);
     if (!count) return texts::BadCount(value);
     options.count = static_cast<int>(*count);
     return std::string();
   });
-  line.AddFlag("--recordings", texts::kRecordingsHelp, [&] { options.recordings = true; });
-  line.AddValue("--rule", "REGUŁA", texts::kRuleHelp, [&](std::string_view value) {
+  line.AddFlag("--recordings", Tr(texts::kRecordingsHelp), [&] { options.recordings = true; });
+  line.AddValue("--rule", Tr("RULE"), Tr(texts::kRuleHelp), [&](std::string_view value) {
     options.rule = RuleFromId(value);
     return options.rule ? std::string() : texts::UnknownRule(value);
   });
-  line.AddValue("--entry", "K", texts::kEntryHelp, [&](std::string_view value) {
+  line.AddValue("--entry", "K", Tr(texts::kEntryHelp), [&](std::string_view value) {
     options.entry = ReadDecimal(value, 1, UINT64_MAX);
     return options.entry ? std::string() : texts::BadEntry(value);
   });
-  line.AddValue("--entry-seed", "S", texts::kEntrySeedHelp, StoreSeed(given.entry_seed));
-  line.AddValue("-o,--output", "PLIK", texts::kOutputHelp, StoreName("--output", options.output));
-  line.AddValue("--all", "KATALOG", texts::kAllHelp, StoreName("--all", options.corpus_directory));
-  line.AddFlag("--list-rules", texts::kListRulesHelp, [&] { options.list_rules = true; });
-  line.AddFlag("-h,--help", texts::kHelpHelp, [&] { options.show_help = true; });
-  line.AddFlag("-V,--version", texts::kVersionHelp, [&] { options.show_version = true; });
+  line.AddValue("--entry-seed", "S", Tr(texts::kEntrySeedHelp), StoreSeed(given.entry_seed));
+  line.AddValue("-o,--output", Tr("FILE"), Tr(texts::kOutputHelp), StoreName("--output", options.output));
+  line.AddValue("--all", Tr("DIRECTORY"), Tr(texts::kAllHelp), StoreName("--all", options.corpus_directory));
+  line.AddFlag("--list-rules", Tr(texts::kListRulesHelp), [&] { options.list_rules = true; });
+  line.AddFlag("-h,--help", Tr(texts::kHelpHelp), [&] { options.show_help = true; });
+  line.AddFlag("-V,--version", Tr(texts::kVersionHelp), [&] { options.show_version = true; });
 }
 
 CommandLineHelp Help() {
-  return {.usage = texts::kUsage, .description = texts::kDescription, .footer = texts::kFooter};
+  return {.usage = Tr(texts::kUsage), .description = Tr(texts::kDescription), .footer = Tr(texts::kFooter)};
 }
 
 ParsedDamageOptions Fail(std::string message) { return {std::nullopt, std::move(message)}; }
@@ -74,15 +74,15 @@ ParsedDamageOptions ParseDamageOptions(std::span<const std::string_view> args) {
   DamageOptions& options = given.options;
   options.entry_seed = given.entry_seed.value_or(0);
   if (options.show_help || options.show_version || options.list_rules) return {options, {}};
-  if (!options.rule && !options.corpus_directory) return Fail(texts::kNothingToDo);
-  if (options.rule && options.corpus_directory) return Fail(texts::kRuleAndAll);
-  if (options.entry && given.entry_seed) return Fail(texts::kEntryAndEntrySeed);
-  if (options.entry && !options.rule) return Fail(texts::kEntryWithoutRule);
-  if (options.output && !options.rule) return Fail(texts::kOutputWithoutRule);
+  if (!options.rule && !options.corpus_directory) return Fail(Tr(texts::kNothingToDo));
+  if (options.rule && options.corpus_directory) return Fail(Tr(texts::kRuleAndAll));
+  if (options.entry && given.entry_seed) return Fail(Tr(texts::kEntryAndEntrySeed));
+  if (options.entry && !options.rule) return Fail(Tr(texts::kEntryWithoutRule));
+  if (options.output && !options.rule) return Fail(Tr(texts::kOutputWithoutRule));
   const bool generated = options.seed || options.count || options.recordings;
-  if (options.from && generated) return Fail(texts::kTwoSources);
-  if (!options.from && !generated) return Fail(texts::kNoSource);
-  if (generated && (!options.seed || !options.count)) return Fail(texts::kSeedWithoutCount);
+  if (options.from && generated) return Fail(Tr(texts::kTwoSources));
+  if (!options.from && !generated) return Fail(Tr(texts::kNoSource));
+  if (generated && (!options.seed || !options.count)) return Fail(Tr(texts::kSeedWithoutCount));
   return {options, {}};
 }
 

@@ -31,22 +31,20 @@ TEST(DamageOptionsTest, RefusesBadCommandLinesInOneLine) {
     std::vector<std::string_view> args;
     const char* error;
   } rows[] = {
-      {{}, "podaj --rule, --all albo --list-rules (zobacz --help)"},
-      {{"--seed", "1", "--count", "5", "--rule", "no-such-rule"},
-       "nieznana reguła 'no-such-rule' (zobacz --list-rules)"},
-      {{"--rule", "kind-out-of-range"}, "podaj źródło: --from PLIK albo --seed S --count N"},
-      {{"--seed", "1", "--rule", "kind-out-of-range"}, "źródło generowane wymaga --seed i --count"},
-      {{"--from", "a.XR6", "--seed", "1", "--all", "d"}, "opcja --from wyklucza --seed, --count i --recordings"},
-      {{"--from", "a.XR6", "--rule", "kind-out-of-range", "--all", "d"}, "opcje --rule i --all wykluczają się"},
+      {{}, "give --rule, --all or --list-rules (see --help)"},
+      {{"--seed", "1", "--count", "5", "--rule", "no-such-rule"}, "unknown rule 'no-such-rule' (see --list-rules)"},
+      {{"--rule", "kind-out-of-range"}, "give a source: --from FILE or --seed S --count N"},
+      {{"--seed", "1", "--rule", "kind-out-of-range"}, "a generated source needs --seed and --count"},
+      {{"--from", "a.XR6", "--seed", "1", "--all", "d"}, "option --from excludes --seed, --count and --recordings"},
+      {{"--from", "a.XR6", "--rule", "kind-out-of-range", "--all", "d"}, "options --rule and --all exclude each other"},
       {{"--from", "a.XR6", "--rule", "kind-out-of-range", "--entry", "0"},
-       "nieprawidłowy wpis '0': wpisy liczy się od 1"},
+       "invalid entry '0': entries are counted from 1"},
       {{"--from", "a.XR6", "--rule", "kind-out-of-range", "--entry", "2", "--entry-seed", "1"},
-       "opcje --entry i --entry-seed wykluczają się"},
-      {{"--from", "a.XR6", "--all", "d", "--entry", "2"}, "opcja --entry dotyczy tylko --rule"},
-      {{"--from", "a.XR6", "--all", "d", "-o", "x"}, "opcja --output dotyczy tylko --rule"},
-      {{"--seed", "1", "--count", "10001", "--all", "d"},
-       "nieprawidłowa liczba rozmów '10001': dozwolone od 1 do 10000"},
-      {{"--from=", "--all", "d"}, "pusta nazwa w --from"},
+       "options --entry and --entry-seed exclude each other"},
+      {{"--from", "a.XR6", "--all", "d", "--entry", "2"}, "option --entry is only for --rule"},
+      {{"--from", "a.XR6", "--all", "d", "-o", "x"}, "option --output is only for --rule"},
+      {{"--seed", "1", "--count", "10001", "--all", "d"}, "invalid count of calls '10001': allowed 1 to 10000"},
+      {{"--from=", "--all", "d"}, "an empty name in --from"},
   };
   for (const auto& row : rows) {
     const ParsedDamageOptions parsed = Parse(row.args);

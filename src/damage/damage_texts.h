@@ -1,102 +1,116 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// What kolvento-damage says to the user, in Polish like the rest of the
-// program, all in this one place.
+#include "l10n/messages.h"
+
+// What kolvento-damage says to the user, all in this one place: English
+// messages of the "kolvento" catalog, shown through Tr in the user's language
+// (po/pl.po gives their Polish).
 namespace kolvento::texts {
 
 inline constexpr const char* kUsage =
-    "kolvento-damage (--from PLIK | --seed S --count N [--recordings])\n"
-    "                (--rule REGUŁA [--entry K | --entry-seed S] [-o PLIK] | --all KATALOG [--entry-seed S])\n"
-    "       kolvento-damage --list-rules";
+    N_("kolvento-damage (--from FILE | --seed S --count N [--recordings])\n"
+       "                (--rule RULE [--entry K | --entry-seed S] [-o FILE] | --all DIRECTORY [--entry-seed S])\n"
+       "       kolvento-damage --list-rules");
 inline constexpr const char* kDescription =
-    "Robi uszkodzone kopie poprawnego pliku rozmów, do testów programów, które\n"
-    "je wczytują: kopię łamiącą jedną regułę formatu w jednym wpisie (--rule)\n"
-    "albo cały zestaw (--all), z manifestem JSON, który mówi, co zmieniono i co\n"
-    "poprawny czytelnik musi o pliku orzec (regułę, wpis i bajt).\n";
+    N_("Makes damaged copies of a sound call file, for testing the programs that\n"
+       "read such files: a copy that breaks one rule of the format at one entry\n"
+       "(--rule) or a whole corpus (--all), with a JSON manifest that says what was\n"
+       "changed and what a correct reader must say of the file (rule, entry, byte).\n");
 inline constexpr const char* kFooter =
-    "Kod wyjścia: 0 gotowe, 1 źródło niepoprawne lub nieczytelne albo nie można\n"
-    "zapisać wyniku (nic nie zostaje), 2 błędne wywołanie lub niewykonalne\n"
-    "uszkodzenie.\n";
+    N_("Exit status: 0 done, 1 the source is invalid or unreadable or the result\n"
+       "cannot be written (nothing is left), 2 bad usage or a damage that cannot\n"
+       "be made.\n");
 
-inline constexpr const char* kFromHelp = "plik źródłowy (\"Rozmowy.XR6\" albo \"Rozmowy.XA6\"), czytany strumieniowo";
-inline constexpr const char* kSeedHelp = "źródło generowane jak przez kolvento-cli: ziarno, od 0 do 4294967295";
-inline constexpr const char* kCountHelp = "liczba rozmów źródła generowanego, od 1 do 10000";
-inline constexpr const char* kRecordingsHelp = "źródło generowane z nagraniami (\"Rozmowy.XA6\")";
-inline constexpr const char* kRuleHelp = "reguła do złamania (zobacz --list-rules)";
-inline constexpr const char* kEntryHelp = "wpis, w którym łamie się regułę, od 1";
-inline constexpr const char* kEntrySeedHelp = "ziarno losowania wpisów, gdy nie podano --entry (domyślnie 0)";
+inline constexpr const char* kFromHelp = N_("the source file (\"Rozmowy.XR6\" or \"Rozmowy.XA6\"), read as a stream");
+inline constexpr const char* kSeedHelp = N_("a source generated as kolvento-cli does: the seed, 0 to 4294967295");
+inline constexpr const char* kCountHelp = N_("the calls of the generated source, 1 to 10000");
+inline constexpr const char* kRecordingsHelp = N_("a generated source with recordings (\"Rozmowy.XA6\")");
+inline constexpr const char* kRuleHelp = N_("the rule to break (see --list-rules)");
+inline constexpr const char* kEntryHelp = N_("the entry at which the rule is broken, from 1");
+inline constexpr const char* kEntrySeedHelp =
+    N_("the seed that draws the entries when --entry is not given (default 0)");
 inline constexpr const char* kOutputHelp =
-    "plik wynikowy (domyślnie REGUŁA.XR6 albo .XA6 w bieżącym katalogu);\n"
-    "manifest obok, w PLIK.json";
+    N_("the result file (default RULE.XR6 or .XA6 in the current directory);\n"
+       "its manifest beside it, in FILE.json");
 inline constexpr const char* kAllHelp =
-    "zestaw: plik na każdą regułę formatu źródła, uszkodzenia spotykane\n"
-    "w praktyce i poprawne pliki brzegowe, z manifestem KATALOG/corpus.jsonl";
-inline constexpr const char* kListRulesHelp = "wypisuje reguły: identyfikator, formaty, wpisy, opis";
-inline constexpr const char* kHelpHelp = "ten opis";
-inline constexpr const char* kVersionHelp = "wersja programu";
+    N_("a corpus: a file for every rule of the source's format, the damage met\n"
+       "in real life and valid edge files, with the manifest DIRECTORY/corpus.jsonl");
+inline constexpr const char* kListRulesHelp = N_("lists the rules: id, formats, entries, description");
+inline constexpr const char* kHelpHelp = N_("this help");
+inline constexpr const char* kVersionHelp = N_("the program's version");
 
 inline std::string BadSeed(std::string_view value) {
-  return "nieprawidłowe ziarno '" + std::string(value) + "': dozwolone od 0 do 4294967295";
+  return FormatMessage(Tr("invalid seed '%s': allowed 0 to 4294967295"), std::string(value).c_str());
 }
 inline std::string BadCount(std::string_view value) {
-  return "nieprawidłowa liczba rozmów '" + std::string(value) + "': dozwolone od 1 do 10000";
+  return FormatMessage(Tr("invalid count of calls '%s': allowed 1 to 10000"), std::string(value).c_str());
 }
 inline std::string BadEntry(std::string_view value) {
-  return "nieprawidłowy wpis '" + std::string(value) + "': wpisy liczy się od 1";
+  return FormatMessage(Tr("invalid entry '%s': entries are counted from 1"), std::string(value).c_str());
 }
 inline std::string UnknownRule(std::string_view id) {
-  return "nieznana reguła '" + std::string(id) + "' (zobacz --list-rules)";
+  return FormatMessage(Tr("unknown rule '%s' (see --list-rules)"), std::string(id).c_str());
 }
-inline std::string EmptyName(std::string_view option) { return "pusta nazwa w " + std::string(option); }
-inline constexpr const char* kNothingToDo = "podaj --rule, --all albo --list-rules (zobacz --help)";
-inline constexpr const char* kRuleAndAll = "opcje --rule i --all wykluczają się";
-inline constexpr const char* kNoSource = "podaj źródło: --from PLIK albo --seed S --count N";
-inline constexpr const char* kTwoSources = "opcja --from wyklucza --seed, --count i --recordings";
-inline constexpr const char* kSeedWithoutCount = "źródło generowane wymaga --seed i --count";
-inline constexpr const char* kEntryAndEntrySeed = "opcje --entry i --entry-seed wykluczają się";
-inline constexpr const char* kEntryWithoutRule = "opcja --entry dotyczy tylko --rule";
-inline constexpr const char* kOutputWithoutRule = "opcja --output dotyczy tylko --rule";
+inline std::string EmptyName(std::string_view option) {
+  return FormatMessage(Tr("an empty name in %s"), std::string(option).c_str());
+}
+inline constexpr const char* kNothingToDo = N_("give --rule, --all or --list-rules (see --help)");
+inline constexpr const char* kRuleAndAll = N_("options --rule and --all exclude each other");
+inline constexpr const char* kNoSource = N_("give a source: --from FILE or --seed S --count N");
+inline constexpr const char* kTwoSources = N_("option --from excludes --seed, --count and --recordings");
+inline constexpr const char* kSeedWithoutCount = N_("a generated source needs --seed and --count");
+inline constexpr const char* kEntryAndEntrySeed = N_("options --entry and --entry-seed exclude each other");
+inline constexpr const char* kEntryWithoutRule = N_("option --entry is only for --rule");
+inline constexpr const char* kOutputWithoutRule = N_("option --output is only for --rule");
 
-inline std::string FormatName(bool plain) { return plain ? "pliku bez nagrań" : "pliku z nagraniami"; }
 inline std::string RuleNotForFormat(std::string_view rule, bool plain) {
-  return "reguły " + std::string(rule) + " nie da się złamać w " + FormatName(plain) + " (zobacz --list-rules)";
+  return FormatMessage(plain ? Tr("the rule %s cannot be broken in a file without recordings (see --list-rules)")
+                             : Tr("the rule %s cannot be broken in a file with recordings (see --list-rules)"),
+                       std::string(rule).c_str());
 }
 inline std::string RuleNotAtEntry(std::string_view rule, std::uint64_t entry, std::uint64_t first) {
-  return "reguły " + std::string(rule) + " nie da się złamać we wpisie " + std::to_string(entry) +
-         ": przyjmuje wpisy od " + std::to_string(first) +
-         " (zmiana pierwszego rekordu zmieniłaby rozpoznany format pliku)";
+  return FormatMessage(Tr("the rule %s cannot be broken at entry %llu: it takes entries from %llu "
+                          "(a change to the first record would change the file's recognised format)"),
+                       std::string(rule).c_str(), static_cast<unsigned long long>(entry),
+                       static_cast<unsigned long long>(first));
 }
 inline std::string EntryBeyondFile(std::uint64_t entry, std::uint64_t entries) {
-  return "wpisu " + std::to_string(entry) + " nie ma w pliku: źródło ma wpisów: " + std::to_string(entries);
+  return FormatMessage(Tr("the file has no entry %llu: the source has %llu entries"),
+                       static_cast<unsigned long long>(entry), static_cast<unsigned long long>(entries));
 }
 inline std::string NoEntryForRule(std::string_view rule, std::uint64_t entries) {
-  return "reguła " + std::string(rule) + " nie przyjmuje żadnego wpisu źródła o " + std::to_string(entries) +
-         " wpisach";
+  return FormatMessage(Tr("the rule %s takes no entry of a source of %llu entries"), std::string(rule).c_str(),
+                       static_cast<unsigned long long>(entries));
 }
-inline constexpr const char* kEmptySourceForCorpus = "źródło nie ma wpisów: nie ma czego uszkodzić";
+inline constexpr const char* kEmptySourceForCorpus = N_("the source has no entries: there is nothing to damage");
 inline std::string RuleLeftOut(std::string_view rule) {
-  return "uwaga: pominięto regułę " + std::string(rule) + ": źródło ma za mało wpisów";
+  return FormatMessage(Tr("warning: the rule %s was left out: the source has too few entries"),
+                       std::string(rule).c_str());
 }
-inline constexpr const char* kSameFile = "plik wynikowy to plik źródłowy; podaj inną nazwę";
-inline constexpr const char* kCannotRead = "nie można odczytać pliku: ";
-inline constexpr const char* kCannotCreate = "nie można utworzyć pliku: ";
-inline constexpr const char* kCannotCreateDirectory = "nie można utworzyć katalogu: ";
-inline constexpr const char* kCannotWrite = "nie można zapisać wyniku: ";
-inline constexpr const char* kNothingLeft = "nic nie zostało zapisane";
-inline constexpr const char* kError = ": błąd: ";
-inline constexpr const char* kSourceInvalid = "źródło nie jest poprawnym plikiem rozmów";
-inline constexpr const char* kGenerationAbandoned = "generowanie przerwane: nikt nie czyta pliku";
-inline constexpr const char* kGenerationFailed = "generowanie nie powiodło się: ";
+inline constexpr const char* kSameFile = N_("the result file is the source file; give another name");
+inline constexpr const char* kCannotRead = N_("cannot read the file: ");
+inline constexpr const char* kCannotCreate = N_("cannot create the file: ");
+inline constexpr const char* kCannotCreateDirectory = N_("cannot create the directory: ");
+inline constexpr const char* kCannotWrite = N_("cannot write the result: ");
+inline constexpr const char* kNothingLeft = N_("nothing was written");
+inline constexpr const char* kError = N_(": error: ");
+inline constexpr const char* kSourceInvalid = N_("the source is not a valid call file");
+inline constexpr const char* kGenerationAbandoned = N_("generation stopped: nobody reads the file");
+inline constexpr const char* kGenerationFailed = N_("generation failed: ");
 
 inline std::string Written(std::string_view path, std::string_view rule, std::uint64_t entry, std::uint64_t offset) {
-  return std::string(path) + ": złamana reguła " + std::string(rule) + ", wpis " + std::to_string(entry) + ", bajt " +
-         std::to_string(offset) + "\n";
+  return FormatMessage(Tr("%s: broken rule %s, entry %llu, byte %llu"), std::string(path).c_str(),
+                       std::string(rule).c_str(), static_cast<unsigned long long>(entry),
+                       static_cast<unsigned long long>(offset)) +
+         "\n";
 }
 inline std::string CorpusWritten(std::size_t files, std::string_view directory) {
-  return "zapisano plików: " + std::to_string(files) + " w " + std::string(directory) + " (manifest corpus.jsonl)\n";
+  return FormatMessage(Tr("files written: %zu, in %s (manifest corpus.jsonl)"), files, std::string(directory).c_str()) +
+         "\n";
 }
 
 // --list-rules: which files and entries a rule is broken in.
@@ -104,6 +118,8 @@ inline std::string Formats(bool plain, bool with_recordings) {
   if (plain && with_recordings) return "XR6,XA6";
   return plain ? "XR6" : "XA6";
 }
-inline std::string Entries(std::uint64_t first) { return "wpisy od " + std::to_string(first); }
+inline std::string Entries(std::uint64_t first) {
+  return FormatMessage(Tr("entries from %llu"), static_cast<unsigned long long>(first));
+}
 
 }  // namespace kolvento::texts

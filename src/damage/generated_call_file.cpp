@@ -21,7 +21,7 @@ class GeneratedCallFile::Channel {
     std::unique_lock lock(mutex_);
     while (!bytes.empty()) {
       changed_.wait(lock, [this] { return reader_gone_ || size_ < kCapacity; });
-      if (reader_gone_) return Status::Error(texts::kGenerationAbandoned);
+      if (reader_gone_) return Status::Error(Tr(texts::kGenerationAbandoned));
       const std::size_t tail = (head_ + size_) % kCapacity;
       const std::size_t count = std::min({bytes.size(), kCapacity - size_, kCapacity - tail});
       std::copy_n(bytes.begin(), count, ring_.begin() + static_cast<std::ptrdiff_t>(tail));
@@ -149,7 +149,7 @@ GeneratedCallFile::GeneratedCallFile(RunSettings settings) : channel_(std::make_
     const RunOutcome outcome = GenerationRun(settings, window, file_system);
     channel->End(outcome.result == RunResult::kCompleted
                      ? Status::Ok()
-                     : Status::Error(texts::kGenerationFailed + outcome.detail.message()));
+                     : Status::Error(Tr(texts::kGenerationFailed) + outcome.detail.message()));
   });
 }
 

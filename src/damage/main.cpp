@@ -4,10 +4,14 @@
 
 #include "damage/damage_command.h"
 #include "damage/damage_options.h"
+#include "l10n/messages.h"
+#include "platform/standard_streams.h"
 
 using namespace kolvento;
 
 int main(int argc, char** argv) {
+  ReopenClosedStandardStreams();
+  UseUserLanguage();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const ParsedDamageOptions parsed = ParseDamageOptions(args);
   if (!parsed.options) {

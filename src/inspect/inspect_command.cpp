@@ -28,7 +28,7 @@ class StopCheck final : public EntryVisitor {
   Status OnRecordingBytes(std::span<const std::uint8_t> /*bytes*/) override { return Check(); }
 
  private:
-  Status Check() const { return stop_signal_() == 0 ? Status::Ok() : Status::Error("przerwano"); }
+  Status Check() const { return stop_signal_() == 0 ? Status::Ok() : Status::Error(Tr("stopped")); }
 
   const std::function<int()>& stop_signal_;
 };
@@ -45,7 +45,9 @@ class Inspection {
   int Run() {
     const int status = RunSteps();
     if (lost_output_.ok()) return status;
-    Print(*standard_error_, "kolvento-inspect: nie można zapisać wyników: " + lost_output_.message() + "\n");
+    Print(*standard_error_,
+          "kolvento-inspect: " + FormatMessage(Tr("cannot write the results: %s"), lost_output_.message().c_str()) +
+              "\n");
     return status == kInspectValid ? kInspectInvalid : status;
   }
 

@@ -64,13 +64,13 @@ TEST_F(InspectCommandTest, VerdictJsonGivesEachFilesVerdictWithTheRulesId) {
   EXPECT_EQ(out.substr(0, out.rfind("{\"file\":\"missing")),
             "{\"file\":\"good.XR6\",\"valid\":true,\"format\":\"plain\",\"entries\":2}\n"
             "{\"file\":\"cut \\\"quoted\\\".XA6\",\"valid\":false,\"rule\":\"incomplete-recording\",\"entry\":1,"
-            "\"offset\":658,\"message\":\"wpis 1, bajt 658: plik kończy się w środku nagrania: brakuje " +
-                missing + " z " + recording + " bajtów\"}\n");
+            "\"offset\":658,\"message\":\"entry 1, byte 658: the file ends inside a recording: " +
+                missing + " of its " + recording + " bytes are missing\"}\n");
   EXPECT_EQ(out.substr(out.rfind("{\"file\":\"missing"))
                 .rfind("{\"file\":\"missing.XR6\",\"valid\":false,\"rule\":null,\"message\":\"", 0),
             0u)
       << out;
-  EXPECT_NE(Err().find("good.XR6: poprawny"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("good.XR6: valid"), std::string::npos) << Err();
 }
 
 TEST_F(InspectCommandTest, SummarisesEachSoundFileAndSaysWhichFormatItIs) {
@@ -213,7 +213,7 @@ TEST_F(InspectCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten
     inputs["b.XR6"] = plain_;
     EXPECT_EQ(Run(c.args), kInspectUsage);
     const std::string err = Err();
-    EXPECT_NE(err.find("to ten sam plik co wejście"), std::string::npos) << err;
+    EXPECT_NE(err.find("is the same file as the input"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(files.files.at("a.XR6"), plain_);
     EXPECT_EQ(files.files.size(), 3u) << "the inputs and standard error only";
@@ -227,7 +227,7 @@ TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
   inputs["a.XR6"] = plain_;
   EXPECT_EQ(Run({"--csv", "--output", "-", "a.XR6"}), kInspectValid);
   EXPECT_EQ(Out().rfind("file,entry,", 0), 0u) << Out();
-  EXPECT_EQ(Err().rfind("a.XR6: poprawny\n", 0), 0u) << "the summary keeps out of the export's way";
+  EXPECT_EQ(Err().rfind("a.XR6: valid\n", 0), 0u) << "the summary keeps out of the export's way";
 
   files.types["fifo"] = FileType::kFifo;
   inputs["cut.XR6"] = Bytes(plain_.begin(), plain_.begin() + 700);
@@ -235,14 +235,14 @@ TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
   EXPECT_EQ(File("fifo").rfind("file,entry,", 0), 0u) << "what a pipe took cannot be taken back";
   EXPECT_NE(File("fifo").find("a.XR6,2,512,"), std::string::npos);
   EXPECT_FALSE(files.files.contains(TemporaryPathFor("fifo")));
-  EXPECT_EQ(Err().find("plik eksportu nie został zapisany"), std::string::npos) << Err();
+  EXPECT_EQ(Err().find("the export file was not written"), std::string::npos) << Err();
 
   // /dev/stdout: the summary goes to standard error, as with "-".
   files.types["/dev/stdout"] = FileType::kCharacterDevice;
   files.links["/proc/self/fd/1"] = "/dev/stdout";
   EXPECT_EQ(Run({"--json", "--output", "/proc/self/fd/1", "a.XR6"}), kInspectValid);
   EXPECT_EQ(Out().rfind("{\"file\":\"a.XR6\"", 0), 0u) << Out();
-  EXPECT_EQ(Err().rfind("a.XR6: poprawny\n", 0), 0u) << Err();
+  EXPECT_EQ(Err().rfind("a.XR6: valid\n", 0), 0u) << Err();
 }
 
 // Stopped by a signal in the middle of a recording: the export keeps its
@@ -267,7 +267,7 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
   EXPECT_EQ(files.discarded, (std::vector<std::string>{second, "all.csv", "wav/manifest.jsonl", "wav/alignment.ctm"}));
   EXPECT_TRUE(files.open_paths.empty());
   EXPECT_EQ(files.files.size(), 4u) << "the input, all.csv, one recording and standard error";
-  EXPECT_EQ(Err(), "kolvento-inspect: przerwano\n");
+  EXPECT_EQ(Err(), "kolvento-inspect: stopped\n");
 }
 
 // Results that cannot be written are an error, said on standard error.

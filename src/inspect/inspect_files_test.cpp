@@ -124,7 +124,7 @@ TEST_F(InspectFilesTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     SCOPED_TRACE(c.comment);
     const Finished run = Run(c.args);
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("to ten sam plik co wejście calls.XR6"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is the same file as the input calls.XR6"), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadAll(Work("calls.XR6")), std::string(plain_.begin(), plain_.end()));
@@ -206,7 +206,7 @@ TEST_F(InspectFilesTest, PipesAndStandardOutputAreWrittenInPlace) {
     const Finished to_stdout = Run({"--csv", "--output", output, "calls.XR6"});
     EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
     EXPECT_EQ(to_stdout.out, expected);
-    EXPECT_EQ(to_stdout.err.rfind("calls.XR6: poprawny\n", 0), 0u) << to_stdout.err;
+    EXPECT_EQ(to_stdout.err.rfind("calls.XR6: valid\n", 0), 0u) << to_stdout.err;
   }
 }
 
@@ -240,7 +240,7 @@ TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
     ::close(fifo);
 
     EXPECT_EQ(run.exit_code, 128 + signal_number) << run.err;
-    EXPECT_NE(run.err.find("przerwano"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stopped"), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(Work("all.csv")), "old");
     EXPECT_EQ(Names(), (std::vector<std::string>{"all.csv", "calls.XA6", "wav"}));
     EXPECT_EQ(Names("wav"), std::vector<std::string>{"00001_19123.wav"});

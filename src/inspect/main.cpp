@@ -26,6 +26,7 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   ReopenClosedStandardStreams();
+  UseUserLanguage();
   InstallStopSignals();
   const int status = Main(argc, argv);
   if (const Status closed = CloseStandardOutput(); !closed.ok()) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "l10n/messages.h"
+
 namespace kolvento {
 
 // The promises of the two call file formats, one per way a file can break
@@ -43,32 +45,35 @@ inline constexpr std::size_t kRuleCount = 21;
 struct RuleName {
   Rule rule;
   std::string_view id;
-  std::string_view summary;  // one line, in Polish
+  std::string_view summary;  // one line, a message of the catalog (N_), shown through Tr
 };
 
 inline constexpr std::array<RuleName, kRuleCount> kRuleNames = {{
-    {Rule::kIncompleteRecord, "incomplete-record", "plik kończy się w środku 512-bajtowego rekordu"},
-    {Rule::kReservedByte, "reserved-byte-not-zero", "bajt zastrzeżony rekordu (poza polami) nie jest zerem"},
-    {Rule::kKindRange, "kind-out-of-range", "pole kind spoza 0..3"},
-    {Rule::kKindWithoutRecording, "kind-without-recording", "rodzaj 2 albo 3 w pliku z nagraniami"},
-    {Rule::kTextLength, "text-length-over-capacity", "długość pola tekstowego większa niż jego pojemność"},
-    {Rule::kTextDigit, "text-not-digit", "pole tekstowe zawiera znak inny niż cyfra"},
-    {Rule::kTextPadding, "text-padding-not-zero", "bajt za tekstem pola tekstowego nie jest zerem"},
-    {Rule::kFieldLength, "field-length", "code2, code3, opt_code4 albo odd_code4 ma złą liczbę cyfr"},
-    {Rule::kNumberShape, "number-shape", R"(number to nie "19" i 3 cyfry, 9 cyfr ani "00" i 11 cyfr)"},
-    {Rule::kFieldForKind, "field-for-kind", "pole wypełnione albo puste wbrew rodzajowi rozmowy"},
-    {Rule::kValueRange, "value-out-of-range", "value480, value999 albo odd_digit poza swoim zakresem"},
-    {Rule::kValueCopy, "value-copy-mismatch", "value999_copy różni się od value999"},
-    {Rule::kTimestampRange, "timestamp-out-of-range", "znacznik czasu nie jest datą od 2001-01-01 do 2010-12-28"},
-    {Rule::kTimestampMinute, "timestamp-not-whole-minute", "znacznik czasu nie jest pełną minutą"},
-    {Rule::kTimestampDay, "timestamp-day-after-28", "znacznik czasu wypada po 28. dniu miesiąca"},
+    {Rule::kIncompleteRecord, "incomplete-record", N_("the file ends inside a 512-byte record")},
+    {Rule::kReservedByte, "reserved-byte-not-zero",
+     N_("a reserved byte of the record (outside the fields) is not zero")},
+    {Rule::kKindRange, "kind-out-of-range", N_("the kind field is outside 0..3")},
+    {Rule::kKindWithoutRecording, "kind-without-recording", N_("kind 2 or 3 in the file with recordings")},
+    {Rule::kTextLength, "text-length-over-capacity", N_("a text field's length is above its capacity")},
+    {Rule::kTextDigit, "text-not-digit", N_("a text field holds a character other than a digit")},
+    {Rule::kTextPadding, "text-padding-not-zero", N_("a byte after a text field's text is not zero")},
+    {Rule::kFieldLength, "field-length", N_("code2, code3, opt_code4 or odd_code4 has the wrong number of digits")},
+    {Rule::kNumberShape, "number-shape", N_("number is not \"19\" and 3 digits, 9 digits, nor \"00\" and 11 digits")},
+    {Rule::kFieldForKind, "field-for-kind", N_("a field filled or empty against the call's kind")},
+    {Rule::kValueRange, "value-out-of-range", N_("value480, value999 or odd_digit outside its range")},
+    {Rule::kValueCopy, "value-copy-mismatch", N_("value999_copy differs from value999")},
+    {Rule::kTimestampRange, "timestamp-out-of-range", N_("the timestamp is not a date from 2001-01-01 to 2010-12-28")},
+    {Rule::kTimestampMinute, "timestamp-not-whole-minute", N_("the timestamp is not a whole minute")},
+    {Rule::kTimestampDay, "timestamp-day-after-28", N_("the timestamp falls after the 28th day of its month")},
     {Rule::kTimestampRounding, "timestamp-rounding",
-     "pełna minuta, ale nie ta sama liczba binary64, co zapis tej minuty"},
-    {Rule::kRecordingLengthInPlain, "recording-length-in-plain", "recording_length różne od 0 w pliku bez nagrań"},
-    {Rule::kRecordingLength, "recording-length-mismatch", "recording_length inne niż długość nagrania numeru"},
-    {Rule::kRecordingHeader, "recording-header", "46-bajtowy nagłówek WAV nagrania nie jest taki, jaki musi być"},
-    {Rule::kRecordingSamples, "recording-samples", "próbka różni się od wbudowanego nagrania swojej cyfry"},
-    {Rule::kIncompleteRecording, "incomplete-recording", "plik kończy się w środku nagrania"},
+     N_("a whole minute, but not the same binary64 number as that minute's value")},
+    {Rule::kRecordingLengthInPlain, "recording-length-in-plain",
+     N_("recording_length other than 0 in the file without recordings")},
+    {Rule::kRecordingLength, "recording-length-mismatch",
+     N_("recording_length other than the length of the number's recording")},
+    {Rule::kRecordingHeader, "recording-header", N_("the recording's 46-byte WAV header is not what it must be")},
+    {Rule::kRecordingSamples, "recording-samples", N_("a sample differs from its digit's built-in recording")},
+    {Rule::kIncompleteRecording, "incomplete-recording", N_("the file ends inside a recording")},
 }};
 
 // The table lists every rule once, in the order of the enum.

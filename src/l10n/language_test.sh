@@ -10,6 +10,7 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 cli=$build/kolvento-cli
 inspect=$build/kolvento-inspect
+damage=$build/kolvento-damage
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -51,7 +52,7 @@ row() {
     fi
     # What is not a word of either language: options, names of files and fields.
     local words_only
-    words_only=$(sed -E 's/--?[a-z][a-z0-9-]*//g; s/[A-Za-z0-9_.]+\.(XR6|XA6|csv|jsonl|ctm)//g; s/plain-file[^ :]*//g;
+    words_only=$(sed -E 's/--?[a-z][a-z0-9-]*//g; s/\b[a-z0-9]+(-[a-z0-9]+)+\b//g; s/[A-Za-z0-9_.]+\.(XR6|XA6|csv|jsonl|ctm)//g; s/plain-file[^ :]*//g;
       s/\b(number|kind|recording_length|Rozmowy)\b//g' <<<"$output")
     if ! grep -qF -- "$words" <<<"$output"; then
       echo "FAIL: $name ($language): \"$words\" is missing from:" >&2
@@ -89,7 +90,18 @@ row "cli: a file that cannot be created, in the system's words" "Cannot create t
   "Nie można utworzyć pliku." -- "$cli" --count 3 --dir plain-file
 row "cli: the system's reason" "Not a directory" "Nie jest katalogiem" -- "$cli" --count 3 --dir plain-file
 row "cli: a file written" "File generated." "Plik wygenerowany." -- "$cli" --count 3 --seed 1
+row "cli: the seed line, its label in the language and its number as it is" "Seed: 1" "Ziarno: 1" -- \
+  "$cli" --count 3 --seed 1
+row "cli: a part without a seed" "every part must draw from one seed" \
+  "wszystkie części muszą losować z jednego ziarna" -- "$cli" --part 1/2
 row "cli: --help, CLI11's frame included" "Usage: kolvento-cli [OPTIONS]" "Użycie: kolvento-cli [OPCJE]" -- "$cli" --help
+
+row "damage: an unknown rule" "unknown rule 'bogus'" "nieznana reguła 'bogus'" -- \
+  "$damage" --seed 1 --count 3 --rule bogus
+row "damage: a rule of the other format" "cannot be broken in a file without recordings" \
+  "nie da się złamać w pliku bez nagrań" -- "$damage" --seed 1 --count 3 --rule recording-samples
+row "damage: the rules" "the file ends inside a recording" "plik kończy się w środku nagrania" -- "$damage" --list-rules
+row "damage: --help" "Usage: kolvento-damage" "Użycie: kolvento-damage" -- "$damage" --help
 
 if [[ -x $build/kolvento ]]; then
   row "window program without a display: its one line" "no display to open the window on" \

@@ -26,7 +26,8 @@ CreatedFile CreateOutput(const RunSettings& settings, FileSystem& file_system, c
   if (const IdentifiedFile existing = file_system.Identify(path); existing.status.ok() &&
                                                                   existing.identity.type != FileType::kRegular &&
                                                                   existing.identity.type != FileType::kDirectory) {
-    return {nullptr, Status::Error(path + " is not a regular file, and only a file is replaced")};
+    return {nullptr,
+            Status::Error(FormatMessage(Tr("%s is not a regular file, and only a file is replaced"), path.c_str()))};
   }
   return file_system.CreateReplacement(path);
 }
