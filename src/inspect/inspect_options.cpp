@@ -43,7 +43,9 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                 Tr("each file's verdict as a JSON object on the standard output\n"
                    "(valid or not, rule, entry, byte, message) instead of the summary"),
                 [&](std::string_view value) {
-                  if (value != "json") return FormatMessage(Tr("unknown verdict format '%s': json is allowed"), std::string(value).c_str());
+                  if (value != "json")
+                    return FormatMessage(Tr("unknown verdict format '%s': json is allowed"),
+                                         std::string(value).c_str());
                   options.verdict_json = true;
                   return std::string();
                 });

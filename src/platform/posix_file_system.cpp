@@ -55,7 +55,8 @@ class RealFileSystem final : public FileSystem {
       const int error = errno;
       ::close(fd);
       if (S_ISREG(info.st_mode))
-        return {nullptr, Status::Error(FormatMessage(Tr("%s is a regular file: it is replaced, not written to"), path.c_str()))};
+        return {nullptr,
+                Status::Error(FormatMessage(Tr("%s is a regular file: it is replaced, not written to"), path.c_str()))};
       return {nullptr, ErrnoError(N_("cannot read the status of %s"), path, error)};
     }
     return {posix::DescriptorOutput(fd, path, true), Status::Ok()};

@@ -87,7 +87,8 @@ Status RefuseFinalName(const std::string& final_path) {
   if (S_ISREG(info.st_mode) && ::access(final_path.c_str(), W_OK) != 0)
     return ErrnoError(N_("cannot open %s"), final_path, errno);
   if (S_ISLNK(info.st_mode) && LinksToAStandardStream(final_path)) {
-    return Status::Error(FormatMessage(Tr("%s is a standard stream: it can be written to, not replaced"), final_path.c_str()));
+    return Status::Error(
+        FormatMessage(Tr("%s is a standard stream: it can be written to, not replaced"), final_path.c_str()));
   }
   return Status::Ok();
 }
