@@ -25,6 +25,8 @@ inline constexpr const char* kFooter =
        "cannot be written (nothing is left), 2 bad usage or a damage that cannot\n"
        "be made.\n");
 
+// A plain literal, which xgettext reads as a message.
+// NOLINTNEXTLINE(modernize-raw-string-literal)
 inline constexpr const char* kFromHelp = N_("the source file (\"Rozmowy.XR6\" or \"Rozmowy.XA6\"), read as a stream");
 inline constexpr const char* kSeedHelp = N_("a source generated as kolvento-cli does: the seed, 0 to 4294967295");
 inline constexpr const char* kCountHelp = N_("the calls of the generated source, 1 to 10000");

@@ -58,6 +58,7 @@ inline constexpr std::array<RuleName, kRuleCount> kRuleNames = {{
     {Rule::kTextDigit, "text-not-digit", N_("a text field holds a character other than a digit")},
     {Rule::kTextPadding, "text-padding-not-zero", N_("a byte after a text field's text is not zero")},
     {Rule::kFieldLength, "field-length", N_("code2, code3, opt_code4 or odd_code4 has the wrong number of digits")},
+    // NOLINTNEXTLINE(modernize-raw-string-literal): a plain literal, which xgettext reads
     {Rule::kNumberShape, "number-shape", N_("number is not \"19\" and 3 digits, 9 digits, nor \"00\" and 11 digits")},
     {Rule::kFieldForKind, "field-for-kind", N_("a field filled or empty against the call's kind")},
     {Rule::kValueRange, "value-out-of-range", N_("value480, value999 or odd_digit outside its range")},
