@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_output.h"
 #include "bench/no_window.h"
 #include "platform/file_system.h"
 #include "record/call_blocks.h"
@@ -27,15 +28,6 @@ namespace fs = std::filesystem;
 constexpr int kMillion = 1'000'000;
 constexpr std::int64_t kRecordBytes = 512;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-const fs::path& OutputDirectory() {
-  static const fs::path dir = [] {
-    fs::path path = fs::current_path() / "bench-output";
-    fs::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
 
 // Write system calls this process has made so far (the kernel's own count).
 long WriteSyscalls() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/bench_output.h"
 #include "bench/no_window.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
@@ -23,16 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kCalls = 10000;
 constexpr std::size_t kRecordBytes = 512;
-
-// Every benchmark writes into the same directory, beside the build.
-const fs::path& OutputDirectory() {
-  static const fs::path dir = [] {
-    fs::path path = fs::current_path() / "bench-output";
-    fs::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
 
 // Writes sizes.size() pieces of the given sizes through the real file seam,
 // each piece in writes of at most 1 MiB.

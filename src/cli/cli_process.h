@@ -18,22 +18,15 @@
 #include <iterator>
 #include <vector>
 
+#include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento::cli {
 
 namespace fs = std::filesystem;
 
-struct Finished {
-  int exit_code = -1;  // -1 when ended by a signal
-  std::string out;
-  std::string err;
-};
-
-inline std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::Finished;
+using test::ReadAll;
 
 // The names in a directory, sorted.
 inline std::vector<std::string> Names(const fs::path& dir) {
@@ -79,32 +72,10 @@ class CliTest : public testing::Test {
   // exec. Its output goes to files named after `tag`.
   pid_t Start(std::vector<std::string> args, const std::function<void()>& in_child = {},
               const std::string& tag = "run") {
-    const fs::path out = dir_ / (tag + ".out");
-    const fs::path err = dir_ / (tag + ".err");
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir((dir_ / "work").c_str()) != 0) ::_exit(99);
-      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-      if (in_child) in_child();
-      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
-      for (auto& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(binary_.c_str(), argv.data());
-      ::_exit(98);
-    }
-    return child;
+    return test::StartProgram(binary_, std::move(args), dir_ / "work", OutputsOf(tag), in_child);
   }
 
-  Finished Wait(pid_t child, const std::string& tag = "run") {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Finished finished;
-    if (WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
-    finished.out = ReadAll(dir_ / (tag + ".out"));
-    finished.err = ReadAll(dir_ / (tag + ".err"));
-    return finished;
-  }
+  Finished Wait(pid_t child, const std::string& tag = "run") { return test::WaitForProgram(child, OutputsOf(tag)); }
 
   Finished Run(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
     return Wait(Start(std::move(args), in_child));
@@ -116,20 +87,15 @@ class CliTest : public testing::Test {
     const fs::path build = binary_.parent_path();
     const std::string with_names =
         "CLI='" + binary_.string() + "' INSPECT='" + (build / "kolvento-inspect").string() + "'; " + script;
-    const fs::path out = dir_ / "shell.out";
-    const fs::path err = dir_ / "shell.err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir((dir_ / "work").c_str()) != 0) ::_exit(99);
-      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-      ::execl("/bin/bash", "bash", "-o", "pipefail", "-c", with_names.c_str(), nullptr);
-      ::_exit(98);
-    }
-    return Wait(child, "shell");
+    return Wait(
+        test::StartProgram("/bin/bash", {"-o", "pipefail", "-c", with_names}, dir_ / "work", OutputsOf("shell")),
+        "shell");
   }
 
   fs::path Work(const char* name) const { return dir_ / "work" / name; }
+
+  // What a child started under `tag` prints, beside work/.
+  test::Outputs OutputsOf(const std::string& tag) const { return {dir_ / (tag + ".out"), dir_ / (tag + ".err")}; }
 
   fs::path binary_;
   test::TemporaryDirectory dir_{"kolvento-cli"};

@@ -19,6 +19,7 @@
 
 #include "inspect/test_call_files.h"
 #include "platform/file_system.h"
+#include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento {
@@ -28,21 +29,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::Bytes;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void Write(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Finished {
-  int exit_code = -1;  // -1 when ended by a signal
-  std::string out;
-  std::string err;
-};
+using test::Finished;
+using test::ReadAll;
 
 // Runs kolvento-inspect in work/, a directory of the test's own; what it
 // prints lands beside work/, not in it.
@@ -60,32 +53,10 @@ class InspectFilesTest : public testing::Test {
   }
 
   pid_t Start(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
-    const fs::path out = dir_ / "out";
-    const fs::path err = dir_ / "err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(Work("").c_str()) != 0) ::_exit(99);
-      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-      if (in_child) in_child();
-      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
-      for (auto& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(binary_.c_str(), argv.data());
-      ::_exit(98);
-    }
-    return child;
+    return test::StartProgram(binary_, std::move(args), Work(""), outputs_, in_child);
   }
 
-  Finished Wait(pid_t child) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Finished finished;
-    if (WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
-    finished.out = ReadAll(dir_ / "out");
-    finished.err = ReadAll(dir_ / "err");
-    return finished;
-  }
+  Finished Wait(pid_t child) { return test::WaitForProgram(child, outputs_); }
 
   Finished Run(std::vector<std::string> args, const std::function<void()>& in_child = {}) {
     return Wait(Start(std::move(args), in_child));
@@ -102,6 +73,7 @@ class InspectFilesTest : public testing::Test {
 
   fs::path binary_;
   test::TemporaryDirectory dir_{"kolvento-inspect-files"};
+  test::Outputs outputs_{dir_ / "out", dir_ / "err"};
   Bytes plain_;
   Bytes with_recordings_;
 };

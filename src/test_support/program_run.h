@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A real program of the project run as a user runs it: in a child process, in
+// a directory of the test's choosing, with what it prints caught in files.
+namespace kolvento::test {
+
+struct Finished {
+  int exit_code = -1;  // -1 when ended by a signal
+  std::string out;
+  std::string err;
+};
+
+// Where a child's standard output and error go: files the test reads after.
+struct Outputs {
+  std::filesystem::path out;
+  std::filesystem::path err;
+};
+
+// Starts `program` with `args` in `directory`, standard output and error
+// into `outputs`. `in_child` runs in the child just before exec (to close a
+// stream, set a limit, raise a signal).
+pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string> args,
+                   const std::filesystem::path& directory, const Outputs& outputs,
+                   const std::function<void()>& in_child = {});
+
+// Waits for the child, then reads what it printed.
+Finished WaitForProgram(pid_t child, const Outputs& outputs);
+
+// A whole file, or empty when there is none.
+std::string ReadAll(const std::filesystem::path& path);
+
+}  // namespace kolvento::test
