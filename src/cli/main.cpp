@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -10,7 +9,7 @@
 #include "cli/cli_texts.h"
 #include "cli/terminal_services.h"
 #include "l10n/messages.h"
-#include "platform/standard_streams.h"
+#include "platform/program_frame.h"
 #include "platform/stop_signals.h"
 #include "run/generation_run.h"
 
@@ -43,9 +42,6 @@ int Main(int argc, char** argv) {
       Say(Tr(cli::texts::kOutputIsATerminal));
       return 2;
     }
-    // When the reader goes away, the run ends there with the usual status of
-    // a broken pipe (141), even if whoever started us ignored the signal.
-    std::signal(SIGPIPE, SIG_DFL);
   }
 
   // The seed is told before the first call, so an interrupted run still
@@ -70,6 +66,11 @@ int Main(int argc, char** argv) {
       }
       return 0;
     case RunResult::kCreateFailed:
+      if (outcome.refused) {
+        Say(outcome.detail.message());
+        return 2;
+      }
+      [[fallthrough]];
     case RunResult::kWriteFailed:
       Say(FormatMessage(cli::texts::kFailure, services.error().c_str(), outcome.detail.message().c_str()));
       return 1;
@@ -84,16 +85,5 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseUserLanguage();
-  ReopenClosedStandardStreams();
-  InstallStopSignals();
-  // Past a file-size limit a write fails, and the run says so, instead of
-  // the process being killed with its file half written.
-  std::signal(SIGXFSZ, SIG_IGN);
-  const int status = Main(argc, argv);
-  if (const Status closed = CloseStandardOutput(); !closed.ok()) {
-    std::fprintf(stderr, "kolvento-cli: %s\n", closed.message().c_str());
-    return status == 0 ? 1 : status;
-  }
-  return status;
+  return RunProgram({"kolvento-cli", StopHandling::kInterrupt}, [&] { return Main(argc, argv); });
 }

@@ -13,6 +13,9 @@
 #include "damage/manifest.h"
 #include "damage/rule_damage.h"
 #include "damage/sha256.h"
+#include "platform/input_files.h"
+#include "platform/output_policy.h"
+#include "platform/stop_signals.h"
 
 namespace kolvento {
 namespace {
@@ -39,9 +42,44 @@ struct Output {
   bool closed = false;
 };
 
-// Stops the command with an exit status; its message is already told.
-struct Stop {
-  int status;
+// The source, opened once: a stored file is read again from its start, a
+// pipe only once, with what was read of it before the pass (its first record)
+// kept and read again.
+class SourceInput final : public InputFile {
+ public:
+  explicit SourceInput(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+
+  ReadResult Read(std::span<std::uint8_t> buffer) override {
+    if (replay_position_ < kept_.size()) {
+      const std::size_t count = std::min(buffer.size(), kept_.size() - replay_position_);
+      std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(replay_position_), count, buffer.begin());
+      replay_position_ += count;
+      return {count, Status::Ok()};
+    }
+    ReadResult read = file_->Read(buffer);
+    if (keeping_) kept_.insert(kept_.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count));
+    return read;
+  }
+
+  bool CanRewind() const override { return file_->CanRewind(); }
+
+  Status Rewind() override {
+    if (file_->CanRewind()) {
+      kept_.clear();
+      keeping_ = false;
+      return file_->Rewind();
+    }
+    if (!keeping_) return InputFile::Rewind();
+    keeping_ = false;
+    replay_position_ = 0;
+    return Status::Ok();
+  }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  std::vector<std::uint8_t> kept_;  // what was read before the first Rewind(), for a pipe
+  bool keeping_ = true;
+  std::size_t replay_position_ = 0;
 };
 
 class DamageCommand {
@@ -67,11 +105,17 @@ class DamageCommand {
     }
     const int status = Damage();
     if (status != kDamageDone) Abandon();
+    if (status != kDamageDone && StopSignal() != 0) {
+      Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kStopped)) + "\n");
+    }
     return status;
   }
 
  private:
   int Damage() {
+    // Before anything is opened for writing: no output may be the source.
+    if (options_.from) DeclareInput(file_system_, *options_.from);
+    if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
     const std::optional<OutputMode> format = SourceFormat();
     if (!format_known_) return kDamageFailed;
     if (options_.rule) {
@@ -79,7 +123,6 @@ class DamageCommand {
     } else if (const int refused = PlanCorpus(format); refused != kDamageDone) {
       return refused;
     }
-    if (const int refused = RefuseSourceAsOutput(); refused != kDamageDone) return refused;
     if (const int failed = CreateOutputs(); failed != kDamageDone) return failed;
     return MakeOutputs();
   }
@@ -116,17 +159,31 @@ class DamageCommand {
     Print(*standard_error_, std::string(path) + Tr(texts::kError) + std::string(what) + "\n");
   }
 
-  std::unique_ptr<InputFile> OpenSource() {
+  // The source for the next pass: a generated one is made anew, a file is
+  // opened once and read again from its start.
+  InputFile* OpenSource() {
     if (!options_.from) {
       RunSettings settings;
       settings.count = *options_.count;
       settings.mode = options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
       settings.seed = *options_.seed;
-      return std::make_unique<GeneratedCallFile>(settings);
+      generated_ = std::make_unique<GeneratedCallFile>(settings);
+      return generated_.get();
+    }
+    if (source_) {
+      if (Status rewound = source_->Rewind(); !rewound.ok()) {
+        Error(*options_.from, Tr(texts::kCannotRead) + rewound.message());
+        return nullptr;
+      }
+      return source_.get();
     }
     OpenedInput opened = file_system_.OpenForReading(*options_.from);
-    if (!opened.file) Error(*options_.from, Tr(texts::kCannotRead) + opened.status.message());
-    return std::move(opened.file);
+    if (!opened.file) {
+      Error(*options_.from, Tr(texts::kCannotRead) + opened.status.message());
+      return nullptr;
+    }
+    source_ = std::make_unique<SourceInput>(std::move(opened.file));
+    return source_.get();
   }
 
   // The source's format, from its first record; none when the source ends
@@ -134,8 +191,8 @@ class DamageCommand {
   // cannot be read at all.
   std::optional<OutputMode> SourceFormat() {
     if (!options_.from) return options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
-    const std::unique_ptr<InputFile> source = OpenSource();
-    if (!source) {
+    InputFile* source = OpenSource();
+    if (source == nullptr) {
       format_known_ = false;
       return std::nullopt;
     }
@@ -148,13 +205,28 @@ class DamageCommand {
     return format;
   }
 
-  // The number of entries, counted in a pass of its own.
-  std::optional<std::uint64_t> CountSourceEntries() {
-    const std::unique_ptr<InputFile> source = OpenSource();
-    if (!source) return std::nullopt;
+  // The number of entries, counted in a pass of its own that checks them
+  // too: an invalid source is given up at its first broken rule. None, with
+  // the reason told, when it cannot be had; `refused` when the source is a
+  // pipe, which cannot be read a second time.
+  std::optional<std::uint64_t> CountSourceEntries(bool& refused) {
+    refused = false;
+    if (source_ && !source_->CanRewind()) {
+      refused = true;
+      Refuse(Tr(texts::kSourceReadOnce));
+      return std::nullopt;
+    }
+    InputFile* source = OpenSource();
+    if (source == nullptr) return std::nullopt;
     const EntryCount count = CountEntries(*source);
     if (!count.status.ok()) {
       Error(SourceName(), Tr(texts::kCannotRead) + count.status.message());
+      return std::nullopt;
+    }
+    if (count.violation) {
+      // The inspector's own line, so the two programs say the same.
+      Error(SourceName(), DescribeViolation(*count.violation));
+      Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
       return std::nullopt;
     }
     return count.entries;
@@ -173,8 +245,9 @@ class DamageCommand {
     entry_ = options_.entry;
     if (entry_ && *entry_ < reach.first_entry) return Refuse(texts::RuleNotAtEntry(id, *entry_, reach.first_entry));
     if (!entry_) {
-      const std::optional<std::uint64_t> entries = CountSourceEntries();
-      if (!entries) return kDamageFailed;
+      bool refused = false;
+      const std::optional<std::uint64_t> entries = CountSourceEntries(refused);
+      if (!entries) return refused ? kDamageUsage : kDamageFailed;
       Mt19937Source draws(options_.entry_seed);
       entry_ = DrawEntry(rule, *entries, draws);
       if (!entry_) return Refuse(texts::NoEntryForRule(id, *entries));
@@ -187,8 +260,9 @@ class DamageCommand {
   }
 
   int PlanCorpus(std::optional<OutputMode> format) {
-    const std::optional<std::uint64_t> entries = CountSourceEntries();
-    if (!entries) return kDamageFailed;
+    bool refused = false;
+    const std::optional<std::uint64_t> entries = CountSourceEntries(refused);
+    if (!entries) return refused ? kDamageUsage : kDamageFailed;
     if (!format) return kDamageDone;  // the pass reports the cut first record
     if (*entries == 0) return Refuse(Tr(texts::kEmptySourceForCorpus));
     Mt19937Source draws(options_.entry_seed);
@@ -202,31 +276,20 @@ class DamageCommand {
     return kDamageDone;
   }
 
-  // Writing over the source while reading it would destroy it.
-  int RefuseSourceAsOutput() {
-    if (!options_.from) return kDamageDone;
-    const IdentifiedFile source = file_system_.Identify(*options_.from);
-    if (!source.status.ok()) return kDamageDone;
-    std::vector<std::string> paths{manifest_path_};
-    for (const Output& output : outputs_) paths.push_back(output.path);
-    for (const std::string& path : paths) {
-      const IdentifiedFile output = file_system_.Identify(path);
-      if (output.status.ok() && output.identity.SameFileAs(source.identity)) {
-        return Refuse(path + ": " + Tr(texts::kSameFile));
-      }
-    }
-    return kDamageDone;
-  }
-
   int CreateOutputs() {
     if (options_.corpus_directory) {
-      if (Status made = file_system_.MakeDirectory(*options_.corpus_directory); !made.ok()) {
-        Error(*options_.corpus_directory, Tr(texts::kCannotCreateDirectory) + made.message());
+      CreatedDirectory created = file_system_.CreateDirectoryReplacement(
+          *options_.corpus_directory, {kCorpusManifestName, "file", {}});
+      if (created.refused) return Refuse(created.status.message());
+      if (!created.directory) {
+        Error(*options_.corpus_directory, Tr(texts::kCannotCreateDirectory) + created.status.message());
         return kDamageFailed;
       }
+      corpus_ = std::move(created.directory);
     }
     for (Output& output : outputs_) {
-      CreatedFile created = file_system_.CreateReplacement(output.path);
+      OpenedOutput created = OpenOutput(file_system_, WrittenPath(output.path), OutputContent::kBinary);
+      if (created.refused) return Refuse(created.status.message());
       if (!created.file) {
         Error(output.path, Tr(texts::kCannotCreate) + created.status.message());
         return kDamageFailed;
@@ -236,9 +299,16 @@ class DamageCommand {
     return kDamageDone;
   }
 
+  // Where an output's bytes go: a corpus is built in the directory that
+  // takes the corpus directory's place at the end.
+  std::string WrittenPath(const std::string& path) const {
+    if (!corpus_) return path;
+    return JoinPath(corpus_->path(), FileName(path));
+  }
+
   int MakeOutputs() {
-    const std::unique_ptr<InputFile> source = OpenSource();
-    if (!source) return kDamageFailed;
+    InputFile* source = OpenSource();
+    if (source == nullptr) return kDamageFailed;
     std::vector<PassOutput> pass_outputs;
     for (Output& output : outputs_) pass_outputs.push_back({output.plan.get(), output.file.get()});
     BackgroundSha256 digest;
@@ -285,7 +355,28 @@ class DamageCommand {
   }
 
   // Gives every output its name, then the manifest, which names them all.
+  // Everything is written and checked under temporary names first; the
+  // renames then go through with the stop signals held back, so the files
+  // and their manifest change together or not at all.
   int Finish(const std::string& manifest) {
+    for (Output& output : outputs_) {
+      if (Status completed = output.file->Complete(); !completed.ok()) {
+        Error(output.path, Tr(texts::kCannotWrite) + completed.message());
+        return kDamageFailed;
+      }
+    }
+    OpenedOutput created = OpenOutput(file_system_, WrittenPath(manifest_path_), OutputContent::kText);
+    if (created.refused) return Refuse(created.status.message());
+    manifest_file_ = std::move(created.file);
+    Status written = manifest_file_ ? manifest_file_->Write(std::span(
+                                          reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()))
+                                    : created.status;
+    if (written.ok()) written = manifest_file_->Complete();
+    if (!written.ok()) {
+      Error(manifest_path_, Tr(texts::kCannotWrite) + written.message());
+      return kDamageFailed;
+    }
+    const StopSignalsHeld held;
     for (Output& output : outputs_) {
       if (Status closed = output.file->Close(); !closed.ok()) {
         Error(output.path, Tr(texts::kCannotWrite) + closed.message());
@@ -293,16 +384,15 @@ class DamageCommand {
       }
       output.closed = true;
     }
-    CreatedFile created = file_system_.CreateReplacement(manifest_path_);
-    Status written =
-        created.file
-            ? created.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()))
-            : created.status;
-    if (written.ok()) written = created.file->Close();
-    if (!written.ok()) {
-      if (created.file) created.file->Discard();
-      Error(manifest_path_, Tr(texts::kCannotWrite) + written.message());
+    if (Status closed = manifest_file_->Close(); !closed.ok()) {
+      Error(manifest_path_, Tr(texts::kCannotWrite) + closed.message());
       return kDamageFailed;
+    }
+    if (corpus_) {
+      if (Status published = corpus_->Publish(); !published.ok()) {
+        Error(*options_.corpus_directory, Tr(texts::kCannotCreateDirectory) + published.message());
+        return kDamageFailed;
+      }
     }
     return kDamageDone;
   }
@@ -317,18 +407,19 @@ class DamageCommand {
           texts::Written(outputs_.front().path, RuleId(violation.rule), violation.entry, violation.offset));
   }
 
-  // After a failure or a refusal: nothing of this run stays behind.
+  // After a failure or a refusal: nothing of this run that is not published
+  // stays behind. A file that has already taken its name is the new whole
+  // file and stays: removing it would lose the old one too.
   void Abandon() {
-    bool any = false;
+    bool any = corpus_ != nullptr || manifest_file_ != nullptr;
     for (Output& output : outputs_) {
-      if (output.closed) {
-        (void)file_system_.Remove(output.path);
-        any = true;
-      } else if (output.file) {
+      if (output.file && !output.closed) {
         output.file->Discard();
         any = true;
       }
     }
+    if (manifest_file_) manifest_file_->Discard();
+    if (corpus_) corpus_->Discard();
     if (any) Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kNothingLeft)) + "\n");
   }
 
@@ -340,6 +431,10 @@ class DamageCommand {
   std::optional<std::uint64_t> entry_;
   std::vector<Output> outputs_;
   std::string manifest_path_;
+  std::unique_ptr<OutputFile> manifest_file_;
+  std::unique_ptr<DirectoryOutput> corpus_;  // where a corpus is built
+  std::unique_ptr<SourceInput> source_;      // a --from source, opened once
+  std::unique_ptr<GeneratedCallFile> generated_;
 };
 
 }  // namespace

@@ -99,6 +99,10 @@ inline constexpr const char* kCannotCreate = N_("cannot create the file: ");
 inline constexpr const char* kCannotCreateDirectory = N_("cannot create the directory: ");
 inline constexpr const char* kCannotWrite = N_("cannot write the result: ");
 inline constexpr const char* kNothingLeft = N_("nothing was written");
+inline constexpr const char* kStopped = N_("stopped: nothing was written");
+inline constexpr const char* kSourceReadOnce =
+    N_("the source can be read only once (a pipe), and this needs its number of entries first: save it to a file, "
+       "or give --rule with --entry");
 inline constexpr const char* kError = N_(": error: ");
 inline constexpr const char* kSourceInvalid = N_("the source is not a valid call file");
 inline constexpr const char* kGenerationAbandoned = N_("generation stopped: nobody reads the file");

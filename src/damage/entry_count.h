@@ -4,20 +4,22 @@
 #include <optional>
 
 #include "inspect/record_check.h"
+#include "inspect/violation.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace kolvento {
 
 struct EntryCount {
-  std::optional<OutputMode> format;  // none when the file ends inside its first record
-  std::uint64_t entries = 0;
-  Status status = Status::Ok();  // not ok when the file could not be read
+  std::optional<OutputMode> format;    // none when the file ends inside its first record
+  std::uint64_t entries = 0;           // sound entries before the end or the first broken rule
+  std::optional<Violation> violation;  // the first broken rule, if any
+  Status status = Status::Ok();        // not ok when the file could not be read
 };
 
-// Counts a call file's entries by stepping from record to record over each
-// recording, checking nothing: the pass that damages the file checks it all.
-// Cheaper than a walk, and enough to draw an entry from.
+// Counts a call file's entries, checking each as the inspector does, so that
+// a source that is not a call file at all (/dev/zero, a huge file of
+// anything) is given up at its first broken rule rather than read to its end.
 EntryCount CountEntries(InputFile& input);
 
 // The format of a file, from its first record alone (an empty file is one with

@@ -4,19 +4,18 @@
 
 #include "damage/damage_command.h"
 #include "damage/damage_options.h"
-#include "l10n/messages.h"
-#include "platform/standard_streams.h"
+#include "platform/program_frame.h"
 
 using namespace kolvento;
 
 int main(int argc, char** argv) {
-  ReopenClosedStandardStreams();
-  UseUserLanguage();
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const ParsedDamageOptions parsed = ParseDamageOptions(args);
-  if (!parsed.options) {
-    std::fprintf(stderr, "kolvento-damage: %s\n", parsed.error.c_str());
-    return kDamageUsage;
-  }
-  return RunDamage(*parsed.options, PosixFileSystem());
+  return RunProgram({"kolvento-damage", StopHandling::kInterrupt}, [&] {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const ParsedDamageOptions parsed = ParseDamageOptions(args);
+    if (!parsed.options) {
+      std::fprintf(stderr, "kolvento-damage: %s\n", parsed.error.c_str());
+      return kDamageUsage;
+    }
+    return RunDamage(*parsed.options, PosixFileSystem());
+  });
 }

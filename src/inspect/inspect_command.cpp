@@ -8,12 +8,13 @@
 #include "inspect/call_file_summary.h"
 #include "inspect/call_file_walker.h"
 #include "inspect/entry_visitor_list.h"
-#include "inspect/export_destination.h"
 #include "inspect/record_export.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/verdict_json.h"
 #include "inspect/wav_extraction.h"
 #include "l10n/messages.h"
+#include "platform/input_files.h"
+#include "platform/output_policy.h"
 
 namespace kolvento {
 namespace {
@@ -61,17 +62,11 @@ class Inspection {
       Print(*standard_output_, "kolvento-inspect " KOLVENTO_INSPECT_VERSION "\n");
       return kInspectValid;
     }
-    // Before anything is opened for writing: the input must not be lost.
-    if (options_.output) {
-      if (const auto input = InputThatIsTheOutput(file_system_, *options_.output, options_.files)) {
-        Print(*standard_error_, "kolvento-inspect: " +
-                                    FormatMessage(Tr("--output %s is the same file as the input %s"),
-                                                  options_.output->c_str(), input->c_str()) +
-                                    "\n");
-        return kInspectUsage;
-      }
-    }
-    if (!PrepareExport() || !PrepareExtraction()) return kInspectInvalid;
+    // Before anything is opened for writing: no output may be an input.
+    for (const std::string& path : options_.files) DeclareInput(file_system_, path);
+    if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
+    if (const int prepared = PrepareExport(); prepared != kInspectValid) return prepared;
+    if (const int prepared = PrepareExtraction(); prepared != kInspectValid) return prepared;
 
     for (const std::string& path : options_.files) {
       if (!InspectFile(path)) break;  // stopped, or the results cannot be written: no point going on
@@ -79,6 +74,7 @@ class Inspection {
     if (const int signal = stop_signal_(); signal != 0) return Stop(signal);
     FinishExport();
     FinishLabels();
+    PublishExtraction();
     if (extraction_ && !options_.quiet) {
       Print(summary_out(),
             FormatMessage(Tr("recordings extracted: %s, into %s"), std::to_string(extraction_->files_written()).c_str(),
@@ -94,6 +90,7 @@ class Inspection {
     if (export_destination_.file) export_destination_.file->Discard();
     if (labels_) labels_->Discard();
     extraction_.reset();
+    if (extraction_directory_) extraction_directory_->Discard();
     Print(*standard_error_, std::string("kolvento-inspect: ") + Tr("stopped") + "\n");
     return 128 + signal;
   }
@@ -118,44 +115,81 @@ class Inspection {
     all_valid_ = false;
   }
 
-  bool PrepareExport() {
-    if (!options_.export_format) return true;
-    export_destination_ = OpenExportDestination(file_system_, options_.output);
-    OutputFile* out = export_destination_.file.get();
-    if (out == nullptr && !export_destination_.status.ok()) {
-      Error(*options_.output,
-            FormatMessage(Tr("cannot create the export file: %s"), export_destination_.status.message().c_str()));
-      return false;
-    }
-    if (out == nullptr) out = standard_output_.get();
-    export_ = std::make_unique<RecordExport>(*options_.export_format, *out);
-    return true;
+  int Refuse(const std::string& message) {
+    Print(*standard_error_, "kolvento-inspect: " + message + "\n");
+    return kInspectUsage;
   }
 
-  bool PrepareExtraction() {
-    if (!options_.wav_directory) return true;
-    if (Status made = file_system_.MakeDirectory(*options_.wav_directory); !made.ok()) {
-      Error(*options_.wav_directory,
-            FormatMessage(Tr("cannot create the directory of recordings: %s"), made.message().c_str()));
-      return false;
+  int PrepareExport() {
+    if (!options_.export_format) return kInspectValid;
+    OutputFile* out = standard_output_.get();
+    if (options_.output && *options_.output != "-") {
+      export_destination_ = OpenOutput(file_system_, *options_.output, OutputContent::kText);
+      if (export_destination_.refused) return Refuse(export_destination_.status.message());
+      if (!export_destination_.file) {
+        Error(*options_.output,
+              FormatMessage(Tr("cannot create the export file: %s"), export_destination_.status.message().c_str()));
+        return kInspectInvalid;
+      }
+      out = export_destination_.file.get();
+    } else {
+      export_destination_.is_standard_output = true;
     }
-    extraction_ = std::make_unique<WavExtraction>(file_system_, *options_.wav_directory,
+    export_ = std::make_unique<RecordExport>(*options_.export_format, *out);
+    return kInspectValid;
+  }
+
+  // The recordings and their labels are extracted into a directory built
+  // whole beside the one asked for, which takes its place at the end: an
+  // extraction never mixes with an earlier one, and always agrees with its
+  // manifest.
+  int PrepareExtraction() {
+    if (!options_.wav_directory) return kInspectValid;
+    CreatedDirectory created = file_system_.CreateDirectoryReplacement(
+        *options_.wav_directory,
+        {std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}});
+    if (created.refused) return Refuse(created.status.message());
+    if (!created.directory) {
+      Error(*options_.wav_directory,
+            FormatMessage(Tr("cannot create the directory of recordings: %s"), created.status.message().c_str()));
+      return kInspectInvalid;
+    }
+    extraction_directory_ = std::move(created.directory);
+    const std::string& directory = extraction_directory_->path();
+    extraction_ = std::make_unique<WavExtraction>(file_system_, directory,
                                                   options_.pcm ? WavEncoding::kPcm16 : WavEncoding::kALaw);
-    labels_ = std::make_unique<SpeechLabelFiles>(file_system_, *options_.wav_directory);
+    labels_ = std::make_unique<SpeechLabelFiles>(file_system_, directory);
     if (Status started = labels_->Start(); !started.ok()) {
       Error(*options_.wav_directory,
             FormatMessage(Tr("cannot create %s and %s: %s"), std::string(kManifestName).c_str(),
                           std::string(kAlignmentName).c_str(), started.message().c_str()));
-      return false;
+      return kInspectInvalid;
     }
-    return true;
+    return kInspectValid;
+  }
+
+  // The directory takes its name with the recordings extracted whole and
+  // their labels; without the labels it would not be a corpus, and goes.
+  void PublishExtraction() {
+    if (!extraction_directory_) return;
+    if (!labels_finished_) {
+      extraction_directory_->Discard();
+      return;
+    }
+    if (Status published = extraction_directory_->Publish(); !published.ok()) {
+      Error(*options_.wav_directory,
+            FormatMessage(Tr("cannot create the directory of recordings: %s"), published.message().c_str()));
+    }
   }
 
   // The labels of the recordings extracted whole, also when a broken or
   // unreadable file stopped the extraction part way.
   void FinishLabels() {
     if (!labels_) return;
+    if (extraction_) extraction_->OnEntryAbandoned();  // the recording under way, if any, is not whole
+    labels_finished_ = true;
     if (Status finished = labels_->Finish(); !finished.ok()) {
+      labels_finished_ = false;
       Error(*options_.wav_directory, FormatMessage(Tr("cannot write %s and %s: %s"), std::string(kManifestName).c_str(),
                                                    std::string(kAlignmentName).c_str(), finished.message().c_str()));
     }
@@ -258,10 +292,12 @@ class Inspection {
   std::unique_ptr<OutputFile> standard_output_;
   std::unique_ptr<OutputFile> standard_error_;
   Status lost_output_ = Status::Ok();
-  ExportDestination export_destination_;
+  OpenedOutput export_destination_;
   std::unique_ptr<RecordExport> export_;
   std::unique_ptr<WavExtraction> extraction_;
   std::unique_ptr<SpeechLabelFiles> labels_;
+  std::unique_ptr<DirectoryOutput> extraction_directory_;
+  bool labels_finished_ = false;
   bool all_valid_ = true;
 };
 

@@ -84,7 +84,61 @@ class FakeDescriptorOutput final : public OutputFile {
   std::string name_;
 };
 
+// Files live in the map under their paths, so a directory's files are those
+// whose paths start with it.
+void MoveTree(FakeFileSystem& fs, const std::string& from, const std::string& to) {
+  for (auto it = fs.files.lower_bound(to + "/"); it != fs.files.end() && it->first.starts_with(to + "/");)
+    it = fs.files.erase(it);
+  for (auto it = fs.files.lower_bound(from + "/"); it != fs.files.end() && it->first.starts_with(from + "/");) {
+    fs.files[to + it->first.substr(from.size())] = std::move(it->second);
+    it = fs.files.erase(it);
+  }
+  fs.directories.erase(from);
+  fs.directories.insert(to);
+}
+
+class FakeDirectoryOutput final : public DirectoryOutput {
+ public:
+  FakeDirectoryOutput(FakeFileSystem& fs, std::string final_path)
+      : fs_(fs), final_path_(std::move(final_path)), temporary_path_(TemporaryPathFor(final_path_)) {
+    fs_.directories.insert(temporary_path_);
+  }
+  ~FakeDirectoryOutput() override { Discard(); }
+
+  const std::string& path() const override { return temporary_path_; }
+  Status Publish() override {
+    if (fs_.fail_publish) {
+      Discard();
+      return Injected("renameat2", temporary_path_);
+    }
+    MoveTree(fs_, temporary_path_, final_path_);
+    open_ = false;
+    return Status::Ok();
+  }
+  void Discard() override {
+    if (!open_) return;
+    open_ = false;
+    for (auto it = fs_.files.lower_bound(temporary_path_ + "/");
+         it != fs_.files.end() && it->first.starts_with(temporary_path_ + "/");)
+      it = fs_.files.erase(it);
+    fs_.directories.erase(temporary_path_);
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  std::string final_path_;
+  std::string temporary_path_;
+  bool open_ = true;
+};
+
 }  // namespace
+
+CreatedDirectory FakeFileSystem::CreateDirectoryReplacement(const std::string& final_path,
+                                                            const EarlierOutput& /*earlier*/) {
+  if (fail_make_directory) return {nullptr, Injected("mkdir", final_path)};
+  if (files.contains(final_path)) return {nullptr, Status::Error(final_path + " exists and is not a directory"), true};
+  return {std::make_unique<FakeDirectoryOutput>(*this, final_path), Status::Ok()};
+}
 
 std::string FakeFileSystem::Resolve(const std::string& path) const {
   const auto link = links.find(path);

@@ -24,6 +24,7 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) override;
   std::unique_ptr<OutputFile> WriteStream(int fd, std::string name) override { return WriteDescriptor(fd, name); }
   CreatedFile OpenForWriting(const std::string& path) override;
+  CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const EarlierOutput& earlier) override;
   Status MakeDirectory(const std::string& path) override;
   Status Remove(const std::string& path) override;
   IdentifiedFile Identify(const std::string& path) override;
@@ -55,6 +56,7 @@ class FakeFileSystem final : public FileSystem {
   bool fail_rename = false;                      // a replacement's rename over its final name
   std::set<int> failing_descriptors;             // writes to these fail, as to /dev/full
   bool fail_make_directory = false;
+  bool fail_publish = false;  // a directory replacement's exchange
   bool fail_remove = false;
   bool fail_identify = false;
 

@@ -1,11 +1,51 @@
 #include "platform/file_system.h"
 
+#include <climits>
+#include <cstdio>
+
 namespace kolvento {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".";
+constexpr std::string_view kTemporarySuffix = ".kolvento-tmp";
+
+// FNV-1a, 64 bits: the same digest of a name on every run and every build,
+// which a leftover must be found again by.
+std::uint64_t NameDigest(std::string_view name) {
+  std::uint64_t digest = 14695981039346656037ULL;
+  for (const char c : name) {
+    digest ^= static_cast<unsigned char>(c);
+    digest *= 1099511628211ULL;
+  }
+  return digest;
+}
+
+}  // namespace
 
 std::string TemporaryPathFor(const std::string& final_path) {
   const std::size_t slash = final_path.rfind('/');
   const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  return final_path.substr(0, name_start) + "." + final_path.substr(name_start) + ".kolvento-tmp";
+  const std::string_view name = std::string_view(final_path).substr(name_start);
+  std::string temporary = final_path.substr(0, name_start);
+  temporary += kTemporaryPrefix;
+  if (kTemporaryPrefix.size() + name.size() + kTemporarySuffix.size() <= NAME_MAX) {
+    temporary += name;
+  } else {
+    char digest[24];
+    std::snprintf(digest, sizeof digest, "~%016llx", static_cast<unsigned long long>(NameDigest(name)));
+    const std::size_t kept = NAME_MAX - kTemporaryPrefix.size() - kTemporarySuffix.size() - 17;
+    temporary += name.substr(0, kept);
+    temporary += digest;
+  }
+  temporary += kTemporarySuffix;
+  return temporary;
+}
+
+bool IsTemporaryPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  return name.size() > kTemporaryPrefix.size() + kTemporarySuffix.size() && name.starts_with(kTemporaryPrefix) &&
+         name.ends_with(kTemporarySuffix);
 }
 
 }  // namespace kolvento

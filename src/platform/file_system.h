@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -30,6 +31,11 @@ class InputFile {
   // Reads up to buffer.size() bytes. May return fewer than asked for even
   // before the end; only a count of 0 means the end.
   virtual ReadResult Read(std::span<std::uint8_t> buffer) = 0;
+  // Whether Rewind() can go back to the start: a stored file can be read
+  // twice through one opening, a pipe cannot.
+  virtual bool CanRewind() const { return false; }
+  // Goes back to the first byte.
+  virtual Status Rewind() { return Status::Error(Tr("the input cannot be read twice")); }
 };
 
 struct OpenedInput {
@@ -45,8 +51,14 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
 
-  // Writes all of `bytes` or fails; short and interrupted writes are retried.
+  // Writes all of `bytes` or fails; short and interrupted writes are retried,
+  // unless a stop was asked for.
   virtual Status Write(std::span<const std::uint8_t> bytes) = 0;
+  // The first half of Close(), for outputs that must be published together:
+  // everything written out and the file closed and checked, while the final
+  // name still holds what it held. Close() after it only publishes. A
+  // descriptor has nothing to do here.
+  virtual Status Complete() { return Status::Ok(); }
   // Finishes the output. A replacement is closed and only then takes its final
   // name; a failure here means the final name still holds what it held before.
   // A descriptor is left open: it belongs to whoever opened it.
@@ -60,6 +72,7 @@ class OutputFile {
 struct CreatedFile {
   std::unique_ptr<OutputFile> file;  // null when creation failed
   Status status;
+  bool refused = false;  // the name is not one to write at all: a usage error, not a failure
 };
 
 enum class FileType { kRegular, kDirectory, kSymbolicLink, kFifo, kCharacterDevice, kBlockDevice, kSocket, kOther };
@@ -70,8 +83,40 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileType type = FileType::kOther;
+  bool terminal = false;  // a character device that is a terminal
 
   bool SameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+// A directory of outputs built whole beside the one it replaces, then put in
+// its place at once, so that its files always agree with each other (a
+// corpus with its manifest). Files are created under path() like any others.
+class DirectoryOutput {
+ public:
+  virtual ~DirectoryOutput() = default;
+
+  // Where the files go while the directory is built.
+  virtual const std::string& path() const = 0;
+  // Puts the directory at its final name; the directory that was there is
+  // removed. A failure leaves the final name as it was.
+  virtual Status Publish() = 0;
+  // Removes what was built; the final name is left as it was.
+  virtual void Discard() = 0;
+};
+
+// Whether an existing directory at the final name may be replaced: it must
+// hold exactly an earlier output of the same kind, so that nothing else of
+// the user's goes with it.
+struct EarlierOutput {
+  std::string index_name;                // the file that names the others ("corpus.jsonl")
+  std::string index_field;               // the JSON field of an index line that names a file
+  std::vector<std::string> other_names;  // files that may be there besides those named
+};
+
+struct CreatedDirectory {
+  std::unique_ptr<DirectoryOutput> directory;  // null when it cannot be made
+  Status status = Status::Ok();
+  bool refused = false;  // the final name holds something that is not to be replaced
 };
 
 struct IdentifiedFile {
@@ -110,6 +155,13 @@ class FileSystem {
   // regular file is refused. Close() closes it.
   virtual CreatedFile OpenForWriting(const std::string& path) = 0;
 
+  // Starts the directory that will replace `final_path` (one that need not
+  // exist yet), checked against `earlier` and against the declared inputs.
+  // A file system that only streams bytes somewhere holds no directories.
+  virtual CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const EarlierOutput& /*earlier*/) {
+    return {nullptr, Status::Error(FormatMessage(Tr("cannot create the directory %s"), final_path.c_str()))};
+  }
+
   // Makes a directory; one that already exists is fine.
   virtual Status MakeDirectory(const std::string& path) = 0;
   // Removes a name (not a directory).
@@ -122,8 +174,14 @@ class FileSystem {
 
 // The temporary name of a file on its way to `final_path`: hidden, in the
 // same directory, so that the rename that finishes it stays on one file
-// system. "dir/Rozmowy.XR6" -> "dir/.Rozmowy.XR6.kolvento-tmp".
+// system. "dir/Rozmowy.XR6" -> "dir/.Rozmowy.XR6.kolvento-tmp". A name too
+// long to take the additions keeps its start and gets a digest of the whole
+// name instead, so that it still fits and is still the same on every run.
 std::string TemporaryPathFor(const std::string& final_path);
+
+// Whether `path` has the form of a temporary name: such a name is never an
+// output, since it would be taken for a leftover and reused.
+bool IsTemporaryPath(const std::string& path);
 
 // The real file system, through POSIX calls.
 FileSystem& PosixFileSystem();

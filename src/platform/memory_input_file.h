@@ -19,6 +19,15 @@ class MemoryInputFile final : public InputFile {
   explicit MemoryInputFile(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
 
   ReadResult Read(std::span<std::uint8_t> buffer) override;
+  // Held like a stored file, so it can be read again.
+  bool CanRewind() const override { return rewindable; }
+  Status Rewind() override {
+    if (!rewindable) return InputFile::Rewind();
+    position_ = 0;
+    return Status::Ok();
+  }
+
+  bool rewindable = true;              // false: behaves like a pipe
 
   std::size_t max_read = SIZE_MAX;     // at most this many bytes per Read
   std::optional<std::size_t> fail_at;  // a Read that reaches this offset fails

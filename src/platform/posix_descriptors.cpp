@@ -1,13 +1,22 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/gathered_writes.h"
 #include "platform/posix_files.h"
+#include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 
 namespace kolvento::posix {
 namespace {
+
+// Standard output's failures are the program's to report at its end, whoever
+// wrote and then ignored them.
+Status NoteIfStandardOutput(int fd, Status status) {
+  if (fd == kStandardOutput && !status.ok() && !status.stopped()) NoteStandardOutputLost(status);
+  return status;
+}
 
 class PosixInputFile final : public InputFile {
  public:
@@ -18,11 +27,23 @@ class PosixInputFile final : public InputFile {
     if (owned_) ::close(fd_);
   }
 
+  bool CanRewind() const override {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  }
+
+  Status Rewind() override {
+    if (!CanRewind()) return InputFile::Rewind();
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return ErrnoError(N_("cannot read %s"), name_, errno);
+    return Status::Ok();
+  }
+
   ReadResult Read(std::span<std::uint8_t> buffer) override {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
       if (got >= 0) return {static_cast<std::size_t>(got), Status::Ok()};
-      if (errno != EINTR || StopSignal() != 0) return {0, ErrnoError(N_("cannot read %s"), name_, errno)};
+      if (errno == EINTR && StopSignal() != 0) return {0, Status::Stopped()};
+      if (errno != EINTR) return {0, ErrnoError(N_("cannot read %s"), name_, errno)};
     }
   }
 
@@ -39,7 +60,7 @@ class PosixDescriptorOutput final : public OutputFile {
   PosixDescriptorOutput& operator=(const PosixDescriptorOutput&) = delete;
   ~PosixDescriptorOutput() override { Discard(); }
 
-  Status Write(std::span<const std::uint8_t> bytes) override { return WriteAll(fd_, bytes, name_); }
+  Status Write(std::span<const std::uint8_t> bytes) override { return NoteIfStandardOutput(fd_, WriteAll(fd_, bytes, name_)); }
 
   Status Close() override {
     if (!owned_) return Status::Ok();
@@ -63,13 +84,14 @@ class PosixDescriptorOutput final : public OutputFile {
 // taken back, so a discarded one only forgets what it still holds.
 class GatheredOutput final : public OutputFile {
  public:
-  GatheredOutput(int fd, std::string name) : writes_(fd, std::move(name)) {}
+  GatheredOutput(int fd, std::string name) : fd_(fd), writes_(fd, std::move(name)) {}
 
-  Status Write(std::span<const std::uint8_t> bytes) override { return writes_.Write(bytes); }
-  Status Close() override { return writes_.Flush(); }
+  Status Write(std::span<const std::uint8_t> bytes) override { return NoteIfStandardOutput(fd_, writes_.Write(bytes)); }
+  Status Close() override { return NoteIfStandardOutput(fd_, writes_.Flush()); }
   void Discard() override { writes_.Drop(); }
 
  private:
+  int fd_;
   GatheredWrites writes_;
 };
 
@@ -77,9 +99,13 @@ class GatheredOutput final : public OutputFile {
 
 Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& name) {
   while (!bytes.empty()) {
+    // A signal that cuts a write into a pipe short leaves no EINTR behind,
+    // only a short count: the stop is looked for after every write, or a
+    // writer blocked on a stalled reader would need a second signal.
+    if (StopSignal() != 0) return Status::Stopped();
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR && StopSignal() == 0) continue;
+      if (errno == EINTR) continue;
       return ErrnoError(N_("cannot write %s"), name, errno);
     }
     if (written == 0) return Status::Error(FormatMessage(Tr("nothing was written to %s"), name.c_str()));

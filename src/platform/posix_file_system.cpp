@@ -14,6 +14,16 @@ IdentifiedFile Identified(int result, const struct stat& info, const std::string
   return {posix::IdentityOf(info), Status::Ok()};
 }
 
+// Whether the character device at `path` is a terminal. Opening it for
+// reading, without waiting and without making it ours, is harmless.
+bool IsTerminal(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
+}
+
 class RealFileSystem final : public FileSystem {
  public:
   OpenedInput OpenForReading(const std::string& path) override {
@@ -39,6 +49,9 @@ class RealFileSystem final : public FileSystem {
   }
 
   CreatedFile CreateReplacement(const std::string& final_path) override { return posix::CreateReplacement(final_path); }
+  CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const EarlierOutput& earlier) override {
+    return posix::CreateDirectoryReplacement(final_path, earlier);
+  }
 
   std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) override {
     return posix::DescriptorOutput(fd, std::move(name), false);
@@ -77,12 +90,17 @@ class RealFileSystem final : public FileSystem {
 
   IdentifiedFile Identify(const std::string& path) override {
     struct stat info {};
-    return Identified(::stat(path.c_str(), &info), info, path);
+    IdentifiedFile identified = Identified(::stat(path.c_str(), &info), info, path);
+    if (identified.status.ok() && identified.identity.type == FileType::kCharacterDevice)
+      identified.identity.terminal = IsTerminal(path);
+    return identified;
   }
 
   IdentifiedFile IdentifyDescriptor(int fd) override {
     struct stat info {};
-    return Identified(::fstat(fd, &info), info, "descriptor " + std::to_string(fd));
+    IdentifiedFile identified = Identified(::fstat(fd, &info), info, "descriptor " + std::to_string(fd));
+    if (identified.status.ok()) identified.identity.terminal = ::isatty(fd) == 1;
+    return identified;
   }
 };
 

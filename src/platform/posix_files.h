@@ -23,6 +23,7 @@ std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name, bool owne
 std::unique_ptr<OutputFile> GatheredDescriptorOutput(int fd, std::string name);
 
 CreatedFile CreateReplacement(const std::string& final_path);
+CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const EarlierOutput& earlier);
 
 FileIdentity IdentityOf(const struct stat& info);
 

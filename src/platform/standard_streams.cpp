@@ -18,7 +18,22 @@ void ReopenClosedStandardStreams() {
   }
 }
 
+namespace {
+Status& LostOutput() {
+  static Status lost = Status::Ok();
+  return lost;
+}
+}  // namespace
+
+void NoteStandardOutputLost(const Status& failure) {
+  if (LostOutput().ok()) LostOutput() = failure;
+}
+
 Status CloseStandardOutput() {
+  if (!LostOutput().ok()) {
+    std::fclose(stdout);
+    return LostOutput();
+  }
   const bool failed_earlier = std::ferror(stdout) != 0;
   errno = 0;
   const bool closed = std::fclose(stdout) == 0;

@@ -10,8 +10,13 @@ namespace kolvento {
 // fails instead. Call first thing in main().
 void ReopenClosedStandardStreams();
 
-// Flushes and closes standard output. A write to it that failed earlier, or a
-// failure now, means the program's output was lost, which is an error.
+// Flushes and closes standard output. A write to it that failed earlier
+// (through the C library or through the file seam), or a failure now, means
+// the program's output was lost, which is an error.
 Status CloseStandardOutput();
+
+// Remembers the first failed write to standard output, for
+// CloseStandardOutput() to report.
+void NoteStandardOutputLost(const Status& failure);
 
 }  // namespace kolvento

@@ -14,8 +14,16 @@ class Status {
  public:
   static Status Ok() { return {}; }
   static Status Error(std::string message) { return Status(std::move(message)); }
+  // An operation cut short because the program was asked to stop: not a
+  // failure of the file or the disk, and told as a stop.
+  static Status Stopped() {
+    Status status(Tr("stopped"));
+    status.stopped_ = true;
+    return status;
+  }
 
   bool ok() const { return !failed_; }
+  bool stopped() const { return stopped_; }
   const std::string& message() const { return message_; }
 
  private:
@@ -23,6 +31,7 @@ class Status {
   explicit Status(std::string message) : failed_(true), message_(std::move(message)) {}
 
   bool failed_ = false;
+  bool stopped_ = false;
   std::string message_;
 };
 

@@ -11,7 +11,12 @@ void OnStopSignal(int signal_number) {
   if (g_stop_signal == 0) g_stop_signal = signal_number;
 }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+sigset_t StopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : kStopSignals) sigaddset(&set, signal_number);
+  return set;
+}
 
 }  // namespace
 
@@ -21,15 +26,18 @@ void InstallStopSignals() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a blocked read or write returns EINTR, and the tool sees
   // the stop instead of waiting on.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  for (const int signal_number : kStopSignals) {
-    sigaction(signal_number, &action, nullptr);
-    sigaddset(&stop_signals, signal_number);
-  }
-  sigprocmask(SIG_UNBLOCK, &stop_signals, nullptr);
+  for (const int signal_number : kStopSignals) sigaction(signal_number, &action, nullptr);
+  const sigset_t set = StopSignalSet();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 int StopSignal() { return g_stop_signal; }
+
+StopSignalsHeld::StopSignalsHeld() {
+  const sigset_t set = StopSignalSet();
+  sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace kolvento

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/monotonic_clock.h"
+#include "platform/output_policy.h"
 #include "record/call_blocks.h"
 #include "record/call_synthesis.h"
 #include "run/call_writer.h"
@@ -19,17 +20,8 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 
 constexpr const char* kStandardOutputName = "(stdout)";
 
-CreatedFile CreateOutput(const RunSettings& settings, FileSystem& file_system, const std::string& path) {
-  if (settings.to_standard_output) return {file_system.WriteStream(kStandardOutput, path), Status::Ok()};
-  // A name the user gave may stand for a device or a pipe (/dev/null): one
-  // renamed over would be lost, and as root that takes the device with it.
-  if (const IdentifiedFile existing = file_system.Identify(path); existing.status.ok() &&
-                                                                  existing.identity.type != FileType::kRegular &&
-                                                                  existing.identity.type != FileType::kDirectory) {
-    return {nullptr,
-            Status::Error(FormatMessage(Tr("%s is not a regular file, and only a file is replaced"), path.c_str()))};
-  }
-  return file_system.CreateReplacement(path);
+OpenedOutput CreateOutput(const RunSettings& settings, FileSystem& file_system, const std::string& path) {
+  return OpenOutput(file_system, settings.to_standard_output ? "-" : path, OutputContent::kBinary);
 }
 
 std::string DoneCaption(std::optional<std::uint32_t> seed) {
@@ -53,7 +45,7 @@ RunResult WriteCalls(CallRange range, const NextCall& next_call, WindowServices&
     next_call(record);
     if (Status written = write_call(record, file); !written.ok()) {
       // A stop can cut a write short; that is a stop, not a failed write.
-      if (services.StopRequested()) return RunResult::kStopped;
+      if (services.StopRequested() || written.stopped()) return RunResult::kStopped;
       outcome.detail = std::move(written);
       return RunResult::kWriteFailed;
     }
@@ -63,6 +55,8 @@ RunResult WriteCalls(CallRange range, const NextCall& next_call, WindowServices&
     if (services.StopRequested()) return RunResult::kStopped;
   }
   if (Status closed = file.Close(); !closed.ok()) {
+    // A stop that cuts the last flush short is a stop too.
+    if (services.StopRequested() || closed.stopped()) return RunResult::kStopped;
     outcome.detail = std::move(closed);
     return RunResult::kWriteFailed;
   }
@@ -86,9 +80,10 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
   services.SetProgressPosition(0);
   services.SetProgressMaximum(static_cast<int>(range.size()));
 
-  CreatedFile created = CreateOutput(settings, file_system, outcome.path);
+  OpenedOutput created = CreateOutput(settings, file_system, outcome.path);
   if (!created.file) {
     outcome.result = RunResult::kCreateFailed;
+    outcome.refused = created.refused;
     outcome.detail = created.status;
     services.ShowMessage(texts::kCannotCreate, texts::kErrorCaption, MessageIcon::kError);
     return outcome;

@@ -40,6 +40,7 @@ struct RunOutcome {
   int calls_generated = 0;       // calls synthesised and handed to the writer
   std::string path;              // the file the run created, or tried to; "(stdout)"
   Status detail = Status::Ok();  // why the file could not be created or written; the terminal prints it
+  bool refused = false;          // kCreateFailed for a name that is not to be written at all (a usage error)
 };
 
 // One press of "Start": creates the mode's file in settings.directory, fills

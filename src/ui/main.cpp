@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "platform/standard_streams.h"
+#include "platform/program_frame.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"
 #include "ui/quit_signals.h"
 #include "ui/window_application.h"
 
-int main() {
-  kolvento::ReopenClosedStandardStreams();
+namespace {
+
+int RunWindow() {
   const std::unique_ptr<QApplication> application = kolvento::MakeWindowApplication();
   QApplication::setApplicationName(QStringLiteral("Kolvento"));
   // The name of the installed menu entry (KOLVENTO_APP_ID.desktop), so the
@@ -24,3 +25,7 @@ int main() {
   Form1.show();
   return quit_signals.ExitStatus(QApplication::exec());
 }
+
+}  // namespace
+
+int main() { return kolvento::RunProgram({"kolvento", kolvento::StopHandling::kDeferToEventLoop}, RunWindow); }

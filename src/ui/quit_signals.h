@@ -6,7 +6,7 @@ class QSocketNotifier;
 
 namespace kolvento {
 
-// SIGTERM, SIGINT and SIGHUP as a request to quit, taken in the event loop
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT as a request to quit, taken in the event loop
 // like the session's own: during a run the window holds it back until the
 // run has ended and its box is closed; between runs the program ends at once.
 // The signal is only noted by its handler and acted on by the loop.

@@ -1,0 +1,51 @@
+#include "platform/program_frame.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "l10n/messages.h"
+#include "platform/live_temporaries.h"
+#include "platform/signal_pipe.h"
+#include "platform/standard_streams.h"
+#include "platform/stop_signals.h"
+
+namespace kolvento {
+namespace {
+
+int g_stop_signal_pipe = -1;
+
+}  // namespace
+
+int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
+  ReopenClosedStandardStreams();
+  // Past a file-size limit a write fails and the program says so, instead of
+  // being killed with its file half written.
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (frame.stops == StopHandling::kInterrupt) {
+    UseUserLanguage();
+    InstallStopSignals();
+    // A reader that goes away ends the writer as usual, even when whoever
+    // started it ignored the signal.
+    std::signal(SIGPIPE, SIG_DFL);
+  } else {
+    g_stop_signal_pipe = InstallSignalPipe({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
+  }
+
+  int status = body();
+
+  // Whatever was not published by now is not a whole file.
+  DiscardLiveTemporaries();
+  const Status closed = CloseStandardOutput();
+  // A flush of standard output that a stop cut short is the stop.
+  const int stop = StopSignal();
+  if (!closed.ok()) {
+    if (stop == 0 && !closed.stopped()) std::fprintf(stderr, "%s: %s\n", frame.name, closed.message().c_str());
+    if (status == kExitSuccess) status = kExitFailure;
+  }
+  if (stop != 0 && status != kExitSuccess) status = 128 + stop;
+  return status;
+}
+
+int StopSignalPipe() { return g_stop_signal_pipe; }
+
+}  // namespace kolvento

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+
+namespace kolvento {
+
+// Exit statuses every program shares; a stop is 128 plus the signal's number.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// How a program takes the stop signals (INT, TERM, HUP, QUIT).
+enum class StopHandling {
+  // A terminal tool: a stop cuts the read or write under way short, the tool
+  // unwinds and says so, and the program ends with 128 + the signal.
+  kInterrupt,
+  // The window: a stop is only noted on a pipe, for the event loop to act
+  // on when the window is idle; a run under way goes to its end.
+  kDeferToEventLoop,
+};
+
+struct ProgramFrame {
+  const char* name;  // for the lines the frame itself writes: "kolvento-cli"
+  StopHandling stops;
+};
+
+// The one way into every program. Before `body`: standard streams that were
+// closed are opened on /dev/null; the user's language is taken (terminal
+// tools); the stop signals are installed; a file-size limit makes a write
+// fail instead of killing the process; a broken pipe ends it as it does any
+// writer (141). After `body`: every temporary file or directory still live is
+// removed, whatever `body` did; standard output is flushed and checked, and
+// output lost there is a failure; a failure while a stop was under way is the
+// stop. Returns the exit status: `body`'s (0, 1, 2), 1 for lost output, or
+// 128 + the stop signal.
+int RunProgram(const ProgramFrame& frame, const std::function<int()>& body);
+
+// The read end of the pipe on which a kDeferToEventLoop program is told of
+// stop signals (one byte each, the signal's number), or -1.
+int StopSignalPipe();
+
+}  // namespace kolvento
