@@ -114,6 +114,7 @@ class DamageCommand {
  private:
   int Damage() {
     // Before anything is opened for writing: no output may be the source.
+    ForgetInputs();
     if (options_.from) DeclareInput(file_system_, *options_.from);
     if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
     const std::optional<OutputMode> format = SourceFormat();

@@ -102,8 +102,9 @@ TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
       {{"--from", "in.XR6", "--rule", "kind-out-of-range", "--entry", "13", "-o", "o.XR6"},
        "the file has no entry 13: the source has 12 entries"},
       // Writing over the source, under its own name or another.
-      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "in.XR6"}, "the result file is the source file"},
-      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "alias.XR6"}, "the result file is the source file"},
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "in.XR6"}, "in.XR6 is the same file as the input in.XR6"},
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "alias.XR6"},
+       "alias.XR6 is the same file as the input in.XR6"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[3]);
@@ -121,7 +122,7 @@ TEST_F(DamageCommandTest, RefusesAnUnsoundSourceWithTheInspectorsLine) {
   EXPECT_EQ(Errors().substr(0, Errors().find('\n')),
             "in.XR6: error: entry 2, byte 534: field kind has the value 9, allowed 0 to 3");
   EXPECT_TRUE(NothingLeft());
-  EXPECT_EQ(disk_.directories, std::set<std::string>{"corpus"}) << "the directory it made stays, empty";
+  EXPECT_TRUE(disk_.directories.empty()) << "the source is checked before the corpus is begun";
 }
 
 // Whatever fails on the way out, no output, manifest or temporary file is

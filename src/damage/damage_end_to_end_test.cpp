@@ -120,7 +120,7 @@ TEST_F(DamageBinaryTest, ExitStatusesAndTheirOneLine) {
   const std::string inspector_line = Err();
   EXPECT_EQ(Run("kolvento-damage", "--from bad.XR6 --all corpus"), 1);
   EXPECT_EQ(Err().substr(0, Err().find('\n') + 1), inspector_line);
-  EXPECT_TRUE(fs::is_empty(dir_ / "corpus"));
+  EXPECT_FALSE(fs::exists(dir_ / "corpus")) << "the source is checked before the corpus is begun";
 
   EXPECT_EQ(Run("kolvento-damage", "--list-rules"), 0);
   ASSERT_EQ(Lines(Out()).size(), 21u);

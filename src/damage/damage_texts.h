@@ -93,7 +93,6 @@ inline std::string RuleLeftOut(std::string_view rule) {
   return FormatMessage(Tr("warning: the rule %s was left out: the source has too few entries"),
                        std::string(rule).c_str());
 }
-inline constexpr const char* kSameFile = N_("the result file is the source file; give another name");
 inline constexpr const char* kCannotRead = N_("cannot read the file: ");
 inline constexpr const char* kCannotCreate = N_("cannot create the file: ");
 inline constexpr const char* kCannotCreateDirectory = N_("cannot create the directory: ");

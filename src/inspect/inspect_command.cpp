@@ -63,6 +63,7 @@ class Inspection {
       return kInspectValid;
     }
     // Before anything is opened for writing: no output may be an input.
+    ForgetInputs();
     for (const std::string& path : options_.files) DeclareInput(file_system_, path);
     if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
     if (const int prepared = PrepareExport(); prepared != kInspectValid) return prepared;

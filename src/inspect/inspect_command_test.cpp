@@ -246,13 +246,15 @@ TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
 }
 
 // Stopped by a signal in the middle of a recording: the export keeps its
-// previous contents, the recordings already whole stay, and the one under way
-// is removed.
+// previous contents, and nothing of the extraction is left, neither the
+// recordings already whole nor the one under way: the directory of
+// recordings takes its name only whole.
 TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
   inputs["two.XA6"] = test::FileWithRecordingsOf(
       {test::SoundRecord(CallKind::k1, "19123"), test::SoundRecord(CallKind::k0, "123456780")});
   files.files["all.csv"] = {'o', 'l', 'd'};
-  const std::string second = "wav/00002_123456780.wav";
+  const std::string built = TemporaryPathFor("wav");
+  const std::string second = built + "/00002_123456780.wav";
   // Like a signal, once received it stays received.
   int received = 0;
   const auto stop_in_second_recording = [&] {
@@ -262,11 +264,12 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
   EXPECT_EQ(Run({"--csv", "--output", "all.csv", "--extract-wav", "wav", "two.XA6"}, stop_in_second_recording),
             128 + SIGINT);
   EXPECT_EQ(File("all.csv"), "old");
-  EXPECT_TRUE(files.files.contains("wav/00001_19123.wav"));
-  EXPECT_FALSE(files.files.contains(second));
-  EXPECT_EQ(files.discarded, (std::vector<std::string>{second, "all.csv", "wav/manifest.jsonl", "wav/alignment.ctm"}));
+  EXPECT_EQ(files.discarded,
+            (std::vector<std::string>{second, "all.csv", built + "/manifest.jsonl", built + "/alignment.ctm"}));
   EXPECT_TRUE(files.open_paths.empty());
-  EXPECT_EQ(files.files.size(), 4u) << "the input, all.csv, one recording and standard error";
+  EXPECT_FALSE(files.directories.contains(built));
+  EXPECT_FALSE(files.directories.contains("wav"));
+  EXPECT_EQ(files.files.size(), 3u) << "the input, all.csv and standard error";
   EXPECT_EQ(Err(), "kolvento-inspect: stopped\n");
 }
 

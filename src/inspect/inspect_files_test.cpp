@@ -105,19 +105,39 @@ TEST_F(InspectFilesTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
   }
 }
 
-// A link planted under a recording's name is replaced, never followed.
-TEST_F(InspectFilesTest, ExtractionReplacesALinkPlantedUnderARecordingsName) {
+// A directory that holds anything but an earlier extraction (here a link
+// planted under a recording's name) is not the tool's to replace: refused,
+// with nothing in it touched and the link never followed.
+TEST_F(InspectFilesTest, ExtractionLeavesADirectoryOfOtherFilesAlone) {
   Write(Work("calls.XA6"), with_recordings_);
   Write(Work("victim"), Bytes{'k', 'e', 'e', 'p'});
   fs::create_directory(Work("wav"));
   fs::create_symlink("../victim", Work("wav/00001_19123.wav"));
   const Finished run = Run({"--extract-wav", "wav", "calls.XA6"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_NE(run.err.find("wav holds 00001_19123.wav, which is not part of an earlier output"), std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadAll(Work("victim")), "keep");
-  EXPECT_FALSE(fs::is_symlink(Work("wav/00001_19123.wav")));
-  EXPECT_EQ(ReadAll(Work("wav/00001_19123.wav")).substr(0, 4), "RIFF");
+  EXPECT_TRUE(fs::is_symlink(Work("wav/00001_19123.wav")));
+  EXPECT_EQ(Names("wav"), (std::vector<std::string>{"00001_19123.wav"}));
+  EXPECT_EQ(Names(""), (std::vector<std::string>{"calls.XA6", "victim", "wav"})) << "no temporary directory left";
+}
+
+// An extraction over an earlier one replaces it whole: no recording of the
+// earlier, longer file stays beside the new ones, and the manifest lists
+// exactly what is there.
+TEST_F(InspectFilesTest, ExtractionOverAnEarlierOneReplacesItWhole) {
+  Write(Work("calls.XA6"), with_recordings_);
+  ASSERT_EQ(Run({"--extract-wav", "wav", "calls.XA6"}).exit_code, 0);
+  Write(Work("wav/00099_5.wav"), Bytes{'R', 'I', 'F', 'F'});
+  std::ofstream(Work("wav/manifest.jsonl"), std::ios::app) << R"({"audio_filepath":"00099_5.wav"})" << "\n";
+  const std::vector<std::string> earlier = Names("wav");
+  ASSERT_EQ(earlier.size(), 5u);
+  const Finished run = Run({"--extract-wav", "wav", "calls.XA6"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Names("wav"),
             (std::vector<std::string>{"00001_19123.wav", "00002_123456780.wav", "alignment.ctm", "manifest.jsonl"}));
+  EXPECT_EQ(Names(""), (std::vector<std::string>{"calls.XA6", "wav"})) << "no temporary directory left";
 }
 
 // Closed or full standard streams: no message lands in the export, and
@@ -183,8 +203,9 @@ TEST_F(InspectFilesTest, PipesAndStandardOutputAreWrittenInPlace) {
 }
 
 // The input comes through a FIFO that the test fills: the first recording
-// whole, the second begun. A signal then stops the inspector with the first
-// recording kept, the second gone, and the previous export untouched.
+// whole, the second begun. A signal then stops the inspector: the previous
+// export and the previous extraction stay untouched, and nothing of the
+// new extraction is left, since a directory of recordings exists only whole.
 TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
   const std::size_t first_entry = 512 + 46 + 21445;
   const std::size_t into_second = first_entry + 512 + 46 + 1000;
@@ -194,12 +215,14 @@ TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
     fs::remove_all(Work(""));
     fs::create_directories(Work(""));
     Write(Work("all.csv"), Bytes{'o', 'l', 'd'});
+    fs::create_directory(Work("wav"));
+    Write(Work("wav/manifest.jsonl"), Bytes{});
     ASSERT_EQ(::mkfifo(Work("calls.XA6").c_str(), 0600), 0);
     const pid_t child = Start({"--csv", "--output", "all.csv", "--extract-wav", "wav", "calls.XA6"});
     const int fifo = ::open(Work("calls.XA6").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
     ASSERT_EQ(::write(fifo, with_recordings_.data(), into_second), static_cast<ssize_t>(into_second));
-    const fs::path second = Work("wav") / TemporaryPathFor("00002_123456780.wav");
+    const fs::path second = Work(TemporaryPathFor("wav")) / TemporaryPathFor("00002_123456780.wav");
     bool begun = false;
     for (int i = 0; i < 20000 && !begun; ++i) {
       std::error_code error;
@@ -215,8 +238,7 @@ TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
     EXPECT_NE(run.err.find("stopped"), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(Work("all.csv")), "old");
     EXPECT_EQ(Names(), (std::vector<std::string>{"all.csv", "calls.XA6", "wav"}));
-    EXPECT_EQ(Names("wav"), std::vector<std::string>{"00001_19123.wav"});
-    EXPECT_EQ(fs::file_size(Work("wav/00001_19123.wav")), 46u + 21445u + 1u);
+    EXPECT_EQ(Names("wav"), std::vector<std::string>{"manifest.jsonl"}) << "the earlier extraction, untouched";
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/output_policy.h"
 
+#include <cerrno>
+
 #include "platform/input_files.h"
 
 namespace kolvento {
@@ -50,6 +52,9 @@ OpenedOutput OpenOutput(FileSystem& file_system, const std::string& name, Output
       if (stream.status.ok() && stream.identity.SameFileAs(existing.identity))
         return WriteStandardStream(file_system, fd, name, content);
     }
+    if (const auto input = InputThatIs(existing.identity)) {
+      return Refuse(FormatMessage(Tr("%s is the same file as the input %s"), name.c_str(), input->c_str()));
+    }
     switch (existing.identity.type) {
       case FileType::kRegular:
       case FileType::kSymbolicLink:
@@ -64,7 +69,9 @@ OpenedOutput OpenOutput(FileSystem& file_system, const std::string& name, Output
         return opened;
       }
       case FileType::kDirectory:
-        return Refuse(FormatMessage(Tr("%s is a directory"), name.c_str()));
+        // Most likely a slip of the name: a failure to create, as on any
+        // other name that cannot be created.
+        return {nullptr, ErrnoError(N_("cannot create %s"), name, EISDIR)};
       case FileType::kBlockDevice:
       case FileType::kSocket:
       case FileType::kOther:

@@ -99,17 +99,18 @@ class GatheredOutput final : public OutputFile {
 
 Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& name) {
   while (!bytes.empty()) {
-    // A signal that cuts a write into a pipe short leaves no EINTR behind,
-    // only a short count: the stop is looked for after every write, or a
-    // writer blocked on a stalled reader would need a second signal.
-    if (StopSignal() != 0) return Status::Stopped();
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoError(N_("cannot write %s"), name, errno);
+      if (errno != EINTR) return ErrnoError(N_("cannot write %s"), name, errno);
+      if (StopSignal() != 0) return Status::Stopped();
+      continue;
     }
     if (written == 0) return Status::Error(FormatMessage(Tr("nothing was written to %s"), name.c_str()));
     bytes = bytes.subspan(static_cast<std::size_t>(written));
+    // A signal that cuts a write into a pipe short leaves no EINTR behind,
+    // only a short count: without this look, a writer blocked on a stalled
+    // reader would need a second signal to stop.
+    if (!bytes.empty() && StopSignal() != 0) return Status::Stopped();
   }
   return Status::Ok();
 }

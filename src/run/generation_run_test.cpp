@@ -204,20 +204,28 @@ TEST(GenerationRunTest, TheFileGoesToItsDefaultNameAnyNameOrStandardOutput) {
   }
 }
 
-// A device or a pipe named as the output is never renamed over.
-TEST(GenerationRunTest, ANameThatIsNotAFileIsNotReplaced) {
-  for (FileType type : {FileType::kCharacterDevice, FileType::kFifo, FileType::kSocket}) {
+// A device or a pipe named as the output is written as it is, never renamed
+// over; anything else that is not a file is refused.
+TEST(GenerationRunTest, ANameThatIsNotAFileIsWrittenOrRefusedNeverReplaced) {
+  struct Case {
+    FileType type;
+    bool written;
+  };
+  for (const Case c : {Case{FileType::kCharacterDevice, true}, Case{FileType::kFifo, true},
+                       Case{FileType::kSocket, false}, Case{FileType::kBlockDevice, false}}) {
     FakeFileSystem files;
-    files.files["/dev/null"] = {};
-    files.types["/dev/null"] = type;
+    files.files["/dev/x"] = {};
+    files.types["/dev/x"] = c.type;
     FakeWindowServices services;
     RunSettings settings = Plain(10);
-    settings.output_path = "/dev/null";
+    settings.output_path = "/dev/x";
     const RunOutcome outcome = GenerationRun(settings, services, files);
-    EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
+    EXPECT_EQ(outcome.result, c.written ? RunResult::kCompleted : RunResult::kCreateFailed);
+    EXPECT_EQ(outcome.refused, !c.written);
     EXPECT_EQ(files.files.size(), 1u) << "no temporary file either";
-    EXPECT_EQ(files.types.at("/dev/null"), type);
-    EXPECT_EQ(services.log.back(), kCannotCreate);
+    EXPECT_EQ(files.files.at("/dev/x").size(), c.written ? 10u * 512u : 0u);
+    EXPECT_EQ(files.types.at("/dev/x"), c.type);
+    EXPECT_EQ(services.log.back(), c.written ? std::string(kDone) : std::string(kCannotCreate));
   }
 }
 
