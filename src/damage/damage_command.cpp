@@ -280,7 +280,7 @@ class DamageCommand {
   int CreateOutputs() {
     if (options_.corpus_directory) {
       CreatedDirectory created = file_system_.CreateDirectoryReplacement(
-          *options_.corpus_directory, {kCorpusManifestName, "file", {}});
+          *options_.corpus_directory, {kCorpusManifestName, "name", {}});
       if (created.refused) return Refuse(created.status.message());
       if (!created.directory) {
         Error(*options_.corpus_directory, Tr(texts::kCannotCreateDirectory) + created.status.message());

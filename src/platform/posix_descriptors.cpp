@@ -39,6 +39,7 @@ class PosixInputFile final : public InputFile {
   }
 
   ReadResult Read(std::span<std::uint8_t> buffer) override {
+    if (StopSignal() != 0) return {0, Status::Stopped()};
     for (;;) {
       const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
       if (got >= 0) return {static_cast<std::size_t>(got), Status::Ok()};
@@ -86,7 +87,10 @@ class GatheredOutput final : public OutputFile {
  public:
   GatheredOutput(int fd, std::string name) : fd_(fd), writes_(fd, std::move(name)) {}
 
-  Status Write(std::span<const std::uint8_t> bytes) override { return NoteIfStandardOutput(fd_, writes_.Write(bytes)); }
+  Status Write(std::span<const std::uint8_t> bytes) override {
+    if (StopSignal() != 0) return Status::Stopped();
+    return NoteIfStandardOutput(fd_, writes_.Write(bytes));
+  }
   Status Close() override { return NoteIfStandardOutput(fd_, writes_.Flush()); }
   void Discard() override { writes_.Drop(); }
 

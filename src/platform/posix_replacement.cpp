@@ -13,6 +13,7 @@
 #include "platform/input_files.h"
 #include "platform/live_temporaries.h"
 #include "platform/posix_files.h"
+#include "platform/stop_signals.h"
 
 namespace kolvento::posix {
 namespace {
@@ -34,6 +35,9 @@ class PosixReplacement final : public OutputFile, public LiveTemporary {
 
   Status Write(std::span<const std::uint8_t> bytes) override {
     if (completed_) return Status::Error(FormatMessage(Tr("cannot write %s"), final_path_.c_str()));
+    // Every tool's writes come here, so a stop is seen between any two of
+    // them, whether or not the tool looks for it itself.
+    if (StopSignal() != 0) return Status::Stopped();
     return writes_.Write(bytes);
   }
 

@@ -1,0 +1,239 @@
+// Every program keeps the file promise whatever ends it: the built programs,
+// run as a user runs them, stopped while their temporary files already hold
+// data, limited in file size, or writing to a full disk. Every name they
+// write then holds its old bytes or the new whole file, and nothing is left
+// but what SIGKILL leaves, which the next run takes over.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/file_system.h"
+#include "test_support/program_run.h"
+#include "test_support/temporary_directory.h"
+
+namespace kolvento {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::ReadAll;
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What a program writes: a file, or a directory of files.
+struct Program {
+  const char* name;
+  const char* binary;
+  std::vector<std::string> args;  // in the work directory; inputs are in its parent
+  const char* output;             // the name it writes
+  bool directory;                 // the output is a directory of files
+};
+
+// The calls are many enough that every program is still writing when the
+// test looks, and few enough that a run to the end takes a second or two.
+const Program kPrograms[] = {
+    {"cli plain", "kolvento-cli", {"--count", "400000", "--seed", "2", "-o", "out.XR6"}, "out.XR6", false},
+    {"cli with recordings", "kolvento-cli", {"--count", "6000", "--seed", "2", "--recordings", "-o", "out.XA6"},
+     "out.XA6", false},
+    {"inspect --output", "kolvento-inspect", {"--csv", "--output", "all.csv", "../big.XR6"}, "all.csv", false},
+    {"inspect --extract-wav", "kolvento-inspect", {"--quiet", "--extract-wav", "wav", "../big.XA6"}, "wav", true},
+    {"damage --rule", "kolvento-damage",
+     {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "d.XR6"}, "d.XR6", false},
+    {"damage --all", "kolvento-damage", {"--from", "../big.XA6", "--all", "corpus"}, "corpus", true},
+};
+
+class FilePromiseTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* build = std::getenv("KOLVENTO_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
+    build_ = new fs::path(build);
+    inputs_ = new test::TemporaryDirectory("kolvento-promise-inputs");
+    ASSERT_EQ(Shell(*inputs_ / "", "kolvento-cli", "-q --seed 7 --count 200000 -o big.XR6"), 0);
+    ASSERT_EQ(Shell(*inputs_ / "", "kolvento-cli", "-q --seed 7 --count 1500 --recordings -o big.XA6"), 0);
+  }
+  static void TearDownTestSuite() {
+    delete inputs_;
+    delete build_;
+  }
+
+  static int Shell(const fs::path& directory, const char* program, const std::string& args) {
+    const std::string command =
+        "cd '" + directory.string() + "' && '" + (*build_ / program).string() + "' " + args + " >out 2>err";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // A fresh work directory inside the inputs' one, holding an earlier output
+  // of `program` (so that "old bytes" are something to lose).
+  fs::path FreshWork(const Program& program) {
+    const fs::path work = *inputs_ / "work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    if (!program.directory) {
+      Write(work / program.output, "the old bytes");
+    } else {
+      std::vector<std::string> args = program.args;
+      // A small earlier output of the same kind, from the small file.
+      for (std::string& arg : args) {
+        if (arg == "../big.XA6") arg = "../small.XA6";
+      }
+      if (!fs::exists(*inputs_ / "small.XA6")) {
+        EXPECT_EQ(Shell(*inputs_ / "", "kolvento-cli", "-q --seed 3 --count 3 --recordings -o small.XA6"), 0);
+      }
+      EXPECT_EQ(Run(program.binary, args, work).exit_code, 0) << "the earlier output";
+    }
+    return work;
+  }
+
+  test::Finished Run(const char* binary, const std::vector<std::string>& args, const fs::path& work,
+                     const std::function<void()>& in_child = {}) {
+    const pid_t child = Start(binary, args, work, in_child);
+    return test::WaitForProgram(child, Outputs(work));
+  }
+
+  pid_t Start(const char* binary, const std::vector<std::string>& args, const fs::path& work,
+              const std::function<void()>& in_child = {}) {
+    return test::StartProgram(*build_ / binary, args, work, Outputs(work), in_child);
+  }
+
+  static test::Outputs Outputs(const fs::path& work) { return {work.parent_path() / "out", work.parent_path() / "err"}; }
+
+  // What the output name holds now: a file's bytes, or a directory's names
+  // with each file's size.
+  static std::string Snapshot(const fs::path& path) {
+    if (!fs::is_directory(path)) return ReadAll(path);
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::directory_iterator(path))
+      lines.push_back(entry.path().filename().string() + " " + std::to_string(entry.file_size()));
+    std::sort(lines.begin(), lines.end());
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\n";
+    return joined;
+  }
+
+  // Whether the temporary beside `output` holds data yet.
+  static bool TemporaryHoldsData(const fs::path& output, bool directory) {
+    const fs::path temporary = TemporaryPathFor(output.string());
+    std::error_code error;
+    if (!directory) return fs::file_size(temporary, error) > 0 && !error;
+    for (const auto& entry : fs::recursive_directory_iterator(temporary, error)) {
+      if (entry.is_regular_file(error) && entry.file_size(error) > 0) return true;
+    }
+    return false;
+  }
+
+  static std::vector<std::string> Names(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::vector<std::string> Temporaries(const fs::path& directory) {
+    std::vector<std::string> names = Names(directory);
+    std::erase_if(names, [](const std::string& name) { return !IsTemporaryPath(name); });
+    return names;
+  }
+
+  static inline fs::path* build_ = nullptr;
+  static inline test::TemporaryDirectory* inputs_ = nullptr;
+};
+
+constexpr int kFileSizeLimit = 0;
+
+TEST_F(FilePromiseTest, EveryProgramUnderEveryEndingLeavesTheOldOutputOrTheWholeNewOne) {
+  struct Ending {
+    const char* name;
+    int signal;  // kFileSizeLimit: a limit set before the program starts
+  };
+  const Ending endings[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
+                            {"SIGQUIT", SIGQUIT}, {"SIGKILL", SIGKILL}, {"file-size limit", kFileSizeLimit}};
+  for (const Program& program : kPrograms) {
+    for (const Ending& ending : endings) {
+      SCOPED_TRACE(std::string(program.name) + ", " + ending.name);
+      const fs::path work = FreshWork(program);
+      const fs::path output = work / program.output;
+      const std::string old = Snapshot(output);
+      const std::vector<std::string> names_before = Names(work);
+
+      if (ending.signal == kFileSizeLimit) {
+        const test::Finished run = Run(program.binary, program.args, work, [] {
+          const rlimit limit{200'000, 200'000};
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_TRUE(Snapshot(output) == old);
+        EXPECT_EQ(Names(work), names_before) << "no temporary file is left";
+        continue;
+      }
+
+      const pid_t child = Start(program.binary, program.args, work);
+      bool holds_data = false;
+      for (int i = 0; i < 100000 && !holds_data; ++i) {
+        holds_data = TemporaryHoldsData(output, program.directory);
+        if (!holds_data) std::this_thread::sleep_for(50us);
+      }
+      ::kill(child, SIGSTOP);
+      int status = 0;
+      ::waitpid(child, &status, WUNTRACED);
+      ASSERT_TRUE(WIFSTOPPED(status)) << "the program ended before it could be held";
+      ASSERT_TRUE(TemporaryHoldsData(output, program.directory)) << "held only once its temporary holds data";
+      ::kill(child, ending.signal);
+      ::kill(child, SIGCONT);
+      const test::Finished stopped = test::WaitForProgram(child, Outputs(work));
+      EXPECT_TRUE(Snapshot(output) == old) << "the old output, untouched";
+      if (ending.signal == SIGKILL) {
+        EXPECT_EQ(stopped.exit_code, -1);
+        // The next run takes the leftover over and leaves the whole new output.
+        const test::Finished next = Run(program.binary, program.args, work);
+        EXPECT_EQ(next.exit_code, 0) << next.err;
+        EXPECT_EQ(Temporaries(work), std::vector<std::string>{}) << "the leftover is gone";
+        EXPECT_FALSE(Snapshot(output) == old);
+      } else {
+        EXPECT_EQ(stopped.exit_code, 128 + ending.signal) << stopped.err;
+        EXPECT_EQ(Names(work), names_before) << "no temporary file is left";
+      }
+    }
+  }
+}
+
+// A disk that fills up is a failed write like any other: the old output
+// stays and nothing else does. The disk is a small tmpfs, mounted in a
+// namespace of the program's own, which needs no privileges.
+TEST_F(FilePromiseTest, AFullDiskLeavesTheOldOutputAndNothingElse) {
+  if (std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "user namespaces are not available here";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const fs::path work = FreshWork(program);
+    std::string args;
+    for (const std::string& arg : program.args) args += " '" + (arg.starts_with("../") ? "../../" + arg.substr(3) : arg) + "'";
+    // The earlier output is copied onto the small disk, the program run
+    // there, and what the disk then holds is printed, all inside the
+    // namespace that the disk lives in.
+    const std::string script =
+        "set -e; mkdir -p disk-mount; cp -a '" + std::string(program.output) + "' disk-mount.old; "
+        "unshare --user --map-root-user --mount sh -c '"
+        "mount -t tmpfs -o size=8m tmpfs disk-mount && cp -a disk-mount.old disk-mount/" + program.output +
+        " && cd disk-mount && { \"$0\" \"$@\" >/dev/null 2>&1; echo \"exit $?\"; } && ls -A' '" +
+        (*build_ / program.binary).string() + "'" + args + " > report";
+    ASSERT_EQ(std::system(("cd '" + work.string() + "' && " + script).c_str()), 0);
+    const std::string report = ReadAll(work / "report");
+    EXPECT_EQ(report, "exit 1\n" + std::string(program.output) + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace kolvento
