@@ -235,5 +235,80 @@ TEST_F(FilePromiseTest, AFullDiskLeavesTheOldOutputAndNothingElse) {
   }
 }
 
+// What went wrong before the programs shared one frame and one output
+// layer, each case a shell line run in a fresh directory that holds the
+// inputs: its exit status and a check that must then hold.
+TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
+  struct Case {
+    const char* comment;
+    const char* script;  // $CLI, $INSPECT, $DAMAGE name the programs; ../big.XR6 is an input
+    int exit_status;
+    const char* check;  // a shell test that must succeed afterwards
+  };
+  const Case cases[] = {
+      {"a run whose temporary file was removed and retaken by a second run publishes nothing",
+       "printf old > out.XR6; $CLI -q --seed 1 --count 2000000 -o out.XR6 & pid=$!; "
+       "while [ ! -s .out.XR6.kolvento-tmp ]; do :; done; kill -STOP $pid; rm .out.XR6.kolvento-tmp; "
+       "$CLI -q --seed 1 --count 10 -o out.XR6; kill -CONT $pid; wait $pid",
+       1, "[ $(stat -c %s out.XR6) = 5120 ] && [ ! -e .out.XR6.kolvento-tmp ]"},
+      {"a final name of the temporary form is refused", "$CLI -q --seed 1 --count 10 -o .a.kolvento-tmp", 2,
+       "[ ! -e .a.kolvento-tmp ] && [ ! -e ..a.kolvento-tmp.kolvento-tmp ]"},
+      {"a hard link at the temporary name is never emptied",
+       "printf keep > victim; ln victim .out.XR6.kolvento-tmp; $CLI -q --seed 1 --count 10 -o out.XR6", 1,
+       "[ $(cat victim) = keep ] && [ ! -e out.XR6 ]"},
+      {"the damage tool's source at its output's temporary name is refused",
+       "cp ../big.XR6 .t.XR6.kolvento-tmp; $DAMAGE --from .t.XR6.kolvento-tmp --rule kind-out-of-range --entry 1 "
+       "-o t.XR6",
+       1, "cmp -s ../big.XR6 .t.XR6.kolvento-tmp && [ ! -e t.XR6 ]"},
+      {"a pipe as the source of a corpus is refused, since it would need two passes",
+       "$CLI -q --seed 1 --count 300 -o - | $DAMAGE --from /dev/stdin --all c", 2, "[ ! -e c ]"},
+      {"a pipe as the source of one rule with its entry gives the whole copy",
+       "$CLI -q --seed 1 --count 300 -o - | $DAMAGE --from /dev/stdin --rule kind-out-of-range --entry 5 -o p.XR6",
+       0, "[ $(stat -c %s p.XR6) = $((300 * 512)) ]"},
+      {"a large source that is no call file at all ends at its first broken rule",
+       "head -c 300000000 /dev/zero > z; $DAMAGE --from z --all c", 1, "[ ! -e c ]"},
+      {"a device that can be read only once is refused for a corpus", "$DAMAGE --from /dev/zero --all c", 2,
+       "[ ! -e c ]"},
+      {"an extraction's directory that holds its input is refused",
+       "mkdir ex && cp ../big.XR6 ex/manifest.jsonl && $INSPECT --extract-wav ex ex/manifest.jsonl", 2,
+       "cmp -s ../big.XR6 ex/manifest.jsonl"},
+      {"an export appended to its own input is refused",
+       "cp ../big.XR6 q.XR6 && $INSPECT --csv q.XR6 >> q.XR6", 2, "cmp -s ../big.XR6 q.XR6"},
+      {"standard output opened on the input for reading and writing is refused",
+       "cp ../big.XR6 q.XR6 && $INSPECT --csv --output - q.XR6 1<>q.XR6", 2, "cmp -s ../big.XR6 q.XR6"},
+      {"one signal stops a run blocked on a reader that reads nothing",
+       "mkfifo f; exec 3<>f; $CLI -q --seed 1 --count 1000000 -o - >f & pid=$!; sleep 0.5; kill -TERM $pid; "
+       "sleep 2; kill -0 $pid 2>/dev/null && { kill -KILL $pid; exit 99; }; wait $pid",
+       143, "true"},
+      {"one signal stops an export blocked on a reader that reads nothing",
+       "mkfifo f; exec 3<>f; $INSPECT --csv ../big.XR6 >f & pid=$!; sleep 0.5; kill -INT $pid; "
+       "sleep 2; kill -0 $pid 2>/dev/null && { kill -KILL $pid; exit 99; }; wait $pid",
+       130, "true"},
+      {"a failed write to standard output is a failure", "$DAMAGE --list-rules > /dev/full", 1, "true"},
+      {"a character device is written directly", "$CLI -q --seed 1 --count 10 -o /dev/null", 0, "true"},
+      {"a name as long as a name can be, with a shorter temporary name",
+       "n=$(printf 'c%.0s' $(seq 250)).XR6; $CLI -q --seed 1 --count 10 -o $n", 0,
+       "[ $(stat -c %s $(printf 'c%.0s' $(seq 250)).XR6) = 5120 ]"},
+      {"an error names the file asked for, not its temporary name",
+       "$CLI -q --seed 1 --count 10 --dir /nonexistent 2> err2; [ $? = 1 ] && ! grep -q kolvento-tmp err2", 0,
+       "grep -q /nonexistent/Rozmowy.XR6 err2"},
+  };
+  const std::string programs = "CLI='" + (*build_ / "kolvento-cli").string() + "' INSPECT='" +
+                               (*build_ / "kolvento-inspect").string() + "' DAMAGE='" +
+                               (*build_ / "kolvento-damage").string() + "'; ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    const fs::path work = *inputs_ / "work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string run = "cd '" + work.string() + "' && " + programs + "bash -c '" + programs + c.script +
+                            "' >../out 2>../err";
+    const int status = std::system(run.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_status) << ReadAll(*inputs_ / "err");
+    const std::string check = "cd '" + work.string() + "' && " + c.check;
+    EXPECT_EQ(std::system(check.c_str()), 0) << c.check << "\n" << ReadAll(*inputs_ / "err");
+  }
+}
+
 }  // namespace
 }  // namespace kolvento
