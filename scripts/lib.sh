@@ -3,9 +3,17 @@
 
 # Debian packages the build needs, and those only the tests need.
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev libcli11-dev libssl-dev qt6-base-dev libqt6svg6
-  qt6-translations-l10n fonts-paratype qt6-svg-dev help2man gettext libc-l10n)
+  qt6-translations-l10n fonts-paratype qt6-svg-dev help2man gettext libc-l10n ccache)
 TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy clang libclang-rt-14-dev
   dpkg-dev lintian man-db desktop-file-utils appstream parallel locales)
+
+# The compiler cache, when installed (ccache is among the build packages): a
+# fresh clone on a machine that built before compiles only what changed. Paths
+# under the clone are made relative to the build directory, and the directory
+# a file is compiled in is left out of the key, so that one clone's objects
+# serve another's.
+export CCACHE_BASEDIR=$ROOT
+export CCACHE_NOHASHDIR=true
 
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
@@ -27,11 +35,16 @@ ensure_packages() {
 }
 
 # build_in DIR [cmake options...]: configure (once) and build the project in DIR.
-# BUILD_TARGETS, when set, limits the build to those targets.
+# BUILD_TARGETS, when set, limits the build to those targets. Compiles through
+# ccache when it is installed.
 build_in() {
   local dir=$1
   shift
-  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   if [[ -n ${BUILD_TARGETS:-} ]]; then
     # shellcheck disable=SC2086
     cmake --build "$ROOT/$dir" --target $BUILD_TARGETS

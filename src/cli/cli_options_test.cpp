@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kolvento::cli {
@@ -42,7 +43,8 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
        })},
       {"standard output", {"--output=-"}, With([](CliOptions& o) { o.settings.to_standard_output = true; })},
       {"a later output name replaces standard output", {"-o", "-", "-o", "x"}, With([](CliOptions& o) {
-         o.settings.output_path = "x";
+         // A whole string moved in: g++ 12 warns falsely (-Wrestrict) on assigning "x" here.
+         o.settings.output_path = std::string("x");
        })},
       {"a part of a seeded run", {"--part", "3/7", "--seed", "5"}, With([](CliOptions& o) {
          o.settings.part = RunPart{3, 7};
@@ -64,7 +66,7 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
        {"--count", "5", "--count=7", "--dir", "a", "--dir", "b", "--seed", "1", "--seed", "2"},
        With([](CliOptions& o) {
          o.settings.count = 7;
-         o.settings.directory = "b";
+         o.settings.directory = std::string("b");  // as "x" above
          o.settings.seed = 2u;
        })},
       {"a repeated flag", {"--quiet", "--quiet", "--recordings", "--recordings"}, With([](CliOptions& o) {

@@ -142,8 +142,12 @@ class ThreeShapesPlan final : public DamagePlan {
   bool ListsEdits() const override { return false; }
   std::string Describe() const override {
     std::string text = R"(,"source_entries":[1],"numbers":[)";
-    for (std::size_t i = 0; i < numbers_.size(); ++i) text += (i == 0 ? "" : ",") + JsonString(numbers_[i]);
-    return text + "]";
+    for (std::size_t i = 0; i < numbers_.size(); ++i) {
+      if (i > 0) text += ',';
+      text += JsonString(numbers_[i]);
+    }
+    text += ']';
+    return text;
   }
 
  private:

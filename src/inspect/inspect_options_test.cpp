@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kolvento {
@@ -53,7 +54,8 @@ TEST(InspectOptionsTest, AcceptedCommandLines) {
          o.files = {"f"};
          o.export_format = ExportFormat::kCsv;
          o.output = "b.csv";
-         o.wav_directory = "y";
+         // A whole string moved in: g++ 12 warns falsely (-Wrestrict) on assigning "y" here.
+         o.wav_directory = std::string("y");
        })},
       {"a value that looks like an option is still the value",
        {"--csv", "--output", "--quiet", "f"},

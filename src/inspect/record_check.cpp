@@ -145,7 +145,7 @@ void CheckReserved(const CallRecord& record, Findings& findings) {
   }
 }
 
-void CheckTexts(const CallRecord& record, std::optional<CallKind> kind, Findings& findings) {
+void CheckTexts(const CallRecord& record, const CallKind* kind, Findings& findings) {
   if (const auto code2 = CheckTextField(record, kCode2, findings)) ExpectLength(*code2, 2, kCode2, findings);
   if (const auto code3 = CheckTextField(record, kCode3, findings)) ExpectLength(*code3, 3, kCode3, findings);
   if (const auto number = CheckTextField(record, kNumber, findings)) CheckNumberShape(*number, findings);
@@ -166,7 +166,7 @@ void CheckTexts(const CallRecord& record, std::optional<CallKind> kind, Findings
   }
 }
 
-void CheckValues(const CallRecord& record, std::optional<CallKind> kind, Findings& findings) {
+void CheckValues(const CallRecord& record, const CallKind* kind, Findings& findings) {
   const std::uint16_t value480 = record.u16(layout::kValue480);
   if (value480 >= kValue480Limit) {
     findings.Add(Rule::kValueRange, layout::kValue480,
@@ -231,13 +231,16 @@ RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint
   Findings findings(offset, entry);
   CheckReserved(record, findings);
 
-  // A kind outside 0..3 says nothing about which fields should be filled.
-  std::optional<CallKind> kind = record.kind();
+  // A kind outside 0..3 says nothing about which fields should be filled: the
+  // checks below get none. (A pointer rather than a std::optional, which g++ 12
+  // at -Os falsely warns may be read uninitialised: GCC bug 80635.)
+  const CallKind record_kind = record.kind();
+  const CallKind* kind = &record_kind;
   if (!IsKnownKind(*kind)) {
     findings.Add(Rule::kKindRange, layout::kKind,
                  FormatMessage(Tr("field %s has the value %d, allowed %d to %d"), "kind", KindNumber(*kind), 0,
                                kCallKindCount - 1));
-    kind.reset();
+    kind = nullptr;
   } else if (format == OutputMode::kWithRecordings && !HasRecording(*kind)) {
     findings.Add(
         Rule::kKindWithoutRecording, layout::kKind,

@@ -26,7 +26,10 @@ std::string Describe(OutputMode mode, const Fault& fault) {
   const char* steps[] = {"create", "write", "close", "rename", "stop"};
   std::string text = std::string(mode == OutputMode::kPlain ? "plain" : "with recordings") + ", failing " +
                      steps[static_cast<int>(fault.step)];
-  if (fault.step == Step::kWrite) text += " " + std::to_string(fault.write);
+  if (fault.step == Step::kWrite) {
+    text += ' ';
+    text += std::to_string(fault.write);
+  }
   return text;
 }
 

@@ -21,7 +21,10 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+launcher=""
+if command -v ccache >/dev/null 2>&1; then launcher=ccache; fi
 cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKOLVENTO_BUILD_UI=OFF -DKOLVENTO_BUILD_BENCH=OFF -DKOLVENTO_LINT=OFF -DKOLVENTO_WERROR=OFF \
