@@ -279,8 +279,8 @@ class DamageCommand {
 
   int CreateOutputs() {
     if (options_.corpus_directory) {
-      CreatedDirectory created = file_system_.CreateDirectoryReplacement(
-          *options_.corpus_directory, {kCorpusManifestName, "name", {}});
+      CreatedDirectory created =
+          file_system_.CreateDirectoryReplacement(*options_.corpus_directory, {kCorpusManifestName, "name", {}});
       if (created.refused) return Refuse(created.status.message());
       if (!created.directory) {
         Error(*options_.corpus_directory, Tr(texts::kCannotCreateDirectory) + created.status.message());
@@ -369,9 +369,10 @@ class DamageCommand {
     OpenedOutput created = OpenOutput(file_system_, WrittenPath(manifest_path_), OutputContent::kText);
     if (created.refused) return Refuse(created.status.message());
     manifest_file_ = std::move(created.file);
-    Status written = manifest_file_ ? manifest_file_->Write(std::span(
-                                          reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()))
-                                    : created.status;
+    Status written =
+        manifest_file_
+            ? manifest_file_->Write(std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()))
+            : created.status;
     if (written.ok()) written = manifest_file_->Complete();
     if (!written.ok()) {
       Error(manifest_path_, Tr(texts::kCannotWrite) + written.message());

@@ -102,7 +102,8 @@ TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
       {{"--from", "in.XR6", "--rule", "kind-out-of-range", "--entry", "13", "-o", "o.XR6"},
        "the file has no entry 13: the source has 12 entries"},
       // Writing over the source, under its own name or another.
-      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "in.XR6"}, "in.XR6 is the same file as the input in.XR6"},
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "in.XR6"},
+       "in.XR6 is the same file as the input in.XR6"},
       {{"--from", "in.XR6", "--rule", "kind-out-of-range", "-o", "alias.XR6"},
        "alias.XR6 is the same file as the input in.XR6"},
   };

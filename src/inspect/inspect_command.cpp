@@ -147,8 +147,7 @@ class Inspection {
   int PrepareExtraction() {
     if (!options_.wav_directory) return kInspectValid;
     CreatedDirectory created = file_system_.CreateDirectoryReplacement(
-        *options_.wav_directory,
-        {std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}});
+        *options_.wav_directory, {std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}});
     if (created.refused) return Refuse(created.status.message());
     if (!created.directory) {
       Error(*options_.wav_directory,

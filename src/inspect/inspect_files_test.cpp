@@ -130,7 +130,8 @@ TEST_F(InspectFilesTest, ExtractionOverAnEarlierOneReplacesItWhole) {
   Write(Work("calls.XA6"), with_recordings_);
   ASSERT_EQ(Run({"--extract-wav", "wav", "calls.XA6"}).exit_code, 0);
   Write(Work("wav/00099_5.wav"), Bytes{'R', 'I', 'F', 'F'});
-  std::ofstream(Work("wav/manifest.jsonl"), std::ios::app) << R"({"audio_filepath":"00099_5.wav"})" << "\n";
+  std::ofstream(Work("wav/manifest.jsonl"), std::ios::app) << R"({"audio_filepath":"00099_5.wav"})"
+                                                           << "\n";
   const std::vector<std::string> earlier = Names("wav");
   ASSERT_EQ(earlier.size(), 5u);
   const Finished run = Run({"--extract-wav", "wav", "calls.XA6"});

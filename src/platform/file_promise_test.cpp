@@ -44,12 +44,18 @@ struct Program {
 // test looks, and few enough that a run to the end takes a second or two.
 const Program kPrograms[] = {
     {"cli plain", "kolvento-cli", {"--count", "400000", "--seed", "2", "-o", "out.XR6"}, "out.XR6", false},
-    {"cli with recordings", "kolvento-cli", {"--count", "6000", "--seed", "2", "--recordings", "-o", "out.XA6"},
-     "out.XA6", false},
+    {"cli with recordings",
+     "kolvento-cli",
+     {"--count", "6000", "--seed", "2", "--recordings", "-o", "out.XA6"},
+     "out.XA6",
+     false},
     {"inspect --output", "kolvento-inspect", {"--csv", "--output", "all.csv", "../big.XR6"}, "all.csv", false},
     {"inspect --extract-wav", "kolvento-inspect", {"--quiet", "--extract-wav", "wav", "../big.XA6"}, "wav", true},
-    {"damage --rule", "kolvento-damage",
-     {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "d.XR6"}, "d.XR6", false},
+    {"damage --rule",
+     "kolvento-damage",
+     {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "d.XR6"},
+     "d.XR6",
+     false},
     {"damage --all", "kolvento-damage", {"--from", "../big.XA6", "--all", "corpus"}, "corpus", true},
 };
 
@@ -108,7 +114,9 @@ class FilePromiseTest : public testing::Test {
     return test::StartProgram(*build_ / binary, args, work, Outputs(work), in_child);
   }
 
-  static test::Outputs Outputs(const fs::path& work) { return {work.parent_path() / "out", work.parent_path() / "err"}; }
+  static test::Outputs Outputs(const fs::path& work) {
+    return {work.parent_path() / "out", work.parent_path() / "err"};
+  }
 
   // What the output name holds now: a file's bytes, or a directory's names
   // with each file's size.
@@ -219,16 +227,18 @@ TEST_F(FilePromiseTest, AFullDiskLeavesTheOldOutputAndNothingElse) {
     SCOPED_TRACE(program.name);
     const fs::path work = FreshWork(program);
     std::string args;
-    for (const std::string& arg : program.args) args += " '" + (arg.starts_with("../") ? "../../" + arg.substr(3) : arg) + "'";
+    for (const std::string& arg : program.args)
+      args += " '" + (arg.starts_with("../") ? "../../" + arg.substr(3) : arg) + "'";
     // The earlier output is copied onto the small disk, the program run
     // there, and what the disk then holds is printed, all inside the
     // namespace that the disk lives in.
-    const std::string script =
-        "set -e; mkdir -p disk-mount; cp -a '" + std::string(program.output) + "' disk-mount.old; "
-        "unshare --user --map-root-user --mount sh -c '"
-        "mount -t tmpfs -o size=8m tmpfs disk-mount && cp -a disk-mount.old disk-mount/" + program.output +
-        " && cd disk-mount && { \"$0\" \"$@\" >/dev/null 2>&1; echo \"exit $?\"; } && ls -A' '" +
-        (*build_ / program.binary).string() + "'" + args + " > report";
+    const std::string script = "set -e; mkdir -p disk-mount; cp -a '" + std::string(program.output) +
+                               "' disk-mount.old; "
+                               "unshare --user --map-root-user --mount sh -c '"
+                               "mount -t tmpfs -o size=8m tmpfs disk-mount && cp -a disk-mount.old disk-mount/" +
+                               program.output +
+                               " && cd disk-mount && { \"$0\" \"$@\" >/dev/null 2>&1; echo \"exit $?\"; } && ls -A' '" +
+                               (*build_ / program.binary).string() + "'" + args + " > report";
     ASSERT_EQ(std::system(("cd '" + work.string() + "' && " + script).c_str()), 0);
     const std::string report = ReadAll(work / "report");
     EXPECT_EQ(report, "exit 1\n" + std::string(program.output) + "\n");
@@ -263,8 +273,8 @@ TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
       {"a pipe as the source of a corpus is refused, since it would need two passes",
        "$CLI -q --seed 1 --count 300 -o - | $DAMAGE --from /dev/stdin --all c", 2, "[ ! -e c ]"},
       {"a pipe as the source of one rule with its entry gives the whole copy",
-       "$CLI -q --seed 1 --count 300 -o - | $DAMAGE --from /dev/stdin --rule kind-out-of-range --entry 5 -o p.XR6",
-       0, "[ $(stat -c %s p.XR6) = $((300 * 512)) ]"},
+       "$CLI -q --seed 1 --count 300 -o - | $DAMAGE --from /dev/stdin --rule kind-out-of-range --entry 5 -o p.XR6", 0,
+       "[ $(stat -c %s p.XR6) = $((300 * 512)) ]"},
       {"a large source that is no call file at all ends at its first broken rule",
        "head -c 300000000 /dev/zero > z; $DAMAGE --from z --all c", 1, "[ ! -e c ]"},
       {"a device that can be read only once is refused for a corpus", "$DAMAGE --from /dev/zero --all c", 2,
@@ -272,8 +282,8 @@ TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
       {"an extraction's directory that holds its input is refused",
        "mkdir ex && cp ../big.XR6 ex/manifest.jsonl && $INSPECT --extract-wav ex ex/manifest.jsonl", 2,
        "cmp -s ../big.XR6 ex/manifest.jsonl"},
-      {"an export appended to its own input is refused",
-       "cp ../big.XR6 q.XR6 && $INSPECT --csv q.XR6 >> q.XR6", 2, "cmp -s ../big.XR6 q.XR6"},
+      {"an export appended to its own input is refused", "cp ../big.XR6 q.XR6 && $INSPECT --csv q.XR6 >> q.XR6", 2,
+       "cmp -s ../big.XR6 q.XR6"},
       {"standard output opened on the input for reading and writing is refused",
        "cp ../big.XR6 q.XR6 && $INSPECT --csv --output - q.XR6 1<>q.XR6", 2, "cmp -s ../big.XR6 q.XR6"},
       {"one signal stops a run blocked on a reader that reads nothing",
@@ -301,8 +311,8 @@ TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
     const fs::path work = *inputs_ / "work";
     fs::remove_all(work);
     fs::create_directories(work);
-    const std::string run = "cd '" + work.string() + "' && " + programs + "bash -c '" + programs + c.script +
-                            "' >../out 2>../err";
+    const std::string run =
+        "cd '" + work.string() + "' && " + programs + "bash -c '" + programs + c.script + "' >../out 2>../err";
     const int status = std::system(run.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_status) << ReadAll(*inputs_ / "err");
     const std::string check = "cd '" + work.string() + "' && " + c.check;

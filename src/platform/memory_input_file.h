@@ -27,7 +27,7 @@ class MemoryInputFile final : public InputFile {
     return Status::Ok();
   }
 
-  bool rewindable = true;              // false: behaves like a pipe
+  bool rewindable = true;  // false: behaves like a pipe
 
   std::size_t max_read = SIZE_MAX;     // at most this many bytes per Read
   std::optional<std::size_t> fail_at;  // a Read that reaches this offset fails

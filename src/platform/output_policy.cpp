@@ -92,8 +92,7 @@ std::optional<Status> StandardOutputIsAnInput(FileSystem& file_system) {
   const IdentifiedFile stream = file_system.IdentifyDescriptor(kStandardOutput);
   if (!stream.status.ok()) return std::nullopt;
   if (const auto input = InputThatIs(stream.identity)) {
-    return Status::Error(
-        FormatMessage(Tr("%s is the same file as the input %s"), kStandardOutputName, input->c_str()));
+    return Status::Error(FormatMessage(Tr("%s is the same file as the input %s"), kStandardOutputName, input->c_str()));
   }
   return std::nullopt;
 }

@@ -61,7 +61,9 @@ class PosixDescriptorOutput final : public OutputFile {
   PosixDescriptorOutput& operator=(const PosixDescriptorOutput&) = delete;
   ~PosixDescriptorOutput() override { Discard(); }
 
-  Status Write(std::span<const std::uint8_t> bytes) override { return NoteIfStandardOutput(fd_, WriteAll(fd_, bytes, name_)); }
+  Status Write(std::span<const std::uint8_t> bytes) override {
+    return NoteIfStandardOutput(fd_, WriteAll(fd_, bytes, name_));
+  }
 
   Status Close() override {
     if (!owned_) return Status::Ok();

@@ -46,9 +46,9 @@ class PosixDirectoryReplacement final : public DirectoryOutput, public LiveTempo
     if (lock_ < 0) return Status::Error(FormatMessage(Tr("cannot create %s"), final_path_.c_str()));
     if (!StillAtTemporaryName()) {
       Discard();
-      return Status::Error(FormatMessage(
-          Tr("cannot create %s: its temporary directory %s was removed or replaced by someone else while it was written"),
-          final_path_.c_str(), temporary_path_.c_str()));
+      return Status::Error(FormatMessage(Tr("cannot create %s: its temporary directory %s was removed or replaced by "
+                                            "someone else while it was written"),
+                                         final_path_.c_str(), temporary_path_.c_str()));
     }
     struct stat existing {};
     const bool exchange = ::lstat(final_path_.c_str(), &existing) == 0;
@@ -121,9 +121,9 @@ CreatedDirectory RefuseExisting(const std::string& final_path, const EarlierOutp
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
     const std::string name = entry.path().filename().string();
-    const bool known = name == earlier.index_name || indexed.contains(name) ||
-                       std::find(earlier.other_names.begin(), earlier.other_names.end(), name) !=
-                           earlier.other_names.end();
+    const bool known =
+        name == earlier.index_name || indexed.contains(name) ||
+        std::find(earlier.other_names.begin(), earlier.other_names.end(), name) != earlier.other_names.end();
     if (!known || !entry.is_regular_file(error) || entry.is_symlink(error)) {
       return Refused(FormatMessage(Tr("%s holds %s, which is not part of an earlier output of this kind; nothing in "
                                       "it was touched (choose another directory, or empty this one)"),
@@ -171,8 +171,9 @@ CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const
     std::error_code ignored;
     fs::remove_all(entry.path(), ignored);
   }
-  return {std::make_unique<PosixDirectoryReplacement>(lock, temporary_path, trimmed == final_path ? final_path : trimmed),
-          Status::Ok()};
+  return {
+      std::make_unique<PosixDirectoryReplacement>(lock, temporary_path, trimmed == final_path ? final_path : trimmed),
+      Status::Ok()};
 }
 
 }  // namespace kolvento::posix

@@ -135,11 +135,11 @@ CreatedFile RefuseFinalName(const std::string& final_path) {
   if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
     // A device or a pipe renamed over would be lost, and as root that takes
     // the device with it.
-    return Refused(
-        FormatMessage(Tr("%s is not a regular file, and only a file is replaced"), final_path.c_str()));
+    return Refused(FormatMessage(Tr("%s is not a regular file, and only a file is replaced"), final_path.c_str()));
   }
   if (S_ISLNK(info.st_mode) && LinksToAStandardStream(final_path)) {
-    return Refused(FormatMessage(Tr("%s is a standard stream: it can be written to, not replaced"), final_path.c_str()));
+    return Refused(
+        FormatMessage(Tr("%s is a standard stream: it can be written to, not replaced"), final_path.c_str()));
   }
   struct stat target {};
   if (::stat(final_path.c_str(), &target) == 0) {
@@ -173,9 +173,9 @@ CreatedFile CreateReplacement(const std::string& final_path) {
     // run's file: a regular file with no other name, and not one this
     // program reads. Emptying anything else would destroy someone's data.
     if (!S_ISREG(locked.st_mode) || locked.st_nlink != 1) {
-      return fail(Status::Error(FormatMessage(
-          Tr("cannot create %s: %s is in the way and is not a leftover of an earlier run (remove it)"),
-          final_path.c_str(), temporary_path.c_str())));
+      return fail(Status::Error(
+          FormatMessage(Tr("cannot create %s: %s is in the way and is not a leftover of an earlier run (remove it)"),
+                        final_path.c_str(), temporary_path.c_str())));
     }
     if (const auto input = InputThatIs(IdentityOf(locked))) {
       return fail(Status::Error(FormatMessage(Tr("cannot create %s: its temporary name %s is the input %s"),

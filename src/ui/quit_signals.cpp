@@ -8,7 +8,8 @@
 
 namespace kolvento {
 
-QuitSignals::QuitSignals(QObject* parent) : QObject(parent), read_end_(InstallSignalPipe({SIGTERM, SIGINT, SIGHUP, SIGQUIT})) {
+QuitSignals::QuitSignals(QObject* parent)
+    : QObject(parent), read_end_(InstallSignalPipe({SIGTERM, SIGINT, SIGHUP, SIGQUIT})) {
   if (read_end_ < 0) return;
   notifier_ = new QSocketNotifier(read_end_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::TakeSignals);
