@@ -3,7 +3,6 @@
 // data, limited in file size, or writing to a full disk. Every name they
 // write then holds its old bytes or the new whole file, and nothing is left
 // but what SIGKILL leaves, which the next run takes over.
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +84,7 @@ class FilePromiseTest : public testing::Test {
   // A fresh work directory inside the inputs' one, holding an earlier output
   // of `program` (so that "old bytes" are something to lose).
   fs::path FreshWork(const Program& program) {
-    const fs::path work = *inputs_ / "work";
+    fs::path work = *inputs_ / "work";
     fs::remove_all(work);
     fs::create_directories(work);
     if (!program.directory) {
@@ -237,7 +237,7 @@ TEST_F(FilePromiseTest, AFullDiskLeavesTheOldOutputAndNothingElse) {
                                "unshare --user --map-root-user --mount sh -c '"
                                "mount -t tmpfs -o size=8m tmpfs disk-mount && cp -a disk-mount.old disk-mount/" +
                                program.output +
-                               " && cd disk-mount && { \"$0\" \"$@\" >/dev/null 2>&1; echo \"exit $?\"; } && ls -A' '" +
+                               R"( && cd disk-mount && { "$0" "$@" >/dev/null 2>&1; echo "exit $?"; } && ls -A' ')" +
                                (*build_ / program.binary).string() + "'" + args + " > report";
     ASSERT_EQ(std::system(("cd '" + work.string() + "' && " + script).c_str()), 0);
     const std::string report = ReadAll(work / "report");
@@ -311,8 +311,9 @@ TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
     const fs::path work = *inputs_ / "work";
     fs::remove_all(work);
     fs::create_directories(work);
-    const std::string run =
-        "cd '" + work.string() + "' && " + programs + "bash -c '" + programs + c.script + "' >../out 2>../err";
+    std::string run = "cd '" + work.string() + "' && ";
+    run += programs;
+    run += "bash -c '" + programs + c.script + "' >../out 2>../err";
     const int status = std::system(run.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_status) << ReadAll(*inputs_ / "err");
     const std::string check = "cd '" + work.string() + "' && " + c.check;

@@ -32,7 +32,8 @@ std::size_t DiscardLiveTemporaries() {
     live = Registered();
   }
   // Each Discard() unregisters itself, so the list is walked as a copy.
-  for (auto it = live.rbegin(); it != live.rend(); ++it) (*it)->Discard();
+  std::reverse(live.begin(), live.end());
+  for (LiveTemporary* temporary : live) temporary->Discard();
   return live.size();
 }
 
