@@ -20,6 +20,10 @@ werror=$5
 launcher=${6:-}
 
 mkdir -p "$build"
+# CMake leaves CTest's files of an earlier configure where the new one has
+# none; and no earlier build's test binaries either.
+find "$build" -name CTestTestfile.cmake -delete
+rm -rf "$build/tests"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
   -DKOLVENTO_WERROR="$werror" -DKOLVENTO_BUILD_TESTS=OFF -DKOLVENTO_BUILD_UI=OFF -DKOLVENTO_LINT=OFF \
@@ -42,7 +46,7 @@ registered=$(cd "$build" && ctest -N | sed -n 's/^Total Tests: //p')
 [[ $registered == 0 ]] || fail "$registered tests registered with the tests off"
 test_targets=$(ninja -C "$build" -t targets | sed -n 's/^\([^:]*\): .*/\1/p' |
   grep -E '_test$|^kolvento_test_support$|_test_files$|fuzz|bench|gtest|gmock' || true)
-[[ -z $test_targets ]] || fail "test targets with the tests off: $(echo $test_targets)"
+[[ -z $test_targets ]] || fail "test targets with the tests off: ${test_targets//$'\n'/ }"
 
 cmake --build "$build" -j "$(nproc)" --target kolvento-cli kolvento-inspect kolvento-damage
 for program in kolvento-cli kolvento-inspect kolvento-damage; do
