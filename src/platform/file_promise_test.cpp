@@ -299,6 +299,16 @@ TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
       {"a name as long as a name can be, with a shorter temporary name",
        "n=$(printf 'c%.0s' $(seq 250)).XR6; $CLI -q --seed 1 --count 10 -o $n", 0,
        "[ $(stat -c %s $(printf 'c%.0s' $(seq 250)).XR6) = 5120 ]"},
+      {"the damage tool writes a copy and its manifest under names as long as a name can be",
+       "n=$(printf 'd%.0s' $(seq 245)).XR6; printf old > $n; "
+       "$DAMAGE --seed 5 --count 30 --rule kind-out-of-range --entry 3 -o $n >/dev/null",
+       0, "n=$(printf 'd%.0s' $(seq 245)).XR6; [ $(stat -c %s $n) = $((30 * 512)) ] && [ -s $n.json ]"},
+      {"a damage tool started with SIGINT ignored still stops on it, leaving nothing",
+       "trap '' INT; $DAMAGE --from ../big.XA6 --all c & pid=$!; while [ ! -d .c.kolvento-tmp ]; do :; done; "
+       "kill -INT $pid; wait $pid",
+       130, "[ ! -e c ] && [ ! -e .c.kolvento-tmp ]"},
+      {"an export to standard output past a file-size limit is a failed write, not a kill",
+       "ulimit -f 100; $INSPECT --csv ../big.XR6 > f", 1, "true"},
       {"an error names the file asked for, not its temporary name",
        "$CLI -q --seed 1 --count 10 --dir /nonexistent 2> err2; [ $? = 1 ] && ! grep -q kolvento-tmp err2", 0,
        "grep -q /nonexistent/Rozmowy.XR6 err2"},
