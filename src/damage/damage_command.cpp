@@ -9,13 +9,13 @@
 #include "damage/damage_plans.h"
 #include "damage/damage_texts.h"
 #include "damage/entry_count.h"
-#include "damage/generated_call_file.h"
 #include "damage/manifest.h"
 #include "damage/rule_damage.h"
 #include "damage/sha256.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
 #include "platform/stop_signals.h"
+#include "run/generated_calls.h"
 
 namespace kolvento {
 namespace {
@@ -164,11 +164,9 @@ class DamageCommand {
   // opened once and read again from its start.
   InputFile* OpenSource() {
     if (!options_.from) {
-      RunSettings settings;
-      settings.count = *options_.count;
-      settings.mode = options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
-      settings.seed = *options_.seed;
-      generated_ = std::make_unique<GeneratedCallFile>(settings);
+      generated_ = std::make_unique<GeneratedCalls>(
+          *options_.seed, options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain,
+          CallRange{0, *options_.count});
       return generated_.get();
     }
     if (source_) {
@@ -436,7 +434,7 @@ class DamageCommand {
   std::unique_ptr<OutputFile> manifest_file_;
   std::unique_ptr<DirectoryOutput> corpus_;  // where a corpus is built
   std::unique_ptr<SourceInput> source_;      // a --from source, opened once
-  std::unique_ptr<GeneratedCallFile> generated_;
+  std::unique_ptr<GeneratedCalls> generated_;
 };
 
 }  // namespace

@@ -3,29 +3,20 @@
 #include <bit>
 #include <stdexcept>
 
-#include "platform/fake_file_system.h"
 #include "platform/memory_input_file.h"
 #include "record/little_endian.h"
 #include "record/ole_date.h"
-#include "recording/number_recording.h"
-#include "run/generation_run.h"
-#include "test_support/fake_window_services.h"
+#include "recording/call_entry.h"
+#include "run/generated_calls.h"
 #include "test_support/scripted_random_source.h"
 
 namespace kolvento::test {
 namespace {
 
-Bytes RunInto(OutputMode mode, int count, std::uint32_t seed, RandomSource* random) {
-  FakeFileSystem files;
-  FakeWindowServices services;
-  RunSettings settings;
-  settings.count = count;
-  settings.mode = mode;
-  settings.seed = seed;
-  const RunOutcome outcome = random != nullptr ? GenerationRunWithSource(settings, services, files, *random)
-                                               : GenerationRun(settings, services, files);
-  if (outcome.result != RunResult::kCompleted) throw std::runtime_error("the run did not complete");
-  return files.files.at(outcome.path);
+Bytes ReadAll(GeneratedCalls& calls) {
+  Bytes bytes;
+  while (const auto entry = calls.NextEntry()) bytes.insert(bytes.end(), entry->begin(), entry->end());
+  return bytes;
 }
 
 // A damaged field must still land inside the file it damages.
@@ -37,11 +28,15 @@ void Put(Bytes& bytes, std::size_t offset, T value) {
 
 }  // namespace
 
-Bytes GeneratedFile(OutputMode mode, int count, std::uint32_t seed) { return RunInto(mode, count, seed, nullptr); }
+Bytes GeneratedFile(OutputMode mode, int count, std::uint32_t seed) {
+  GeneratedCalls calls(seed, mode, {0, count});
+  return ReadAll(calls);
+}
 
 Bytes ScriptedFile(OutputMode mode, int count, std::vector<std::uint32_t> script) {
   ScriptedRandomSource source(std::move(script));
-  return RunInto(mode, count, 0, &source);
+  GeneratedCalls calls(source, mode, count);
+  return ReadAll(calls);
 }
 
 CallRecord SoundRecord(CallKind kind, std::string_view number) {
@@ -70,13 +65,9 @@ Bytes PlainFileOf(std::span<const CallRecord> records) {
 }
 
 Bytes FileWithRecordingsOf(std::vector<CallRecord> records) {
-  FakeFileSystem files;
-  CreatedFile created = files.CreateReplacement("Rozmowy.XA6");
-  for (CallRecord& record : records) {
-    if (!WriteCallWithRecording(record, *created.file).ok()) throw std::runtime_error("write failed");
-  }
-  if (!created.file->Close().ok()) throw std::runtime_error("close failed");
-  return files.files.at("Rozmowy.XA6");
+  Bytes bytes;
+  for (CallRecord& record : records) AppendCallEntry(record, OutputMode::kWithRecordings, bytes);
+  return bytes;
 }
 
 WalkResult WalkBytes(std::span<const std::uint8_t> bytes) {

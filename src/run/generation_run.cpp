@@ -6,7 +6,7 @@
 #include "platform/output_policy.h"
 #include "record/call_blocks.h"
 #include "record/call_synthesis.h"
-#include "run/call_writer.h"
+#include "run/generated_calls.h"
 #include "run/run_texts.h"
 
 namespace kolvento {
@@ -31,23 +31,22 @@ std::string DoneCaption(std::optional<std::uint32_t> seed) {
   return caption;
 }
 
-// Writes the calls of `range` into the open file and closes it, stopping at
+// Writes every call of `calls` into the open file and closes it, stopping at
 // the first failed write or when the front end asks to stop. Returns how the
 // calls ended: kCompleted, kWriteFailed (with the reason in outcome.detail) or
-// kStopped; outcome.calls_generated counts the calls handed to the writer.
-template <typename NextCall>
-RunResult WriteCalls(CallRange range, const NextCall& next_call, WindowServices& services, CallWriter write_call,
-                     OutputFile& file, RunOutcome& outcome) {
+// kStopped; outcome.calls_generated counts the calls written.
+RunResult WriteCalls(GeneratedCalls& calls, WindowServices& services, OutputFile& file, RunOutcome& outcome) {
   // Stopped before the first call: nothing is written.
   if (services.StopRequested()) return RunResult::kStopped;
-  CallRecord record;
-  for (std::int64_t call = range.first; call < range.end; ++call) {
-    next_call(record);
-    if (Status written = write_call(record, file); !written.ok()) {
-      // A stop can cut a write short; that is a stop, not a failed write.
-      if (services.StopRequested() || written.stopped()) return RunResult::kStopped;
-      outcome.detail = std::move(written);
-      return RunResult::kWriteFailed;
+  while (const std::optional<std::span<const std::uint8_t>> entry = calls.NextEntry()) {
+    // A call the file leaves out (kinds 2 and 3 with recordings) writes nothing.
+    if (!entry->empty()) {
+      if (Status written = file.Write(*entry); !written.ok()) {
+        // A stop can cut a write short; that is a stop, not a failed write.
+        if (services.StopRequested() || written.stopped()) return RunResult::kStopped;
+        outcome.detail = std::move(written);
+        return RunResult::kWriteFailed;
+      }
     }
     ++outcome.calls_generated;
     services.SetProgressPosition(services.ProgressPosition() + 1);
@@ -74,7 +73,6 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
   } else {
     outcome.path = JoinPath(settings.directory, OutputFileName(settings.mode));
   }
-  const CallWriter write_call = CallWriterFor(settings.mode);
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
 
   services.SetProgressPosition(0);
@@ -92,27 +90,21 @@ RunOutcome Run(const RunSettings& settings, WindowServices& services, FileSystem
 
   services.DisableWindow();
 
-  std::optional<CallSequence> calls;
+  std::optional<GeneratedCalls> calls;
   if (given == nullptr) {
     outcome.seed = settings.seed.value_or(ClockSeed());
-    calls.emplace(outcome.seed, static_cast<std::uint32_t>(range.first / kCallsPerBlock));
+    calls.emplace(outcome.seed, settings.mode, range);
     services.BeforeFirstCall(outcome.seed);
+  } else {
+    calls.emplace(*given, settings.mode, range.size());
   }
-
-  const auto next_call = [&](CallRecord& record) {
-    if (calls) {
-      calls->Next(record);
-    } else {
-      SynthesizeCall(*given, record);
-    }
-  };
-  outcome.result = WriteCalls(range, next_call, services, write_call, file, outcome);
+  outcome.result = WriteCalls(*calls, services, file, outcome);
   // Whatever is on disk after a failed or stopped run is not the file that was asked for.
   if (outcome.result != RunResult::kCompleted) file.Discard();
   services.EnableWindow();
   switch (outcome.result) {
     case RunResult::kCompleted: {
-      const std::optional<std::uint32_t> seed = calls ? std::optional(outcome.seed) : std::nullopt;
+      const std::optional<std::uint32_t> seed = given == nullptr ? std::optional(outcome.seed) : std::nullopt;
       services.ShowMessage(texts::kDone, DoneCaption(seed), MessageIcon::kInformation);
       break;
     }

@@ -95,8 +95,8 @@ TEST(GenerationRunTest, FailedWriteStopsTheRunAndRemovesTheFile) {
       {OutputMode::kPlain, 0, 0},
       {OutputMode::kPlain, 7, 7},  // one write per call
       {OutputMode::kPlain, count - 1, count - 1},
-      {OutputMode::kWithRecordings, 0, std::nullopt},   // the first record
-      {OutputMode::kWithRecordings, 40, std::nullopt},  // inside a recording
+      {OutputMode::kWithRecordings, 0, std::nullopt},  // the first entry: its record and recording in one write
+      {OutputMode::kWithRecordings, 5, std::nullopt},  // a later entry
   };
   for (const Case& c : cases) {
     const bool plain = c.mode == OutputMode::kPlain;

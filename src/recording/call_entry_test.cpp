@@ -1,4 +1,4 @@
-#include "recording/number_recording.h"
+#include "recording/call_entry.h"
 
 #include <algorithm>
 #include <array>
@@ -6,21 +6,18 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_file_system.h"
 #include "record/record_layout.h"
+#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr char kPath[] = "Rozmowy.XA6";
 
 // Clips straight from the committed files, not through the built-in bank.
 Bytes ClipFile(int digit) {
@@ -44,23 +41,18 @@ CallRecord PatternedRecord(CallKind kind, std::string_view number) {
 constexpr std::uint32_t k19123Data = 21445;
 constexpr std::uint32_t k19123Length = 46 + k19123Data;
 
-class WriteCallWithRecordingTest : public ::testing::Test {
+class CallEntryTest : public ::testing::Test {
  protected:
-  WriteCallWithRecordingTest() {
-    CreatedFile created = fs_.CreateReplacement(kPath);
-    EXPECT_TRUE(created.status.ok()) << created.status.message();
-    file_ = std::move(created.file);
-  }
+  // Appends the call's entry in the file with recordings.
+  void Encode(CallRecord& record) { AppendCallEntry(record, OutputMode::kWithRecordings, entry_); }
+  const Bytes& Written() const { return entry_; }
 
-  const Bytes& Written() { return fs_.files[TemporaryPathFor(kPath)]; }
-
-  FakeFileSystem fs_;
-  std::unique_ptr<OutputFile> file_;
+  Bytes entry_;
 };
 
-TEST_F(WriteCallWithRecordingTest, WritesRecordHeaderAndTheDigitClipsInOrder) {
+TEST_F(CallEntryTest, IsTheRecordTheHeaderAndTheDigitClipsInOrder) {
   CallRecord record = PatternedRecord(CallKind::k0, "19123");
-  ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok());
+  Encode(record);
 
   Bytes expected;
   expected.reserve(512 + k19123Length);
@@ -77,17 +69,31 @@ TEST_F(WriteCallWithRecordingTest, WritesRecordHeaderAndTheDigitClipsInOrder) {
   EXPECT_EQ(record.recording_length(), k19123Length);
 }
 
-TEST_F(WriteCallWithRecordingTest, WritesInPiecesOfRecordHeaderPartsAndOneClipEach) {
+// A character that is not a digit has no clip and is not voiced.
+TEST_F(CallEntryTest, ACharacterThatIsNotADigitIsNotVoiced) {
   CallRecord record = PatternedRecord(CallKind::k1, "12a3");
-  ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok());
-  const std::vector<std::size_t> expected = {512, 20, 18, 8, 4406, 3318, 2908};
-  EXPECT_EQ(fs_.write_sizes, expected);
+  Encode(record);
+  EXPECT_EQ(Written().size(), 512u + 46u + 4406u + 3318u + 2908u);
+  EXPECT_EQ(record.recording_length(), 46u + 4406u + 3318u + 2908u);
 }
 
-TEST_F(WriteCallWithRecordingTest, ChangesOnlyTheRecordingLengthOfTheRecord) {
+// In the plain file an entry is the record as it is, recording_length left 0.
+TEST(PlainCallEntryTest, IsTheRecordAsItIs) {
+  for (const CallKind kind : {CallKind::k0, CallKind::k1, CallKind::k2, CallKind::k3}) {
+    CallRecord record = PatternedRecord(kind, "19123");
+    record.set_recording_length(0);
+    const CallRecord before = record;
+    Bytes entry;
+    AppendCallEntry(record, OutputMode::kPlain, entry);
+    EXPECT_TRUE(std::ranges::equal(entry, before.bytes())) << KindNumber(kind);
+    EXPECT_EQ(record.recording_length(), 0u) << KindNumber(kind);
+  }
+}
+
+TEST_F(CallEntryTest, ChangesOnlyTheRecordingLengthOfTheRecord) {
   CallRecord record = PatternedRecord(CallKind::k0, "0012345678901");
   const CallRecord before = record;
-  ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok());
+  Encode(record);
 
   // recording_length is the little-endian u32 at bytes 211..214.
   const std::uint32_t length = 46 + 58209;  // see RecordingLength cases
@@ -100,33 +106,32 @@ TEST_F(WriteCallWithRecordingTest, ChangesOnlyTheRecordingLengthOfTheRecord) {
   EXPECT_TRUE(std::equal(record.bytes().begin(), record.bytes().end(), Written().begin()));
 }
 
-TEST_F(WriteCallWithRecordingTest, KindsWithoutRecordingWriteNothing) {
+TEST_F(CallEntryTest, KindsWithoutRecordingHaveNoEntry) {
   for (const CallKind kind : {CallKind::k2, CallKind::k3}) {
     CallRecord record = PatternedRecord(kind, "19123");
     const CallRecord before = record;
-    EXPECT_TRUE(WriteCallWithRecording(record, *file_).ok()) << KindNumber(kind);
+    Encode(record);
     EXPECT_TRUE(std::ranges::equal(record.bytes(), before.bytes())) << KindNumber(kind);
   }
-  EXPECT_EQ(fs_.write_calls, 0u);
   EXPECT_TRUE(Written().empty());
 }
 
-TEST_F(WriteCallWithRecordingTest, KindsWithRecordingBothWrite) {
+TEST_F(CallEntryTest, KindsWithRecordingBothHaveOne) {
   std::size_t end = 0;
   for (const CallKind kind : {CallKind::k0, CallKind::k1}) {
     CallRecord record = PatternedRecord(kind, "19123");
-    ASSERT_TRUE(WriteCallWithRecording(record, *file_).ok()) << KindNumber(kind);
+    Encode(record);
     end += 512 + k19123Length;
     EXPECT_EQ(Written().size(), end) << KindNumber(kind);
   }
 }
 
-TEST_F(WriteCallWithRecordingTest, SameNumberGivesTheSameRecording) {
+TEST_F(CallEntryTest, SameNumberGivesTheSameRecording) {
   CallRecord first = PatternedRecord(CallKind::k0, "000123456");
   CallRecord second = PatternedRecord(CallKind::k1, "000123456");
   second.set_timestamp(45000.5);
-  ASSERT_TRUE(WriteCallWithRecording(first, *file_).ok());
-  ASSERT_TRUE(WriteCallWithRecording(second, *file_).ok());
+  Encode(first);
+  Encode(second);
 
   const std::size_t length = first.recording_length();
   ASSERT_EQ(second.recording_length(), length);
@@ -134,27 +139,6 @@ TEST_F(WriteCallWithRecordingTest, SameNumberGivesTheSameRecording) {
   const auto recording1 = Written().begin() + 512;
   const auto recording2 = recording1 + static_cast<std::ptrdiff_t>(length + 512);
   EXPECT_TRUE(std::equal(recording1, recording1 + static_cast<std::ptrdiff_t>(length), recording2));
-}
-
-// Write k fails: the writer returns that failure and attempts nothing after it.
-TEST(WriteCallWithRecordingFailure, StopsAtTheFailedWriteAndReturnsIt) {
-  const std::vector<std::size_t> sizes = {512, 20, 18, 8, 4406, 6407, 4406, 3318, 2908};
-  for (std::size_t k = 0; k < sizes.size(); ++k) {
-    FakeFileSystem fs;
-    CreatedFile created = fs.CreateReplacement(kPath);
-    ASSERT_TRUE(created.status.ok());
-    fs.fail_write_number = k;
-    CallRecord record = PatternedRecord(CallKind::k0, "19123");
-
-    const Status status = WriteCallWithRecording(record, *created.file);
-
-    EXPECT_FALSE(status.ok()) << "failing write " << k;
-    EXPECT_EQ(status.message(), "write .Rozmowy.XA6.kolvento-tmp: injected failure") << "failing write " << k;
-    EXPECT_EQ(fs.write_calls, k + 1) << "failing write " << k;
-    const std::size_t before =
-        std::accumulate(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(k), std::size_t{0});
-    EXPECT_EQ(fs.files[TemporaryPathFor(kPath)].size(), before) << "failing write " << k;
-  }
 }
 
 }  // namespace
