@@ -75,11 +75,11 @@ std::string CsvRow(std::string_view file, const Entry& entry) {
 }
 
 std::string JsonLine(std::string_view file, const Entry& entry) {
-  const auto values = ExportedValues(file, entry);
-  json::Value line = json::Value::object();
+  auto values = ExportedValues(file, entry);
+  json::Value line = json::Object(values.size() + 1);  // and "file_hex"
   json::AddName(line, kExportColumns[0], file);
   for (std::size_t i = 1; i < values.size(); ++i) {
-    std::visit([&](const auto& value) { line[std::string(kExportColumns[i])] = value; }, values[i]);
+    std::visit([&](auto& value) { line[std::string(kExportColumns[i])] = std::move(value); }, values[i]);
   }
   return json::Line(line);
 }

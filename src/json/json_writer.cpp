@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -45,6 +46,41 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 void AppendHex(unsigned char byte, std::string& out) {
   out += kHexDigits[byte >> 4];
   out += kHexDigits[byte & 0xF];
+}
+
+// Whether nlohmann writes `text` as AppendString does: valid UTF-8 with no
+// control character.
+bool IsPlainText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20) return false;
+    const std::size_t length = byte < 0x80 ? 1 : Utf8SequenceLength(text.substr(i));
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Whether nlohmann's own dump of the whole of `value` is the text Append
+// writes: no float, and no string or key that AppendString writes itself.
+// Most documents are, and one dump of the whole costs a third of a walk that
+// dumps each value on its own.
+bool DumpsAsWeWrite(const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::object:
+      for (auto member = value.cbegin(); member != value.cend(); ++member) {
+        if (!IsPlainText(member.key()) || !DumpsAsWeWrite(member.value())) return false;
+      }
+      return true;
+    case Value::value_t::array:
+      return std::all_of(value.cbegin(), value.cend(), DumpsAsWeWrite);
+    case Value::value_t::string:
+      return IsPlainText(value.get_ref<const std::string&>());
+    case Value::value_t::number_float:
+      return false;
+    default:
+      return true;
+  }
 }
 
 // A control character is written as \u00HH, in upper-case hex, as the tools
@@ -127,9 +163,15 @@ void Append(const Value& value, std::string& out) {
 
 }  // namespace
 
+Value Object(std::size_t members) {
+  Value object = Value::object();
+  object.get_ref<Value::object_t&>().reserve(members);
+  return object;
+}
+
 bool IsUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = Utf8SequenceLength(bytes.substr(i));
+    const std::size_t length = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : Utf8SequenceLength(bytes.substr(i));
     if (length == 0) return false;
     i += length;
   }
@@ -169,6 +211,7 @@ void AddName(Value& object, std::string_view field, std::string_view name) {
 }
 
 std::string Text(const Value& value) {
+  if (DumpsAsWeWrite(value)) return value.dump();
   std::string text;
   Append(value, text);
   return text;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,10 @@
 namespace kolvento::json {
 
 using Value = nlohmann::ordered_json;
+
+// An empty object with room for `members` keys, for a document built once
+// per record: it never grows while it is built.
+Value Object(std::size_t members);
 
 // Whether `bytes` is valid UTF-8 (RFC 3629: shortest forms only, no
 // surrogates, nothing past U+10FFFF).

@@ -80,12 +80,17 @@ TEST(JsonWriterTest, ValuesAreWrittenCompactInTheOrderTheirKeysWereSet) {
   ordered["z"] = 1;
   ordered["a"] = 2;
   ordered["m"] = 3;
+  Value reserved = Object(4);
+  reserved["b"] = 1;
+  reserved["a"] = 2;
   Value nested = Value::object();
   nested["list"] = Value::array({Value::object({{"b", true}, {"a", false}}), "x", nullptr});
   nested["empty"] = Value::object();
   nested["none"] = Value::array();
   const Case cases[] = {
       {"keys in the order set, not sorted", ordered, R"({"z":1,"a":2,"m":3})"},
+      {"an object made with room for its keys", reserved, R"({"b":1,"a":2})"},
+      {"an object made with room and left empty", Object(8), "{}"},
       {"nested objects and arrays", nested, R"({"list":[{"b":true,"a":false},"x",null],"empty":{},"none":[]})"},
       {"the largest unsigned integer", Value(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
       {"the smallest signed integer", Value(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
@@ -126,6 +131,35 @@ TEST(JsonWriterTest, AFloatIsWrittenWithSixDecimals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Text(Value::object({{"end", c.number}})), std::string(R"({"end":)") + c.text + "}");
+  }
+}
+
+// A document with no float and nothing to escape by hand is written by
+// nlohmann in one piece; one with either, value by value. The two ways agree
+// on everything else.
+TEST(JsonWriterTest, AFloatOrAControlCharacterChangesNothingElseInTheDocument) {
+  const Value plain = Value::object({{"name", "a \"b\" \xC5\xBC"},
+                                     {"list", Value::array({1, -2, true, nullptr, "x", Value::object({{"k", "v"}})})},
+                                     {"empty", Value::object()}});
+  const std::string text = Text(plain);
+  EXPECT_EQ(text, R"({"name":"a \"b\" )"
+                  "\xC5\xBC"
+                  R"(","list":[1,-2,true,null,"x",{"k":"v"}],"empty":{}})");
+  const struct {
+    const char* what;
+    Value added;
+    const char* written;
+  } cases[] = {
+      {"a float", 0.5, "0.500000"},
+      {"a control character", "\t", R"("\u0009")"},
+      {"a byte that is not UTF-8", "\xFF", R"("\\xff")"},
+      {"nested deep", Value::array({Value::object({{"s", 2.25}})}), R"([{"s":2.250000}])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Value more = plain;
+    more["more"] = c.added;
+    EXPECT_EQ(Text(more), text.substr(0, text.size() - 1) + R"(,"more":)" + c.written + "}");
   }
 }
 
