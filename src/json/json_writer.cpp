@@ -63,8 +63,9 @@ bool IsPlainText(std::string_view text) {
 
 // Whether nlohmann's own dump of the whole of `value` is the text Append
 // writes: no float, and no string or key that AppendString writes itself.
-// Most documents are, and one dump of the whole costs a third of a walk that
-// dumps each value on its own.
+// Most documents are (every line of an export, for a file with a valid
+// name), and one dump of the whole costs far less than a walk that dumps
+// each value on its own.
 bool DumpsAsWeWrite(const Value& value) {
   switch (value.type()) {
     case Value::value_t::object:
@@ -83,12 +84,13 @@ bool DumpsAsWeWrite(const Value& value) {
   }
 }
 
-// A control character is written as \u00HH, in upper-case hex, as the tools
-// always wrote it in a file's name; nlohmann would write \n, \t, ... and
-// lower-case hex, other bytes for the same name. nlohmann escapes the runs
-// between them. It takes nothing but valid UTF-8 (it would throw), so what
-// is not valid goes through Utf8Text first; a control character is never
-// part of a longer UTF-8 sequence, so the runs stay valid.
+// nlohmann writes a control character as \n, \t, ... or as \u00hh in lower
+// case, where the tools have always written \u00HH in upper case (in a file's
+// name): to keep those bytes, the control characters are written here and
+// nlohmann escapes the runs between them. It takes nothing but valid UTF-8
+// (it would throw), so what is not valid goes through Utf8Text first; a
+// control character is never part of a longer UTF-8 sequence, so the runs
+// stay valid.
 void AppendString(std::string_view bytes, std::string& out) {
   std::string made_valid;
   const std::string_view text = IsUtf8(bytes) ? bytes : std::string_view(made_valid = Utf8Text(bytes));

@@ -45,8 +45,9 @@ void AddName(Value& object, std::string_view field, std::string_view name);
 
 // The compact text of `value` (no spaces); Line adds the newline that ends a
 // line of JSON Lines. Every string, key or value, is written as Utf8Text
-// gives it, so the text is always valid JSON, and every floating-point
-// number with exactly six decimals ("4.510500"; see the .cpp).
+// gives it, so the text is always valid JSON, with a control character as
+// \u00HH in upper case ("\u000A"), and every floating-point number with
+// exactly six decimals ("4.510500"); the .cpp says why.
 std::string Text(const Value& value);
 std::string Line(const Value& value);
 
