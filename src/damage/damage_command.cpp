@@ -1,5 +1,7 @@
 #include "damage/damage_command.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -334,14 +336,13 @@ class DamageCommand {
     }
     if (entry_ && *entry_ > pass.walk.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.walk.entries));
 
-    const std::string source_json = options_.from
+    const json::Value source_json = options_.from
                                         ? FileSourceJson(digest.HexDigest())
                                         : GeneratedSourceJson(*options_.seed, *options_.count, pass.walk.format);
     std::string manifest;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
-      manifest +=
-          ManifestObject(FileName(outputs_[i].path), source_json, outputs_[i].damage, *outputs_[i].plan, pass.made[i]) +
-          "\n";
+      manifest += json::Line(
+          ManifestObject(FileName(outputs_[i].path), source_json, outputs_[i].damage, *outputs_[i].plan, pass.made[i]));
     }
     if (const int failed = Finish(manifest); failed != kDamageDone) return failed;
     Report(pass.made);

@@ -8,6 +8,7 @@
 #include "inspect/record_check.h"
 #include "inspect/timestamp_check.h"
 #include "inspect/violation.h"
+#include "json/json_writer.h"
 #include "record/call_record.h"
 
 namespace kolvento {
@@ -97,8 +98,8 @@ class DamagePlan {
   // appended. The valid files made from parts of the source say instead
   // what they hold (Describe).
   virtual bool ListsEdits() const { return true; }
-  // More manifest fields, as JSON text starting with a comma; empty for none.
-  virtual std::string Describe() const { return {}; }
+  // Adds more fields to the file's manifest object; none by default.
+  virtual void Describe(json::Value& /*manifest*/) const {}
 };
 
 }  // namespace kolvento

@@ -1,9 +1,10 @@
 #include "damage/damage_plans.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "damage/rule_damage.h"
-#include "inspect/record_export.h"
 #include "recording/digit_clip_bank.h"
 #include "recording/recording_format.h"
 
@@ -114,7 +115,7 @@ class SingleCallPlan final : public DamagePlan {
     return entry.index == 1 ? EntryTreatment{} : EntryTreatment::Dropped();
   }
   bool ListsEdits() const override { return false; }
-  std::string Describe() const override { return ",\"source_entries\":[1]"; }
+  void Describe(json::Value& manifest) const override { manifest["source_entries"] = json::Value::array({1}); }
 };
 
 // Three entries made from the first: its record with a number of each shape
@@ -140,14 +141,9 @@ class ThreeShapesPlan final : public DamagePlan {
     return treatment;
   }
   bool ListsEdits() const override { return false; }
-  std::string Describe() const override {
-    std::string text = R"(,"source_entries":[1],"numbers":[)";
-    for (std::size_t i = 0; i < numbers_.size(); ++i) {
-      if (i > 0) text += ',';
-      text += JsonString(numbers_[i]);
-    }
-    text += ']';
-    return text;
+  void Describe(json::Value& manifest) const override {
+    manifest["source_entries"] = json::Value::array({1});
+    manifest["numbers"] = numbers_;
   }
 
  private:

@@ -1,73 +1,77 @@
 #include "damage/manifest.h"
 
-#include "inspect/record_export.h"
+#include <nlohmann/json.hpp>
 
 namespace kolvento {
 namespace {
 
-std::string Hex(const ByteString& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xF];
-  }
-  return hex;
+json::Value Added(const AddedBytes& added) {
+  json::Value object = json::Value::object();
+  object["offset"] = added.offset;
+  object["bytes"] = json::Hex(added.bytes);
+  return object;
 }
 
-std::string Added(const AddedBytes& added) {
-  return "{\"offset\":" + std::to_string(added.offset) + R"(,"bytes":")" + Hex(added.bytes) + "\"}";
-}
-
-std::string Verdict(const MadeFile& made) {
-  if (!made.violation) return "{\"valid\":true}";
+json::Value Verdict(const MadeFile& made) {
+  json::Value verdict = json::Value::object();
+  verdict["valid"] = !made.violation;
+  if (!made.violation) return verdict;
   const ExpectedViolation& v = *made.violation;
-  return R"({"valid":false,"rule":)" + JsonString(RuleId(v.rule)) + ",\"entry\":" + std::to_string(v.entry) +
-         ",\"offset\":" + std::to_string(v.offset) + "}";
+  verdict["rule"] = RuleId(v.rule);
+  verdict["entry"] = v.entry;
+  verdict["offset"] = v.offset;
+  return verdict;
 }
 
-std::string Edits(const MadeFile& made) {
-  std::string text;
+void AddEdits(const MadeFile& made, json::Value& object) {
   if (!made.changes.empty()) {
-    text += ",\"changes\":[";
-    for (std::size_t i = 0; i < made.changes.size(); ++i) {
-      const ByteChange& change = made.changes[i];
-      text += (i == 0 ? "{\"offset\":" : ",{\"offset\":") + std::to_string(change.offset) + R"(,"old":")" +
-              Hex(change.old_bytes) + R"(","new":")" + Hex(change.new_bytes) + "\"}";
+    json::Value& changes = object["changes"] = json::Value::array();
+    for (const ByteChange& change : made.changes) {
+      json::Value& listed = changes.emplace_back(json::Value::object());
+      listed["offset"] = change.offset;
+      listed["old"] = json::Hex(change.old_bytes);
+      listed["new"] = json::Hex(change.new_bytes);
     }
-    text += "]";
   }
-  if (made.cut) text += ",\"cut\":" + std::to_string(*made.cut);
-  if (made.inserted) text += ",\"inserted\":" + Added(*made.inserted);
-  if (made.appended) text += ",\"appended\":" + Added(*made.appended);
-  return text;
+  if (made.cut) object["cut"] = *made.cut;
+  if (made.inserted) object["inserted"] = Added(*made.inserted);
+  if (made.appended) object["appended"] = Added(*made.appended);
 }
 
 }  // namespace
 
-std::string GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format) {
-  return "{\"seed\":" + std::to_string(seed) + ",\"count\":" + std::to_string(count) + R"(,"mode":")" +
-         (format == OutputMode::kPlain ? "plain" : "recordings") + "\"}";
+json::Value GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format) {
+  json::Value source = json::Value::object();
+  source["seed"] = seed;
+  source["count"] = count;
+  source["mode"] = format == OutputMode::kPlain ? "plain" : "recordings";
+  return source;
 }
 
-std::string FileSourceJson(std::string_view sha256) { return R"({"sha256":")" + std::string(sha256) + "\"}"; }
+json::Value FileSourceJson(std::string_view sha256) {
+  json::Value source = json::Value::object();
+  source["sha256"] = sha256;
+  return source;
+}
 
-std::string ManifestObject(std::string_view name, std::string_view source_json, std::string_view damage,
+json::Value ManifestObject(std::string_view name, const json::Value& source, std::string_view damage,
                            const DamagePlan& plan, const MadeFile& made) {
-  std::string text =
-      "{\"name\":" + JsonString(name) + ",\"source\":" + std::string(source_json) + ",\"damage\":" + JsonString(damage);
+  json::Value object = json::Value::object();
+  json::AddName(object, "name", name);
+  object["source"] = source;
+  object["damage"] = damage;
   if (made.violation) {
-    text += ",\"rule\":" + JsonString(RuleId(made.violation->rule)) +
-            ",\"entry\":" + std::to_string(made.violation->entry) +
-            ",\"offset\":" + std::to_string(made.violation->offset);
+    object["rule"] = RuleId(made.violation->rule);
+    object["entry"] = made.violation->entry;
+    object["offset"] = made.violation->offset;
   } else {
-    text += R"(,"rule":"valid")";
+    object["rule"] = "valid";
   }
-  text += ",\"size\":" + std::to_string(made.size);
-  if (plan.ListsEdits()) text += Edits(made);
-  text += plan.Describe();
-  return text + ",\"verdict\":" + Verdict(made) + "}";
+  object["size"] = made.size;
+  if (plan.ListsEdits()) AddEdits(made, object);
+  plan.Describe(object);
+  object["verdict"] = Verdict(made);
+  return object;
 }
 
 }  // namespace kolvento

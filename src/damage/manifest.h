@@ -6,6 +6,7 @@
 
 #include "damage/damage_pass.h"
 #include "damage/damage_plan.h"
+#include "json/json_writer.h"
 
 // The manifest says of each damaged file what was done to it and what a
 // correct reader must say of it, one JSON object per file:
@@ -16,16 +17,17 @@
 //    "verdict":{"valid":false,"rule":"value-copy-mismatch","entry":3,"offset":1162}}
 //
 // The verdict comes from the damage as it was made, never from reading the
-// result back, so a reader can be tested against it.
+// result back, so a reader can be tested against it. A name that is not
+// UTF-8 is carried as json::AddName does, with "name_hex" after it.
 namespace kolvento {
 
 // The "source" of a file that kolvento-cli makes from a seed.
-std::string GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format);
+json::Value GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format);
 // The "source" of a given file, by its SHA-256.
-std::string FileSourceJson(std::string_view sha256);
+json::Value FileSourceJson(std::string_view sha256);
 
-// One manifest object, without a newline.
-std::string ManifestObject(std::string_view name, std::string_view source_json, std::string_view damage,
+// One manifest object; json::Line writes it.
+json::Value ManifestObject(std::string_view name, const json::Value& source, std::string_view damage,
                            const DamagePlan& plan, const MadeFile& made);
 
 }  // namespace kolvento

@@ -1,6 +1,7 @@
 #include "damage/rule_damage.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -175,7 +176,9 @@ TEST(CorpusTest, ThreeShapesHoldsANumberOfEachShape) {
   DamagePlan* plan = corpus.files.back().plan.get();
   ASSERT_EQ(corpus.files.back().name, "valid-three-shapes.XA6");
   const test::Damaged damaged = test::DamageInMemory(bytes, std::span(&plan, 1));
-  EXPECT_EQ(plan->Describe(), ",\"source_entries\":[1],\"numbers\":[\"19400\",\"400320446\",\"0040032044640\"]");
+  json::Value described = json::Value::object();
+  plan->Describe(described);
+  EXPECT_EQ(json::Text(described), R"({"source_entries":[1],"numbers":["19400","400320446","0040032044640"]})");
   const WalkResult walk = test::WalkBytes(damaged.files[0]);
   EXPECT_EQ(walk.end, WalkEnd::kValid);
   EXPECT_EQ(walk.entries, 3u);

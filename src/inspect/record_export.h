@@ -23,13 +23,10 @@ inline constexpr std::array<std::string_view, 15> kExportColumns = {
 
 // One line of the export of an entry, with its newline. Texts stay texts
 // (leading zeros matter in codes and numbers); the timestamp is ISO 8601
-// local time.
+// local time. JSON carries a file name that is not UTF-8 as json::AddName
+// does: escaped, with "file_hex" after it.
 std::string CsvRow(std::string_view file, const Entry& entry);
 std::string JsonLine(std::string_view file, const Entry& entry);
-
-// A JSON string. A file name is bytes, not necessarily UTF-8: a byte that is
-// not part of valid UTF-8 becomes U+FFFD, so the line stays valid JSON.
-std::string JsonString(std::string_view text);
 
 // Writes each sound entry of one or more walks to `out` as it comes, through
 // a buffer of bounded size.

@@ -1,8 +1,11 @@
 #include "inspect/speech_labels.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <cstdio>
 
+#include "json/json_writer.h"
 #include "recording/recording_format.h"
 
 namespace kolvento {
@@ -51,36 +54,33 @@ std::string SecondsOfSamples(std::uint64_t samples) {
   return text;
 }
 
+double Seconds(std::uint64_t samples) { return static_cast<double>(samples) / recording_layout::kSamplesPerSecond; }
+
 std::string_view RecordingId(std::string_view wav_name) {
   constexpr std::string_view kExtension = ".wav";
   if (wav_name.ends_with(kExtension)) wav_name.remove_suffix(kExtension.size());
   return wav_name;
 }
 
-// The names, numbers and words written here are digits, '_', ".wav" and the
-// ten fixed words, none of which JSON needs escaped.
 std::string ManifestLine(std::string_view wav_name, std::uint64_t entry, std::string_view number) {
   const std::vector<SpokenWord> words = SpokenWords(number);
   const std::uint32_t samples = words.empty() ? 0 : words.back().end_sample;
-  std::string line = R"({"audio_filepath":")";
-  line += wav_name;
-  line += R"(","duration":)" + SecondsOfSamples(samples);
-  line += R"(,"text":")" + Transcript(words);
-  line += R"(","number":")";
-  line += number;
-  line += R"(","entry":)" + std::to_string(entry);
-  line += R"(,"words":[)";
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const SpokenWord& word = words[i];
-    if (i > 0) line += ',';
-    line += R"({"word":")";
-    line += word.word;
-    line += R"(","start_sample":)" + std::to_string(word.start_sample);
-    line += R"(,"end_sample":)" + std::to_string(word.end_sample);
-    line += R"(,"start":)" + SecondsOfSamples(word.start_sample);
-    line += R"(,"end":)" + SecondsOfSamples(word.end_sample) + "}";
+  json::Value line = json::Value::object();
+  line["audio_filepath"] = wav_name;
+  line["duration"] = Seconds(samples);
+  line["text"] = Transcript(words);
+  line["number"] = number;
+  line["entry"] = entry;
+  json::Value& spoken = line["words"] = json::Value::array();
+  for (const SpokenWord& word : words) {
+    json::Value& said = spoken.emplace_back(json::Value::object());
+    said["word"] = word.word;
+    said["start_sample"] = word.start_sample;
+    said["end_sample"] = word.end_sample;
+    said["start"] = Seconds(word.start_sample);
+    said["end"] = Seconds(word.end_sample);
   }
-  return line + "]}\n";
+  return json::Line(line);
 }
 
 std::string AlignmentLines(std::string_view wav_name, std::string_view number) {

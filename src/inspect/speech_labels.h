@@ -34,6 +34,13 @@ std::string Transcript(const std::vector<SpokenWord>& words);
 // exactly 125 µs, so the text is exact and never rounded.
 std::string SecondsOfSamples(std::uint64_t samples);
 
+// The same seconds as a number, for the manifest's JSON, whose writer gives
+// every such number six decimals (json::Text). A double is one rounding
+// away from the exact quotient: for any count below 2^32 (a recording's
+// length field holds no more) that is far under half a microsecond, so its
+// six decimals are exactly SecondsOfSamples's.
+double Seconds(std::uint64_t samples);
+
 // The name of an extracted recording without its ".wav": the file id that
 // ties the alignment's lines to the file.
 std::string_view RecordingId(std::string_view wav_name);

@@ -1,6 +1,7 @@
 #include "inspect/speech_labels.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "inspect/inspect_command.h"
 #include "inspect/test_call_files.h"
+#include "json/json_writer.h"
 #include "platform/fake_file_system.h"
 #include "recording/digit_clip_bank.h"
 
@@ -34,7 +36,25 @@ TEST(SpeechLabelsTest, SecondsAreTheSampleCountOver8000WithSixExactDecimals) {
       {21445, "2.680625"},            // "19123"
       {4294967295, "536870.911875"},  // the largest 32-bit count
   };
-  for (const auto& c : cases) EXPECT_EQ(SecondsOfSamples(c.samples), c.seconds) << c.samples;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SecondsOfSamples(c.samples), c.seconds) << c.samples;
+    EXPECT_EQ(json::Text(Seconds(c.samples)), c.seconds) << c.samples << ", as the manifest's JSON writes it";
+  }
+}
+
+// The manifest's seconds go through a double; the alignment's are counted in
+// whole microseconds. The two agree to the last decimal, at the short end and
+// at the long end of what a recording's length can be.
+TEST(SpeechLabelsTest, TheManifestsSecondsAreTheAlignmentsToTheLastDecimal) {
+  const struct {
+    std::uint64_t first;
+    std::uint64_t count;
+  } ranges[] = {{0, 200000}, {4294967295 - 200000, 200001}};
+  for (const auto& range : ranges) {
+    for (std::uint64_t samples = range.first; samples < range.first + range.count; ++samples) {
+      ASSERT_EQ(json::Text(Seconds(samples)), SecondsOfSamples(samples)) << samples;
+    }
+  }
 }
 
 TEST(SpeechLabelsTest, EveryDigitHasItsPolishWordAndNothingElseHasOne) {

@@ -1,24 +1,46 @@
 #include "inspect/verdict_json.h"
 
-#include "inspect/record_export.h"
+#include <nlohmann/json.hpp>
+
+#include "json/json_writer.h"
 
 namespace kolvento {
+namespace {
+
+json::Value VerdictOf(std::string_view file) {
+  json::Value verdict = json::Value::object();
+  json::AddName(verdict, "file", file);
+  return verdict;
+}
+
+}  // namespace
 
 std::string VerdictJson(std::string_view file, const WalkResult& walk) {
-  const std::string head = "{\"file\":" + JsonString(file);
-  if (walk.end == WalkEnd::kValid) {
-    return head + R"(,"valid":true,"format":")" + (walk.format == OutputMode::kPlain ? "plain" : "recordings") +
-           R"(","entries":)" + std::to_string(walk.entries) + "}\n";
+  if (walk.end != WalkEnd::kValid && walk.end != WalkEnd::kViolation) {
+    return UnreadableVerdictJson(file, walk.failure.message());
   }
-  if (walk.end != WalkEnd::kViolation) return UnreadableVerdictJson(file, walk.failure.message());
+  json::Value verdict = VerdictOf(file);
+  if (walk.end == WalkEnd::kValid) {
+    verdict["valid"] = true;
+    verdict["format"] = walk.format == OutputMode::kPlain ? "plain" : "recordings";
+    verdict["entries"] = walk.entries;
+    return json::Line(verdict);
+  }
   const Violation& violation = *walk.violation;
-  return head + R"(,"valid":false,"rule":)" + JsonString(RuleId(violation.rule)) +
-         ",\"entry\":" + std::to_string(violation.entry) + ",\"offset\":" + std::to_string(violation.offset) +
-         ",\"message\":" + JsonString(DescribeViolation(violation)) + "}\n";
+  verdict["valid"] = false;
+  verdict["rule"] = RuleId(violation.rule);
+  verdict["entry"] = violation.entry;
+  verdict["offset"] = violation.offset;
+  verdict["message"] = DescribeViolation(violation);
+  return json::Line(verdict);
 }
 
 std::string UnreadableVerdictJson(std::string_view file, std::string_view message) {
-  return "{\"file\":" + JsonString(file) + R"(,"valid":false,"rule":null,"message":)" + JsonString(message) + "}\n";
+  json::Value verdict = VerdictOf(file);
+  verdict["valid"] = false;
+  verdict["rule"] = nullptr;
+  verdict["message"] = message;
+  return json::Line(verdict);
 }
 
 }  // namespace kolvento
