@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/posix_files.h"
+
 namespace kolvento {
 namespace {
 
@@ -50,9 +52,7 @@ std::optional<std::string> InputUnder(const std::string& directory) {
     if (error) return std::nullopt;
     struct stat info {};
     if (::lstat(it->path().c_str(), &info) != 0) continue;
-    const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                                S_ISREG(info.st_mode) ? FileType::kRegular : FileType::kOther};
-    if (auto input = InputThatIs(identity)) return input;
+    if (auto input = InputThatIs(posix::IdentityOf(info))) return input;
   }
   return std::nullopt;
 }
