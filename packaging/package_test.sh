@@ -166,7 +166,7 @@ case $step in
     head -n 1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
       fail "copyright is not in the machine-readable format"
     for text in "Copyright: 2026 The Kolvento developers" "License: Expat" "espeak-ng's Polish voice and sox" \
-      "src/recording/clips/make_clips.sh" "Permission is hereby granted"; do
+      "src/callfile/clips/make_clips.sh" "Permission is hereby granted"; do
       grep -qF "$text" "$copyright" || fail "copyright does not say '$text'"
     done
     # Its paragraphs, apart by empty lines: the header, then Files paragraphs

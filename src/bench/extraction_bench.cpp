@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "bench/no_window.h"
-#include "inspect/call_file_walker.h"
-#include "inspect/entry_visitor_list.h"
+#include "callfile/call_file_walker.h"
+#include "callfile/entry_visitor_list.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/wav_extraction.h"
 #include "platform/file_system.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/no_window.h"
+#include "callfile/call_file_walker.h"
 #include "inspect/call_file_summary.h"
-#include "inspect/call_file_walker.h"
 #include "platform/file_system.h"
 #include "run/generation_run.h"
 

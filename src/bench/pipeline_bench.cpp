@@ -17,8 +17,8 @@
 #include "bench/bench_output.h"
 #include "bench/no_window.h"
 #include "platform/file_system.h"
-#include "record/call_blocks.h"
 #include "run/generation_run.h"
+#include "synthesis/call_blocks.h"
 
 namespace kolvento::bench {
 namespace {

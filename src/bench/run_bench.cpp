@@ -12,10 +12,10 @@
 
 #include "bench/bench_output.h"
 #include "bench/no_window.h"
-#include "platform/fake_file_system.h"
 #include "platform/file_system.h"
 #include "platform/gathered_writes.h"
 #include "run/generation_run.h"
+#include "synthesis/generated_calls.h"
 
 namespace kolvento::bench {
 namespace {
@@ -68,14 +68,15 @@ void TimeRun(benchmark::State& state, OutputMode mode) {
   }
 }
 
-// The sizes of the writes a run makes, in order, taken from the same run in memory.
+// The sizes of the writes a run makes, in order: one for each entry of its calls.
 const std::vector<std::size_t>& WriteSizesOf(OutputMode mode) {
   static std::map<OutputMode, std::vector<std::size_t>> sizes;
   if (!sizes.contains(mode)) {
-    FakeFileSystem memory;
-    NoWindow window;
-    GenerationRun(TenThousandCalls(mode), window, memory);
-    sizes[mode] = memory.write_sizes;
+    GeneratedCalls calls(1, mode, {0, kCalls});
+    std::vector<std::size_t>& of_mode = sizes[mode];
+    while (const auto entry = calls.NextEntry()) {
+      if (!entry->empty()) of_mode.push_back(entry->size());
+    }
   }
   return sizes[mode];
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "record/call_synthesis.h"
+#include "synthesis/call_synthesis.h"
 
 namespace kolvento::bench {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
 #include "platform/stop_signals.h"
-#include "run/generated_calls.h"
+#include "synthesis/generated_calls.h"
 
 namespace kolvento {
 namespace {

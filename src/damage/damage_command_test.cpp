@@ -6,8 +6,8 @@
 #include <string>
 
 #include "damage/sha256.h"
-#include "inspect/test_call_files.h"
-#include "platform/fake_file_system.h"
+#include "test_support/fake_file_system.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

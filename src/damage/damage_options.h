@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "inspect/violation.h"
+#include "callfile/violation.h"
 
 namespace kolvento {
 

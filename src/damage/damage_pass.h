@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "callfile/call_file_walker.h"
 #include "damage/damage_plan.h"
-#include "inspect/call_file_walker.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 

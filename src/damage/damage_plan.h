@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "inspect/record_check.h"
-#include "inspect/timestamp_check.h"
-#include "inspect/violation.h"
+#include "callfile/call_record.h"
+#include "callfile/record_check.h"
+#include "callfile/timestamp_check.h"
+#include "callfile/violation.h"
 #include "json/json_writer.h"
-#include "record/call_record.h"
 
 namespace kolvento {
 

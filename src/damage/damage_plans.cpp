@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "callfile/digit_clip_bank.h"
+#include "callfile/recording_format.h"
 #include "damage/rule_damage.h"
-#include "recording/digit_clip_bank.h"
-#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "damage/damage_plan.h"
-#include "record/random_source.h"
+#include "synthesis/random_source.h"
 
 namespace kolvento {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "inspect/call_file_walker.h"
-#include "inspect/chunked_reader.h"
+#include "callfile/call_file_walker.h"
+#include "callfile/chunked_reader.h"
 
 namespace kolvento {
 namespace {

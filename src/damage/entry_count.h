@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "inspect/record_check.h"
-#include "inspect/violation.h"
+#include "callfile/record_check.h"
+#include "callfile/violation.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "record/ole_date.h"
-#include "recording/digit_clip_bank.h"
-#include "recording/recording_format.h"
+#include "callfile/digit_clip_bank.h"
+#include "callfile/ole_date.h"
+#include "callfile/recording_format.h"
 
 namespace kolvento {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "callfile/record_check.h"
+#include "callfile/violation.h"
 #include "damage/damage_plan.h"
-#include "inspect/record_check.h"
-#include "inspect/violation.h"
 
 namespace kolvento {
 

@@ -7,7 +7,7 @@
 
 #include "damage/damage_plans.h"
 #include "damage/damage_test_files.h"
-#include "inspect/test_call_files.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "callfile/recording_format.h"
 #include "l10n/messages.h"
-#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "inspect/call_file_walker.h"
-#include "inspect/record_check.h"
-#include "inspect/timestamp_check.h"
+#include "callfile/call_file_walker.h"
+#include "callfile/record_check.h"
+#include "callfile/timestamp_check.h"
 
 namespace kolvento {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "inspect/call_file_walker.h"
+#include "callfile/call_file_walker.h"
 #include "platform/memory_input_file.h"
 
 namespace kolvento {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <span>
 
+#include "callfile/call_file_walker.h"
+#include "callfile/entry_visitor_list.h"
 #include "inspect/call_file_summary.h"
-#include "inspect/call_file_walker.h"
-#include "inspect/entry_visitor_list.h"
 #include "inspect/record_export.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/verdict_json.h"

@@ -11,9 +11,9 @@
 #include <map>
 #include <set>
 
-#include "inspect/test_call_files.h"
-#include "platform/fake_file_system.h"
+#include "test_support/fake_file_system.h"
 #include "test_support/temporary_directory.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

@@ -17,10 +17,10 @@
 #include <iterator>
 #include <thread>
 
-#include "inspect/test_call_files.h"
 #include "platform/file_system.h"
 #include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

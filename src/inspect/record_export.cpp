@@ -7,9 +7,9 @@
 #include <span>
 #include <variant>
 
-#include "inspect/timestamp_check.h"
+#include "callfile/record_layout.h"
+#include "callfile/timestamp_check.h"
 #include "json/json_writer.h"
-#include "record/record_layout.h"
 
 namespace kolvento {
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "callfile/call_file_walker.h"
+#include "callfile/entry_visitor_list.h"
+#include "callfile/ole_date.h"
+#include "callfile/recording_format.h"
 #include "inspect/call_file_summary.h"
-#include "inspect/call_file_walker.h"
-#include "inspect/entry_visitor_list.h"
 #include "inspect/record_export.h"
-#include "inspect/test_call_files.h"
-#include "platform/fake_file_system.h"
 #include "platform/memory_input_file.h"
-#include "record/call_synthesis.h"
-#include "record/ole_date.h"
-#include "recording/recording_format.h"
+#include "synthesis/call_synthesis.h"
+#include "test_support/fake_file_system.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

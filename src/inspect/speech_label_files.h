@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "inspect/call_file_walker.h"
+#include "callfile/call_file_walker.h"
 #include "platform/file_system.h"
 
 namespace kolvento {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "inspect/inspect_command.h"
-#include "inspect/test_call_files.h"
-#include "platform/fake_file_system.h"
+#include "test_support/fake_file_system.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

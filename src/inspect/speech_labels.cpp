@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "callfile/recording_format.h"
 #include "json/json_writer.h"
-#include "recording/recording_format.h"
 
 namespace kolvento {
 namespace {

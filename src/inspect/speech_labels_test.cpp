@@ -8,11 +8,11 @@
 #include <regex>
 #include <sstream>
 
+#include "callfile/digit_clip_bank.h"
 #include "inspect/inspect_command.h"
-#include "inspect/test_call_files.h"
 #include "json/json_writer.h"
-#include "platform/fake_file_system.h"
-#include "recording/digit_clip_bank.h"
+#include "test_support/fake_file_system.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

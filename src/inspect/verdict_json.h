@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "inspect/call_file_walker.h"
+#include "callfile/call_file_walker.h"
 
 namespace kolvento {
 

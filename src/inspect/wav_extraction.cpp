@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "inspect/pcm_wav.h"
-#include "record/little_endian.h"
+#include "callfile/little_endian.h"
+#include "callfile/pcm_wav.h"
 
 namespace kolvento {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "inspect/call_file_walker.h"
+#include "callfile/call_file_walker.h"
+#include "callfile/recording_format.h"
 #include "platform/file_system.h"
-#include "recording/recording_format.h"
 
 namespace kolvento {
 

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "inspect/pcm_wav.h"
-#include "inspect/test_call_files.h"
-#include "platform/fake_file_system.h"
+#include "callfile/alaw.h"
+#include "callfile/digit_clip_bank.h"
+#include "callfile/pcm_wav.h"
 #include "platform/memory_input_file.h"
-#include "recording/alaw.h"
-#include "recording/digit_clip_bank.h"
+#include "test_support/fake_file_system.h"
 #include "test_support/temporary_directory.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "platform/monotonic_clock.h"
 #include "platform/output_policy.h"
-#include "record/call_blocks.h"
-#include "record/call_synthesis.h"
-#include "run/generated_calls.h"
 #include "run/run_texts.h"
+#include "synthesis/call_blocks.h"
+#include "synthesis/call_synthesis.h"
+#include "synthesis/generated_calls.h"
 
 namespace kolvento {
 namespace {

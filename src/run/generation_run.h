@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "callfile/output_mode.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
-#include "record/output_mode.h"
-#include "record/random_source.h"
-#include "run/run_part.h"
 #include "run/window_services.h"
+#include "synthesis/random_source.h"
+#include "synthesis/run_part.h"
 
 namespace kolvento {
 

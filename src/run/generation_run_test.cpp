@@ -16,8 +16,8 @@
 #include <random>
 #include <string>
 
-#include "platform/fake_file_system.h"
-#include "record/call_synthesis.h"
+#include "synthesis/call_synthesis.h"
+#include "test_support/fake_file_system.h"
 #include "test_support/fake_window_services.h"
 #include "test_support/temporary_directory.h"
 

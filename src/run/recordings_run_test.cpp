@@ -8,9 +8,9 @@
 #include <fstream>
 #include <map>
 
-#include "platform/fake_file_system.h"
-#include "recording/digit_clip_bank.h"
+#include "callfile/digit_clip_bank.h"
 #include "run/generation_run.h"
+#include "test_support/fake_file_system.h"
 #include "test_support/fake_window_services.h"
 #include "test_support/temporary_directory.h"
 

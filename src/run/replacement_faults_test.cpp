@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_file_system.h"
 #include "run/generation_run.h"
+#include "test_support/fake_file_system.h"
 #include "test_support/fake_window_services.h"
 
 namespace kolvento {

@@ -1,12 +1,12 @@
-#include "run/run_part.h"
+#include "synthesis/run_part.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string_view>
 
-#include "platform/fake_file_system.h"
 #include "run/generation_run.h"
+#include "test_support/fake_file_system.h"
 #include "test_support/fake_window_services.h"
 
 namespace kolvento {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "record/random_source.h"
+#include "synthesis/random_source.h"
 
 namespace kolvento::test {
 

@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "record/output_mode.h"
+#include "callfile/output_mode.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"
 

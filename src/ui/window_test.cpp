@@ -26,9 +26,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/fake_file_system.h"
 #include "run/generation_run.h"
 #include "run/run_texts.h"
+#include "test_support/fake_file_system.h"
 #include "test_support/fake_window_services.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "callfile/call_file_walker.h"
+#include "callfile/entry_visitor_list.h"
 #include "inspect/call_file_summary.h"
-#include "inspect/call_file_walker.h"
-#include "inspect/entry_visitor_list.h"
 #include "inspect/record_export.h"
 #include "inspect/wav_extraction.h"
-#include "platform/fake_file_system.h"
 #include "platform/memory_input_file.h"
+#include "test_support/fake_file_system.h"
 
 using namespace kolvento;
 

@@ -1,0 +1,27 @@
+#include "callfile/violation.h"
+
+#include <cstdio>
+
+#include "l10n/messages.h"
+
+namespace kolvento {
+
+std::string Hex(std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+std::optional<Rule> RuleFromId(std::string_view id) {
+  for (const RuleName& name : kRuleNames) {
+    if (name.id == id) return name.rule;
+  }
+  return std::nullopt;
+}
+
+std::string DescribeViolation(const Violation& violation) {
+  return FormatMessage(Tr("entry %s, byte %s: %s"), std::to_string(violation.entry).c_str(),
+                       std::to_string(violation.offset).c_str(), violation.message.c_str());
+}
+
+}  // namespace kolvento
