@@ -1,6 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "callfile/output_mode.h"
+#include "platform/file_system.h"
+#include "synthesis/generated_calls.h"
 
 namespace kolvento::bench {
 
@@ -13,6 +21,25 @@ inline const std::filesystem::path& OutputDirectory() {
     return path;
   }();
   return dir;
+}
+
+// The call file of `count` calls that `seed` makes, at `path` (made unless it
+// is there already): what a benchmark reads.
+inline std::filesystem::path GeneratedCallFile(const std::filesystem::path& path, OutputMode mode, std::int64_t count,
+                                               std::uint32_t seed = 1) {
+  if (std::filesystem::exists(path)) return path;
+  std::filesystem::create_directories(path.parent_path());
+  CreatedFile created = PosixFileSystem().CreateReplacement(path.string());
+  if (!created.file) throw std::runtime_error(created.status.message());
+  GeneratedCalls calls(seed, mode, {0, count});
+  std::vector<std::uint8_t> piece(std::size_t{1} << 20);
+  for (ReadResult read = calls.Read(piece); read.count > 0; read = calls.Read(piece)) {
+    if (Status written = created.file->Write(std::span(piece.data(), read.count)); !written.ok()) {
+      throw std::runtime_error(written.message());
+    }
+  }
+  if (Status closed = created.file->Close(); !closed.ok()) throw std::runtime_error(closed.message());
+  return path;
 }
 
 }  // namespace kolvento::bench

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/no_window.h"
-#include "run/generation_run.h"
+#include "bench/bench_output.h"
 
 namespace kolvento::bench {
 namespace {
@@ -25,17 +24,7 @@ fs::path BuildDirectory() { return fs::read_symlink("/proc/self/exe").parent_pat
 // The file a run of `count` calls with recordings writes, made once.
 fs::path SourceOf(int count) {
   const fs::path dir = fs::current_path() / "bench-output" / ("damage-" + std::to_string(count));
-  fs::path file = dir / "Rozmowy.XA6";
-  if (fs::exists(file)) return file;
-  fs::create_directories(dir);
-  RunSettings settings;
-  settings.count = count;
-  settings.mode = OutputMode::kWithRecordings;
-  settings.seed = 1;
-  settings.directory = dir.string();
-  NoWindow window;
-  GenerationRun(settings, window);
-  return file;
+  return GeneratedCallFile(dir / "Rozmowy.XA6", OutputMode::kWithRecordings, count);
 }
 
 // Runs a command with its output discarded; true when it exits 0.

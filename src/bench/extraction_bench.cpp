@@ -6,13 +6,12 @@
 
 #include <filesystem>
 
-#include "bench/no_window.h"
+#include "bench/bench_output.h"
 #include "callfile/call_file_walker.h"
 #include "callfile/entry_visitor_list.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/wav_extraction.h"
 #include "platform/file_system.h"
-#include "run/generation_run.h"
 
 namespace kolvento::bench {
 namespace {
@@ -30,16 +29,8 @@ const fs::path& ExtractionDirectory() {
 
 // The file every extraction reads, made once.
 const std::string& CallFile() {
-  static const std::string path = [] {
-    RunSettings settings;
-    settings.count = 10000;
-    settings.mode = OutputMode::kWithRecordings;
-    settings.seed = 1;
-    settings.directory = ExtractionDirectory().string();
-    NoWindow window;
-    GenerationRun(settings, window);
-    return (ExtractionDirectory() / "Rozmowy.XA6").string();
-  }();
+  static const std::string path =
+      GeneratedCallFile(ExtractionDirectory() / "Rozmowy.XA6", OutputMode::kWithRecordings, 10000).string();
   return path;
 }
 

@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "bench/no_window.h"
+#include "bench/bench_output.h"
 #include "callfile/call_file_walker.h"
 #include "inspect/call_file_summary.h"
 #include "platform/file_system.h"
-#include "run/generation_run.h"
 
 namespace kolvento::bench {
 namespace {
@@ -19,17 +18,8 @@ namespace fs = std::filesystem;
 
 // The file both benchmarks read, made once.
 const std::string& FileWithRecordings() {
-  static const std::string path = [] {
-    const fs::path dir = fs::current_path() / "bench-output" / "inspect";
-    fs::create_directories(dir);
-    RunSettings settings;
-    settings.count = 10000;
-    settings.mode = OutputMode::kWithRecordings;
-    settings.seed = 1;
-    settings.directory = dir.string();
-    NoWindow window;
-    return GenerationRun(settings, window).path;
-  }();
+  static const std::string path =
+      GeneratedCallFile(OutputDirectory() / "inspect" / "Rozmowy.XA6", OutputMode::kWithRecordings, 10000).string();
   return path;
 }
 

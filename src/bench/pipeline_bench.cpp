@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "bench/bench_output.h"
-#include "bench/no_window.h"
 #include "platform/file_system.h"
 #include "run/generation_run.h"
 #include "synthesis/call_blocks.h"
@@ -40,26 +39,6 @@ long WriteSyscalls() {
   return -1;
 }
 
-// Standard output pointed at /dev/null for as long as it lives.
-class StandardOutputToDevNull {
- public:
-  StandardOutputToDevNull() : saved_(::dup(STDOUT_FILENO)) {
-    std::fflush(stdout);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ::dup2(null, STDOUT_FILENO);
-    ::close(null);
-  }
-  ~StandardOutputToDevNull() {
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-  }
-  StandardOutputToDevNull(const StandardOutputToDevNull&) = delete;
-  StandardOutputToDevNull& operator=(const StandardOutputToDevNull&) = delete;
-
- private:
-  int saved_;
-};
-
 RunSettings MillionPlainCalls() {
   RunSettings settings;
   settings.count = kMillion;
@@ -79,24 +58,23 @@ void Report(benchmark::State& state, std::int64_t calls, std::int64_t bytes, lon
 }
 
 void BM_MillionPlainCallsToFile(benchmark::State& state) {
-  NoWindow window;
+  RunObserver unobserved;
   const RunSettings settings = MillionPlainCalls();
   const long before = WriteSyscalls();
   for (auto _ : state) {
-    if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
+    if (GenerationRun(settings, unobserved).result != RunResult::kCompleted) state.SkipWithError("run failed");
   }
   Report(state, kMillion, kMillion * kRecordBytes, WriteSyscalls() - before);
 }
 BENCHMARK(BM_MillionPlainCallsToFile)->Unit(benchmark::kMillisecond);
 
 void BM_MillionPlainCallsToDevNull(benchmark::State& state) {
-  NoWindow window;
+  RunObserver unobserved;
   RunSettings settings = MillionPlainCalls();
-  settings.to_standard_output = true;
-  const StandardOutputToDevNull null;
+  settings.output_path = "/dev/null";  // a character device, written as it is
   const long before = WriteSyscalls();
   for (auto _ : state) {
-    if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
+    if (GenerationRun(settings, unobserved).result != RunResult::kCompleted) state.SkipWithError("run failed");
   }
   Report(state, kMillion, kMillion * kRecordBytes, WriteSyscalls() - before);
 }
@@ -141,7 +119,7 @@ BENCHMARK(BM_MillionPlainCallsWriteSequential)->Unit(benchmark::kMillisecond);
 
 // Write system calls per MiB of a 10000-call run in each mode.
 void BM_WriteSyscallsPerMiB(benchmark::State& state) {
-  NoWindow window;
+  RunObserver unobserved;
   RunSettings settings;
   settings.count = 10000;
   settings.seed = 1;
@@ -151,7 +129,7 @@ void BM_WriteSyscallsPerMiB(benchmark::State& state) {
   long syscalls = 0;
   for (auto _ : state) {
     const long before = WriteSyscalls();
-    if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
+    if (GenerationRun(settings, unobserved).result != RunResult::kCompleted) state.SkipWithError("run failed");
     syscalls += WriteSyscalls() - before;
   }
   Report(state, settings.count, static_cast<std::int64_t>(fs::file_size(file)), syscalls);

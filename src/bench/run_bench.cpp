@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "bench/bench_output.h"
-#include "bench/no_window.h"
 #include "platform/file_system.h"
 #include "platform/gathered_writes.h"
 #include "run/generation_run.h"
@@ -61,10 +60,10 @@ RunSettings TenThousandCalls(OutputMode mode) {
 }
 
 void TimeRun(benchmark::State& state, OutputMode mode) {
-  NoWindow window;
+  RunObserver unobserved;
   const RunSettings settings = TenThousandCalls(mode);
   for (auto _ : state) {
-    if (GenerationRun(settings, window).result != RunResult::kCompleted) state.SkipWithError("run failed");
+    if (GenerationRun(settings, unobserved).result != RunResult::kCompleted) state.SkipWithError("run failed");
   }
 }
 

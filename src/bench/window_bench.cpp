@@ -9,7 +9,6 @@
 
 #include <filesystem>
 
-#include "bench/no_window.h"
 #include "bench/ratio_reporter.h"
 #include "run/generation_run.h"
 #include "ui/Unit1.h"
@@ -31,11 +30,11 @@ void BM_WindowRun(benchmark::State& state) {
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessRun(benchmark::State& state) {
-  NoWindow window;
+  RunObserver unobserved;
   RunSettings settings;
   settings.count = kCalls;
   settings.mode = OutputMode::kWithRecordings;
-  for (auto _ : state) GenerationRun(settings, window);
+  for (auto _ : state) GenerationRun(settings, unobserved);
 }
 BENCHMARK(BM_HeadlessRun)->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,9 @@
 
 // Everything kolvento-cli says to its user, in one place: English messages of
 // the "kolvento" catalog, whose translations po/pl.po gives. printf formats:
-// %s a text, %u a 32-bit number, %lld a 64-bit one. The run's own messages
-// ("File generated." and the errors) are the run's, in run/run_texts.h.
+// %s a text, %u a 32-bit number, %lld a 64-bit one. The three words of how a
+// run ended are also the window's, which shows their Polish whatever the
+// locale (ui/window_texts.h).
 namespace kolvento::cli::texts {
 
 // --help.
@@ -58,6 +59,10 @@ inline constexpr const char* kOutputIsATerminal =
 // During and after a run. The seed line is read by scripts too: its label is
 // the user's language, its number never grouped or localised.
 inline constexpr const char* kSeedLine = N_("Seed: %u\n");
+// How a run ended.
+inline constexpr const char* kDone = N_("File generated.");
+inline constexpr const char* kCannotCreate = N_("Cannot create the file.");
+inline constexpr const char* kCannotWrite = N_("Cannot write the file.");
 // The run's message, then the system's words for the cause.
 inline constexpr const char* kFailure = "%s (%s)";
 inline constexpr const char* kProgressRate = N_("%lld calls/s");

@@ -7,7 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_texts.h"
-#include "cli/terminal_services.h"
+#include "cli/terminal_observer.h"
 #include "l10n/messages.h"
 #include "platform/program_frame.h"
 #include "platform/stop_signals.h"
@@ -47,15 +47,20 @@ int Main(int argc, char** argv) {
   // The seed is told before the first call, so an interrupted run still
   // shows it; --quiet keeps it only when it came from the clock, since then
   // it is the only way to make the file again.
-  cli::TerminalServices services({.draw_progress = ::isatty(STDERR_FILENO) == 1,
-                                  .quiet = options.quiet,
-                                  .tell_seed = !options.quiet || !settings.seed},
-                                 settings.to_standard_output ? stderr : stdout, stderr);
-  const RunOutcome outcome = GenerationRun(settings, services);
-  if (services.seed_lost()) return 1;
+  cli::TerminalObserver observer(
+      {.draw_progress = ::isatty(STDERR_FILENO) == 1 && !options.quiet, .tell_seed = !options.quiet || !settings.seed});
+  const RunOutcome outcome = GenerationRun(settings, observer);
+  observer.Finish();
+  if (observer.seed_lost()) return 1;
 
   switch (outcome.result) {
     case RunResult::kCompleted:
+      if (!options.quiet) {
+        // On standard error when standard output carries the file.
+        std::FILE* messages = settings.to_standard_output ? stderr : stdout;
+        std::fprintf(messages, "%s\n", Tr(cli::texts::kDone));
+        std::fflush(messages);
+      }
       if (!options.quiet && !options.settings.to_standard_output) {
         // Where the file is, in full: the run may have started far from here.
         std::error_code error;
@@ -70,9 +75,10 @@ int Main(int argc, char** argv) {
         Say(outcome.detail.message());
         return 2;
       }
-      [[fallthrough]];
+      Say(FormatMessage(cli::texts::kFailure, Tr(cli::texts::kCannotCreate), outcome.detail.message().c_str()));
+      return 1;
     case RunResult::kWriteFailed:
-      Say(FormatMessage(cli::texts::kFailure, services.error().c_str(), outcome.detail.message().c_str()));
+      Say(FormatMessage(cli::texts::kFailure, Tr(cli::texts::kCannotWrite), outcome.detail.message().c_str()));
       return 1;
     case RunResult::kStopped:
       Say(settings.to_standard_output ? std::string(Tr(cli::texts::kStoppedStream))

@@ -7,13 +7,14 @@
 #include "callfile/output_mode.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
-#include "run/window_services.h"
+#include "run/run_observer.h"
+#include "synthesis/generated_calls.h"
 #include "synthesis/random_source.h"
 #include "synthesis/run_part.h"
 
 namespace kolvento {
 
-// The window's range of counts; the terminal front end goes further.
+// The counts the window offers; the terminal front end goes further.
 inline constexpr int kMinCount = 1;
 inline constexpr int kMaxCount = 10000;
 
@@ -34,26 +35,33 @@ enum class RunResult {
   kStopped,       // the front end asked to stop; as for kWriteFailed
 };
 
+// How a run ended, as values; each front end words it in its own language.
 struct RunOutcome {
   RunResult result = RunResult::kCompleted;
   std::uint32_t seed = 0;        // the seed the calls were drawn with
   int calls_generated = 0;       // calls synthesised and handed to the writer
   std::string path;              // the file the run created, or tried to; "(stdout)"
-  Status detail = Status::Ok();  // why the file could not be created or written; the terminal prints it
+  Status detail = Status::Ok();  // why the file could not be created or written
   bool refused = false;          // kCreateFailed for a name that is not to be written at all (a usage error)
 };
 
-// One press of "Start": creates the mode's file in settings.directory, fills
-// it with settings.count random calls (or those of settings.part), reports
-// progress after each call, and tells the user how it ended, with the seed in
-// the caption of the completion box. The new file takes the mode's name only once it
-// is whole; a failed write or close, or a stop, leaves the name as it was.
-RunOutcome GenerationRun(const RunSettings& settings, WindowServices& services,
+// One file of random calls: opens the output settings name (the mode's file
+// in settings.directory, settings.output_path or standard output), writes
+// settings.count random calls into it (or those of settings.part), and reports
+// to `observer` as it goes. The new file takes its name only once it is whole;
+// a failed write or close, or a stop, leaves the name as it was.
+RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer,
                          FileSystem& file_system = PosixFileSystem());
 
 // The same run drawing from `random` instead of a seeded source; settings.seed
 // is ignored. For tests that need calls of particular shapes.
-RunOutcome GenerationRunWithSource(const RunSettings& settings, WindowServices& services, FileSystem& file_system,
+RunOutcome GenerationRunWithSource(const RunSettings& settings, RunObserver& observer, FileSystem& file_system,
                                    RandomSource& random);
+
+// The heart of a run: every call of `calls` into `file`, then the file
+// closed, stopping at the first failed write or once the observer asks. Sets
+// outcome.result (never kCreateFailed), calls_generated and detail; a file
+// that did not end complete is discarded.
+void WriteCalls(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome);
 
 }  // namespace kolvento

@@ -18,21 +18,18 @@
 
 #include "synthesis/call_synthesis.h"
 #include "test_support/fake_file_system.h"
-#include "test_support/fake_window_services.h"
+#include "test_support/fake_run_observer.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakeWindowServices;
+using test::FakeRunObserver;
 using Log = std::vector<std::string>;
 
 const std::string kPlainPath = "./Rozmowy.XR6";
 const std::string kRecordingsPath = "./Rozmowy.XA6";
-const std::string kDone = "info [Kolvento – seed 1] File generated.";  // seed 1, Plain()'s
-const std::string kCannotCreate = "error [Error] Cannot create the file.";
-const std::string kCannotWrite = "error [Error] Cannot write the file.";
 
 RunSettings Plain(int count, std::uint32_t seed = 1) {
   RunSettings settings;
@@ -41,29 +38,28 @@ RunSettings Plain(int count, std::uint32_t seed = 1) {
   return settings;
 }
 
-TEST(GenerationRunTest, ServicesAreCalledInTheRunsOrder) {
+TEST(GenerationRunTest, TheObserverHearsTheStartAndEveryCallInOrder) {
   FakeFileSystem files;
-  FakeWindowServices services;
-  services.log_every_position = true;
-  const RunOutcome outcome = GenerationRun(Plain(3), services, files);
+  FakeRunObserver observer;
+  observer.log_every_call = true;
+  const RunOutcome outcome = GenerationRun(Plain(3), observer, files);
   EXPECT_EQ(outcome.result, RunResult::kCompleted);
-  EXPECT_EQ(services.log, (Log{"position 0", "max 3", "disable", "seed 1", "position 1", "position 2", "position 3",
-                               "enable", kDone}));
-  EXPECT_EQ(services.events_handled, 3);
+  EXPECT_EQ(outcome.seed, 1u);
+  EXPECT_EQ(observer.log, (Log{"started, seed 1, 3 calls", "call 1", "call 2", "call 3"}));
   EXPECT_TRUE(files.open_paths.empty()) << "the file must be closed";
 }
 
 TEST(GenerationRunTest, PlainFileHoldsOneRecordPerCallWrittenOneWriteEach) {
   for (int count : {1, 10000}) {
     FakeFileSystem files;
-    FakeWindowServices services;
-    const RunOutcome outcome = GenerationRun(Plain(count), services, files);
+    FakeRunObserver observer;
+    const RunOutcome outcome = GenerationRun(Plain(count), observer, files);
     ASSERT_EQ(outcome.result, RunResult::kCompleted);
     EXPECT_EQ(outcome.calls_generated, count);
     EXPECT_EQ(files.files.at(kPlainPath).size(), 512u * count);
     EXPECT_EQ(files.write_sizes, std::vector<std::size_t>(count, 512));
-    EXPECT_EQ(services.ProgressPosition(), count);
-    EXPECT_EQ(services.maximum(), count);
+    EXPECT_EQ(observer.calls_made(), count);
+    EXPECT_EQ(observer.calls(), count);
     const auto& bytes = files.files.at(kPlainPath);
     for (int i = 0; i < count; ++i) {
       for (int b = 0; b < 22; ++b) ASSERT_EQ(bytes[512 * i + b], 0) << "record " << i;
@@ -72,13 +68,14 @@ TEST(GenerationRunTest, PlainFileHoldsOneRecordPerCallWrittenOneWriteEach) {
   }
 }
 
-TEST(GenerationRunTest, CreateFailureShowsTheBoxAndNeverDisablesTheWindow) {
+TEST(GenerationRunTest, ACreateFailureNeverStartsTheCalls) {
   FakeFileSystem files;
   files.fail_create = true;
-  FakeWindowServices services;
-  const RunOutcome outcome = GenerationRun(Plain(50), services, files);
+  FakeRunObserver observer;
+  const RunOutcome outcome = GenerationRun(Plain(50), observer, files);
   EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
-  EXPECT_EQ(services.log, (Log{"position 0", "max 50", kCannotCreate}));
+  EXPECT_FALSE(outcome.detail.ok());
+  EXPECT_TRUE(observer.log.empty());
   EXPECT_TRUE(files.files.empty());
   EXPECT_EQ(files.write_calls, 0u);
 }
@@ -104,10 +101,10 @@ TEST(GenerationRunTest, FailedWriteStopsTheRunAndRemovesTheFile) {
                  std::to_string(c.failing_write));
     FakeFileSystem files;
     files.fail_write_number = c.failing_write;
-    FakeWindowServices services;
+    FakeRunObserver observer;
     RunSettings settings = Plain(count, 2);
     settings.mode = c.mode;
-    const RunOutcome outcome = GenerationRun(settings, services, files);
+    const RunOutcome outcome = GenerationRun(settings, observer, files);
     const std::string& path = plain ? kPlainPath : kRecordingsPath;
     EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
     EXPECT_FALSE(outcome.detail.ok());
@@ -118,57 +115,57 @@ TEST(GenerationRunTest, FailedWriteStopsTheRunAndRemovesTheFile) {
     EXPECT_EQ(files.write_calls, c.failing_write + 1) << "nothing may be written after the failure";
     EXPECT_FALSE(files.files.contains(path));
     EXPECT_EQ(files.discarded, Log{path});
-    EXPECT_EQ(services.ProgressPosition(), outcome.calls_generated) << "the bar keeps where it stopped";
-    EXPECT_EQ(services.log, (Log{"position 0", "max 20", "disable", "seed 2", "enable", kCannotWrite}));
+    EXPECT_EQ(observer.calls_made(), outcome.calls_generated) << "every call written was reported, no other";
+    EXPECT_EQ(observer.log, (Log{"started, seed 2, 20 calls"}));
   }
 }
 
 TEST(GenerationRunTest, FailedCloseIsAFailedWrite) {
   FakeFileSystem files;
   files.fail_close = true;
-  FakeWindowServices services;
-  const RunOutcome outcome = GenerationRun(Plain(5), services, files);
+  FakeRunObserver observer;
+  const RunOutcome outcome = GenerationRun(Plain(5), observer, files);
   EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
   EXPECT_FALSE(files.files.contains(kPlainPath));
-  EXPECT_EQ(services.log.back(), kCannotWrite);
+  EXPECT_FALSE(outcome.detail.ok());
 }
 
 // A stop before the first call (the terminal could not tell the seed) or
-// after some: no message, and the name keeps what it held.
-TEST(GenerationRunTest, StopRequestRemovesTheFileWithoutAMessage) {
+// after some: the name keeps what it held.
+TEST(GenerationRunTest, AStopLeavesTheNameAsItWas) {
   for (int stop_after : {0, 4}) {
     SCOPED_TRACE("stop after " + std::to_string(stop_after) + " calls");
     FakeFileSystem files;
     files.files[kPlainPath] = {1, 2, 3};
-    FakeWindowServices services;
-    services.stop_after_calls = stop_after;
-    const RunOutcome outcome = GenerationRun(Plain(100), services, files);
+    FakeRunObserver observer;
+    observer.stop_after_calls = stop_after;
+    const RunOutcome outcome = GenerationRun(Plain(100), observer, files);
     EXPECT_EQ(outcome.result, RunResult::kStopped);
     EXPECT_EQ(outcome.calls_generated, stop_after);
     EXPECT_EQ(files.write_calls, static_cast<std::size_t>(stop_after));
     EXPECT_EQ(files.files.at(kPlainPath), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(files.files.size(), 1u) << "no temporary file is left";
-    EXPECT_EQ(services.log, (Log{"position 0", "max 100", "disable", "seed 1", "enable"}));
+    EXPECT_EQ(observer.calls_made(), stop_after);
   }
 }
 
 TEST(GenerationRunTest, SameSeedSameFileOtherSeedOtherFile) {
   FakeFileSystem a, b, c;
-  FakeWindowServices services;
-  EXPECT_EQ(GenerationRun(Plain(200, 5), services, a).seed, 5u);
-  GenerationRun(Plain(200, 5), services, b);
-  GenerationRun(Plain(200, 6), services, c);
+  FakeRunObserver observer;
+  EXPECT_EQ(GenerationRun(Plain(200, 5), observer, a).seed, 5u);
+  GenerationRun(Plain(200, 5), observer, b);
+  GenerationRun(Plain(200, 6), observer, c);
   EXPECT_EQ(a.files.at(kPlainPath), b.files.at(kPlainPath));
   EXPECT_NE(a.files.at(kPlainPath), c.files.at(kPlainPath));
 }
 
 TEST(GenerationRunTest, RunsWithoutASeedAreSeededAfresh) {
   FakeFileSystem a, b;
-  FakeWindowServices services;
+  FakeRunObserver observer;
   RunSettings settings;
   settings.count = 50;
-  const RunOutcome first = GenerationRun(settings, services, a);
-  const RunOutcome second = GenerationRun(settings, services, b);
+  const RunOutcome first = GenerationRun(settings, observer, a);
+  const RunOutcome second = GenerationRun(settings, observer, b);
   EXPECT_NE(first.seed, second.seed);
   EXPECT_NE(a.files.at(kPlainPath), b.files.at(kPlainPath));
 }
@@ -188,15 +185,15 @@ TEST(GenerationRunTest, TheFileGoesToItsDefaultNameAnyNameOrStandardOutput) {
       {"standard output, as written", "", true, "/dev/stdout", "(stdout)"},
   };
   FakeFileSystem reference;
-  FakeWindowServices services;
-  GenerationRun(Plain(40, 8), services, reference);
+  FakeRunObserver observer;
+  GenerationRun(Plain(40, 8), observer, reference);
   for (const Case& c : cases) {
     FakeFileSystem files;
     RunSettings settings = Plain(40, 8);
     settings.directory = "dir";
     settings.output_path = c.output_path;
     settings.to_standard_output = c.to_standard_output;
-    const RunOutcome outcome = GenerationRun(settings, services, files);
+    const RunOutcome outcome = GenerationRun(settings, observer, files);
     EXPECT_EQ(outcome.result, RunResult::kCompleted) << c.comment;
     EXPECT_EQ(outcome.path, c.told) << c.comment;
     EXPECT_EQ(files.files.size(), 1u) << c.comment << ": no other file, no temporary file left";
@@ -216,46 +213,42 @@ TEST(GenerationRunTest, ANameThatIsNotAFileIsWrittenOrRefusedNeverReplaced) {
     FakeFileSystem files;
     files.files["/dev/x"] = {};
     files.types["/dev/x"] = c.type;
-    FakeWindowServices services;
+    FakeRunObserver observer;
     RunSettings settings = Plain(10);
     settings.output_path = "/dev/x";
-    const RunOutcome outcome = GenerationRun(settings, services, files);
+    const RunOutcome outcome = GenerationRun(settings, observer, files);
     EXPECT_EQ(outcome.result, c.written ? RunResult::kCompleted : RunResult::kCreateFailed);
     EXPECT_EQ(outcome.refused, !c.written);
     EXPECT_EQ(files.files.size(), 1u) << "no temporary file either";
     EXPECT_EQ(files.files.at("/dev/x").size(), c.written ? 10u * 512u : 0u);
     EXPECT_EQ(files.types.at("/dev/x"), c.type);
-    EXPECT_EQ(services.log.back(), c.written ? std::string(kDone) : std::string(kCannotCreate));
   }
 }
 
 TEST(GenerationRunTest, AFailedWriteToStandardOutputIsAFailedWrite) {
   FakeFileSystem files;
   files.failing_descriptors = {kStandardOutput};
-  FakeWindowServices services;
+  FakeRunObserver observer;
   RunSettings settings = Plain(10);
   settings.to_standard_output = true;
-  const RunOutcome outcome = GenerationRun(settings, services, files);
+  const RunOutcome outcome = GenerationRun(settings, observer, files);
   EXPECT_EQ(outcome.result, RunResult::kWriteFailed);
   EXPECT_EQ(outcome.calls_generated, 0);
-  EXPECT_EQ(services.log.back(), kCannotWrite);
+  EXPECT_FALSE(outcome.detail.ok());
 }
 
-// The completion box names the seed the clock gave, and that seed makes the
-// same file again: the only way to remake a file made from the window.
-TEST(GenerationRunTest, CompletionCaptionTellsTheSeedThatRemakesTheFile) {
+// A run seeded from the clock tells the seed it drew, to the observer before
+// the first call and in the outcome, and that seed makes the same file again:
+// the only way to remake a file made from the window.
+TEST(GenerationRunTest, TheSeedTheClockGaveIsToldAndRemakesTheFile) {
   FakeFileSystem first, again;
-  FakeWindowServices services;
+  FakeRunObserver observer;
   RunSettings settings;
   settings.count = 30;
-  GenerationRun(settings, services, first);
-  const std::string prefix = "info [Kolvento – seed ";
-  const std::string& box = services.log.back();
-  ASSERT_EQ(box.rfind(prefix, 0), 0u) << box;
-  const std::string seed = box.substr(prefix.size(), box.find(']') - prefix.size());
-  ASSERT_EQ(box, prefix + seed + "] File generated.");
-  settings.seed = static_cast<std::uint32_t>(std::stoul(seed));
-  GenerationRun(settings, services, again);
+  const RunOutcome outcome = GenerationRun(settings, observer, first);
+  ASSERT_EQ(observer.log, Log{"started, seed " + std::to_string(outcome.seed) + ", 30 calls"});
+  settings.seed = outcome.seed;
+  GenerationRun(settings, observer, again);
   EXPECT_EQ(first.files.at(kPlainPath), again.files.at(kPlainPath));
 }
 
@@ -289,9 +282,9 @@ TEST(GenerationRunTest, CallsAreDrawnInBlocksOfTenThousand) {
   for (std::uint32_t seed : {20261215u, 4294967295u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     FakeFileSystem long_run, short_run;
-    FakeWindowServices services;
-    ASSERT_EQ(GenerationRun(Plain(25000, seed), services, long_run).result, RunResult::kCompleted);
-    ASSERT_EQ(GenerationRun(Plain(10000, seed), services, short_run).result, RunResult::kCompleted);
+    FakeRunObserver observer;
+    ASSERT_EQ(GenerationRun(Plain(25000, seed), observer, long_run).result, RunResult::kCompleted);
+    ASSERT_EQ(GenerationRun(Plain(10000, seed), observer, short_run).result, RunResult::kCompleted);
     const auto& whole = long_run.files.at(kPlainPath);
     const auto& first_block = short_run.files.at(kPlainPath);
     ASSERT_EQ(whole.size(), 25000u * 512);
@@ -312,18 +305,41 @@ TEST(GenerationRunTest, CallsAreDrawnInBlocksOfTenThousand) {
   }
 }
 
+// A part's run makes that part's calls only, and tells the observer so.
+TEST(GenerationRunTest, APartsRunMakesThePartsCallsAlone) {
+  struct Case {
+    int count;
+    RunPart part;
+    std::int64_t calls;
+  };
+  // 25000 calls are blocks of 10000, 10000 and 5000; five calls are one block.
+  for (const Case c : {Case{25000, {2, 3}, 10000}, Case{25000, {3, 3}, 5000}, Case{5, {2, 3}, 0}}) {
+    SCOPED_TRACE("part " + std::to_string(c.part.index) + " of " + std::to_string(c.count) + " calls");
+    FakeFileSystem files;
+    FakeRunObserver observer;
+    RunSettings settings = Plain(c.count, 3);
+    settings.part = c.part;
+    const RunOutcome outcome = GenerationRun(settings, observer, files);
+    EXPECT_EQ(outcome.result, RunResult::kCompleted);
+    EXPECT_EQ(outcome.calls_generated, c.calls);
+    EXPECT_EQ(observer.calls(), c.calls);
+    ASSERT_TRUE(files.files.contains(kPlainPath)) << "a part without a block is an empty file";
+    EXPECT_EQ(files.files.at(kPlainPath).size(), 512u * static_cast<std::size_t>(c.calls));
+  }
+}
+
 // On the real disk, in a directory of the test's own.
 class RealDiskRunTest : public testing::Test {
  protected:
   RunOutcome RunPlain(int count, std::uint32_t seed = 1) {
     RunSettings settings = Plain(count, seed);
     settings.directory = dir_.path().string();
-    return GenerationRun(settings, services_, PosixFileSystem());
+    return GenerationRun(settings, observer_, PosixFileSystem());
   }
   fs::path PlainFile() const { return dir_ / "Rozmowy.XR6"; }
 
   test::TemporaryDirectory dir_{"kolvento-run"};
-  FakeWindowServices services_;
+  FakeRunObserver observer_;
 };
 
 TEST_F(RealDiskRunTest, SecondRunReplacesTheFirst) {
@@ -336,7 +352,6 @@ TEST_F(RealDiskRunTest, SecondRunReplacesTheFirst) {
 TEST_F(RealDiskRunTest, DirectoryInTheWayIsACreateFailure) {
   fs::create_directory(PlainFile());
   EXPECT_EQ(RunPlain(3).result, RunResult::kCreateFailed);
-  EXPECT_EQ(services_.log.back(), kCannotCreate);
   EXPECT_TRUE(fs::is_directory(PlainFile()));
 }
 
@@ -367,7 +382,6 @@ TEST_F(RealDiskRunTest, ANameBeingWrittenByAnotherProcessIsLeftAlone) {
   ::close(ready[1]);
 
   EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
-  EXPECT_EQ(services_.log.back(), kCannotCreate);
   const auto contents = [](const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -399,7 +413,7 @@ TEST_F(RealDiskRunTest, PinnedSeedsGiveThePinnedFiles) {
     RunSettings settings = Plain(c.count, 20261215);
     settings.mode = c.mode;
     settings.directory = dir_.path().string();
-    ASSERT_EQ(GenerationRun(settings, services_, PosixFileSystem()).result, RunResult::kCompleted);
+    ASSERT_EQ(GenerationRun(settings, observer_, PosixFileSystem()).result, RunResult::kCompleted);
     const fs::path file = dir_ / OutputFileName(c.mode);
     const std::string command = "sha256sum '" + file.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");

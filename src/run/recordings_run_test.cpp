@@ -11,14 +11,14 @@
 #include "callfile/digit_clip_bank.h"
 #include "run/generation_run.h"
 #include "test_support/fake_file_system.h"
-#include "test_support/fake_window_services.h"
+#include "test_support/fake_run_observer.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakeWindowServices;
+using test::FakeRunObserver;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kRecordingsPath = "./Rozmowy.XA6";
@@ -95,15 +95,15 @@ RunSettings WithRecordings(int count, std::uint32_t seed) {
 TEST(RecordingsRunTest, EveryEntryIsItsRecordAndTheClipsOfItsNumber) {
   const int count = 2000;
   FakeFileSystem files;
-  FakeWindowServices services;
-  ASSERT_EQ(GenerationRun(WithRecordings(count, 31), services, files).result, RunResult::kCompleted);
-  EXPECT_EQ(services.ProgressPosition(), count) << "the bar advances for every call, written or not";
+  FakeRunObserver observer;
+  ASSERT_EQ(GenerationRun(WithRecordings(count, 31), observer, files).result, RunResult::kCompleted);
+  EXPECT_EQ(observer.calls_made(), count) << "every call is reported, written or not";
 
   // The same calls, plain, say which calls the file with recordings must hold.
   FakeFileSystem plain_files;
   RunSettings plain = WithRecordings(count, 31);
   plain.mode = OutputMode::kPlain;
-  GenerationRun(plain, services, plain_files);
+  GenerationRun(plain, observer, plain_files);
   const Bytes& plain_file = plain_files.files.at("./Rozmowy.XR6");
   std::vector<std::string> expected_numbers;
   for (int i = 0; i < count; ++i) {
@@ -151,25 +151,25 @@ class NoRecordedKinds final : public RandomSource {
 
 TEST(RecordingsRunTest, CallsOfKindsTwoAndThreeLeaveNoTrace) {
   FakeFileSystem files;
-  FakeWindowServices services;
+  FakeRunObserver observer;
   NoRecordedKinds random;
-  const RunOutcome outcome = GenerationRunWithSource(WithRecordings(300, 0), services, files, random);
+  const RunOutcome outcome = GenerationRunWithSource(WithRecordings(300, 0), observer, files, random);
   EXPECT_EQ(outcome.result, RunResult::kCompleted);
   EXPECT_EQ(outcome.calls_generated, 300);
   EXPECT_TRUE(files.files.at(kRecordingsPath).empty());
   EXPECT_EQ(files.write_calls, 0u);
-  EXPECT_EQ(services.ProgressPosition(), 300);
+  EXPECT_EQ(observer.calls_made(), 300);
 }
 
 TEST(RecordingsRunTest, EachModeLeavesTheOtherModesFileAlone) {
   const test::TemporaryDirectory dir("kolvento-modes");
-  FakeWindowServices services;
+  FakeRunObserver observer;
   RunSettings settings = WithRecordings(20, 3);
   settings.directory = dir.path().string();
   settings.mode = OutputMode::kPlain;
-  ASSERT_EQ(GenerationRun(settings, services).result, RunResult::kCompleted);
+  ASSERT_EQ(GenerationRun(settings, observer).result, RunResult::kCompleted);
   settings.mode = OutputMode::kWithRecordings;
-  ASSERT_EQ(GenerationRun(settings, services).result, RunResult::kCompleted);
+  ASSERT_EQ(GenerationRun(settings, observer).result, RunResult::kCompleted);
   EXPECT_EQ(fs::file_size(dir / "Rozmowy.XR6"), 20u * 512);
   EXPECT_GT(fs::file_size(dir / "Rozmowy.XA6"), 0u);
 }
@@ -178,8 +178,8 @@ TEST(RecordingsRunTest, EachModeLeavesTheOtherModesFileAlone) {
 TEST(RecordingsRunTest, SoxReadsARecordingCutFromTheFile) {
   if (std::system("command -v soxi >/dev/null 2>&1") != 0) GTEST_SKIP() << "soxi (sox) is not installed";
   FakeFileSystem files;
-  FakeWindowServices services;
-  GenerationRun(WithRecordings(5, 8), services, files);
+  FakeRunObserver observer;
+  GenerationRun(WithRecordings(5, 8), observer, files);
   const std::vector<Entry> entries = Walk(files.files.at(kRecordingsPath));
   ASSERT_FALSE(entries.empty());
   const test::TemporaryDirectory dir("kolvento-cut");

@@ -8,7 +8,7 @@
 
 #include "run/generation_run.h"
 #include "test_support/fake_file_system.h"
-#include "test_support/fake_window_services.h"
+#include "test_support/fake_run_observer.h"
 
 namespace kolvento {
 namespace {
@@ -44,8 +44,8 @@ RunSettings Settings(OutputMode mode) {
 // The writes a run of Settings(mode) makes, counted on a run that succeeds.
 std::size_t WritesOfARun(OutputMode mode) {
   FakeFileSystem files;
-  test::FakeWindowServices services;
-  EXPECT_EQ(GenerationRun(Settings(mode), services, files).result, RunResult::kCompleted);
+  test::FakeRunObserver observer;
+  EXPECT_EQ(GenerationRun(Settings(mode), observer, files).result, RunResult::kCompleted);
   return files.write_calls;
 }
 
@@ -66,10 +66,10 @@ TEST(ReplacementFaultsTest, EveryFailedStepLeavesThePreviousFileAndNoTemporary) 
       files.fail_close = fault.step == Step::kClose;
       files.fail_rename = fault.step == Step::kRename;
       if (fault.step == Step::kWrite) files.fail_write_number = fault.write;
-      test::FakeWindowServices services;
-      if (fault.step == Step::kStop) services.stop_after_calls = 2;
+      test::FakeRunObserver observer;
+      if (fault.step == Step::kStop) observer.stop_after_calls = 2;
 
-      const RunOutcome outcome = GenerationRun(Settings(mode), services, files);
+      const RunOutcome outcome = GenerationRun(Settings(mode), observer, files);
 
       const RunResult expected = fault.step == Step::kCreate ? RunResult::kCreateFailed
                                  : fault.step == Step::kStop ? RunResult::kStopped

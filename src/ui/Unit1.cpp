@@ -99,39 +99,54 @@ void TForm1::Button1Click() {
   RunSettings settings;  // in the current working directory
   settings.count = UpDown1->ReadCount();
   settings.mode = CheckBox1->isChecked() ? OutputMode::kWithRecordings : OutputMode::kPlain;
-  GenerationRun(settings, *this, file_system_);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setMaximum(settings.count);
+  const RunOutcome outcome = GenerationRun(settings, *this, file_system_);
+  EnableWindow();
+  ShowOutcome(outcome);
   // The session asked to end during the run; it may now that the box is closed.
   if (input_guard_->EndRun()) QCoreApplication::quit();
 }
 
-void TForm1::SetProgressMaximum(int maximum) { ProgressBar1->setMaximum(maximum); }
-
-void TForm1::SetProgressPosition(int position) { ProgressBar1->setValue(position); }
-
-int TForm1::ProgressPosition() const { return ProgressBar1->value(); }
-
-void TForm1::DisableWindow() {
+void TForm1::Started(std::optional<std::uint32_t> /*seed*/, std::int64_t /*calls*/) {
   input_guard_->BlockInput();
   emit InputBlockedChanged(true);
 }
 
+void TForm1::CallMade(std::int64_t calls_made) {
+  ProgressBar1->setValue(static_cast<int>(calls_made));
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void TForm1::EnableWindow() {
+  // A run that could not open its file never took the window's input.
+  if (!input_guard_->blocking_input()) return;
   input_guard_->UnblockInput();
   emit InputBlockedChanged(false);
 }
 
-void TForm1::HandlePendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void TForm1::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
-  // The run says which message it means; the window has its own Polish words for it.
-  if (message_shower_) {
-    message_shower_(WindowText(text), WindowText(caption), icon);
-    return;
+void TForm1::ShowOutcome(const RunOutcome& outcome) {
+  using namespace window_texts;
+  switch (outcome.result) {
+    case RunResult::kCompleted:
+      ShowMessage(Polish(kDone), DoneCaption(outcome.seed), MessageIcon::kInformation);
+      break;
+    case RunResult::kCreateFailed:
+      ShowMessage(Polish(kCannotCreate), QString::fromUtf8(kErrorCaption), MessageIcon::kError);
+      break;
+    case RunResult::kWriteFailed:
+      ShowMessage(Polish(kCannotWrite), QString::fromUtf8(kErrorCaption), MessageIcon::kError);
+      break;
+    case RunResult::kStopped:
+      break;
   }
-  ShowMessageBox(WindowText(text), WindowText(caption), icon);
 }
 
-void TForm1::ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon) {
+void TForm1::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
+  if (message_shower_) {
+    message_shower_(text, caption, icon);
+    return;
+  }
   QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information, caption, text,
                   QMessageBox::Ok, this);
   // A plain "OK", as in every box of the window: some desktop themes give the

@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "platform/file_system.h"
-#include "run/window_services.h"
+#include "run/generation_run.h"
+#include "run/run_observer.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,11 +17,13 @@ namespace kolvento {
 class CountSpinBox;
 class RunInputGuard;
 
+enum class MessageIcon { kError, kInformation };
+
 // The main window `Form1`: the count, the mode, "Start" and the progress bar.
-// A run executes inside Button1Click on the one thread and borrows the window
-// as its WindowServices; while it runs the window takes no input and cannot
-// be closed, but keeps repainting and is not drawn greyed.
-class TForm1 final : public QWidget, public WindowServices {
+// A run executes inside Button1Click on the one thread with the window as its
+// observer; while it runs the window takes no input and cannot be closed, but
+// keeps repainting and is not drawn greyed.
+class TForm1 final : public QWidget, public RunObserver {
   Q_OBJECT
 
  public:
@@ -32,17 +35,14 @@ class TForm1 final : public QWidget, public WindowServices {
   using MessageShower = std::function<void(const QString& text, const QString& caption, MessageIcon icon)>;
   void SetMessageShower(MessageShower shower);
 
-  // True from the moment a run disables the window until it enables it again.
+  // True from the moment a run starts its calls until it has ended.
   bool InputBlocked() const;
 
-  // WindowServices, lent to the run.
-  void SetProgressMaximum(int maximum) override;
-  void SetProgressPosition(int position) override;
-  int ProgressPosition() const override;
-  void DisableWindow() override;
-  void EnableWindow() override;
-  void HandlePendingEvents() override;
-  void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+  // RunObserver: the window takes no input from the first call on, and after
+  // every call advances its bar and handles every pending event (repainting,
+  // above all).
+  void Started(std::optional<std::uint32_t> seed, std::int64_t calls) override;
+  void CallMade(std::int64_t calls_made) override;
 
  signals:
   void InputBlockedChanged(bool blocked);
@@ -57,7 +57,11 @@ class TForm1 final : public QWidget, public WindowServices {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ShowMessageBox(const QString& text, const QString& caption, MessageIcon icon);
+  // The box that tells how a run ended, with the seed in the caption of the
+  // completion box. A stopped run (never the window's) tells nothing.
+  void ShowOutcome(const RunOutcome& outcome);
+  void ShowMessage(const QString& text, const QString& caption, MessageIcon icon);
+  void EnableWindow();
 
   FileSystem& file_system_;
   MessageShower message_shower_;

@@ -27,9 +27,8 @@
 #include <memory>
 
 #include "run/generation_run.h"
-#include "run/run_texts.h"
+#include "synthesis/generated_calls.h"
 #include "test_support/fake_file_system.h"
-#include "test_support/fake_window_services.h"
 #include "ui/Unit1.h"
 #include "ui/qt_polish_texts.h"
 #include "ui/quit_signals.h"
@@ -338,15 +337,15 @@ void WindowTest::runWritesTheFileOfItsMode() {
 
   // The seed in the caption makes the same file again.
   QCOMPARE(seeds_.size(), 1);
-  kolvento::FakeFileSystem again;
-  kolvento::RunSettings settings;
-  settings.count = count;
-  settings.mode = with_recordings ? kolvento::OutputMode::kWithRecordings : kolvento::OutputMode::kPlain;
-  settings.seed = seeds_.front();
-  kolvento::test::FakeWindowServices services;
-  kolvento::GenerationRun(settings, services, again);
-  const auto& remade = again.files.at("./" + name.toStdString());
-  QVERIFY(bytes == QByteArray(reinterpret_cast<const char*>(remade.data()), static_cast<qsizetype>(remade.size())));
+  kolvento::GeneratedCalls again(seeds_.front(),
+                                 with_recordings ? kolvento::OutputMode::kWithRecordings : kolvento::OutputMode::kPlain,
+                                 {0, count});
+  QByteArray remade;
+  std::vector<std::uint8_t> piece(65536);
+  for (kolvento::ReadResult read = again.Read(piece); read.count > 0; read = again.Read(piece)) {
+    remade.append(reinterpret_cast<const char*>(piece.data()), static_cast<qsizetype>(read.count));
+  }
+  QVERIFY(bytes == remade);
 
   if (!with_recordings) {
     QCOMPARE(bytes.size(), qsizetype{count} * kRecordSize);
@@ -631,8 +630,8 @@ void WindowTest::countContextMenuIsPolish() {
   QCOMPARE(entries, polish);
 }
 
-// The Polish the window shows for each of a run's messages is the Polish that
-// the terminal tools' catalog gives for it: one set of words.
+// The Polish the window shows for each message kolvento-cli says too is the
+// Polish that the terminal tools' catalog gives for it: one set of words.
 void WindowTest::windowWordsAreTheCatalogs() {
   QFile po(QStringLiteral(KOLVENTO_PO_FILE));
   QVERIFY(po.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -643,17 +642,10 @@ void WindowTest::windowWordsAreTheCatalogs() {
     const QRegularExpressionMatch found = match.next();
     catalog.insert(found.captured(1), found.captured(2));
   }
-  for (const char* run_text : {kolvento::texts::kErrorCaption, kolvento::texts::kCannotCreate,
-                               kolvento::texts::kCannotWrite, kolvento::texts::kDone}) {
-    QVERIFY2(catalog.contains(QString::fromUtf8(run_text)), run_text);
-    QCOMPARE(kolvento::WindowText(run_text), catalog.value(QString::fromUtf8(run_text)));
+  for (const kolvento::window_texts::Words& words : kolvento::window_texts::kSharedWords) {
+    QVERIFY2(catalog.contains(QString::fromUtf8(words.english)), words.english);
+    QCOMPARE(kolvento::window_texts::Polish(words), catalog.value(QString::fromUtf8(words.english)));
   }
-  const QString with_seed = QString::fromUtf8(kolvento::texts::kDoneCaptionWithSeed);
-  QVERIFY(catalog.contains(with_seed));
-  const std::string caption =
-      QString(with_seed).replace(QStringLiteral("%u"), QStringLiteral("4294967295")).toStdString();
-  QCOMPARE(kolvento::WindowText(caption),
-           catalog.value(with_seed).replace(QStringLiteral("%u"), QStringLiteral("4294967295")));
 }
 
 // The session asks the program to quit in the middle of a run, or while its

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "run/window_services.h"
 #include "ui/Unit1.h"
 
 class QCheckBox;

@@ -1,14 +1,29 @@
 #pragma once
 
 #include <QString>
-#include <string_view>
+#include <cstdint>
 
-namespace kolvento {
+// The window's words for how a run ended: Polish, whatever the locale. The
+// messages kolvento-cli says too are the Polish that the terminal tools'
+// catalog gives for the English beside them, so both front ends say one thing
+// in Polish (a test holds them together).
+namespace kolvento::window_texts {
 
-// The window's Polish words for a text a run reports (run/run_texts.h: the
-// English message it means), whatever the locale; the terminal tools take the
-// same words from the catalog. A text the window does not know is shown as it
-// is.
-QString WindowText(std::string_view run_text);
+struct Words {
+  const char* english;  // the catalog's message
+  const char* polish;   // what the window shows
+};
 
-}  // namespace kolvento
+inline constexpr Words kCannotCreate{"Cannot create the file.", "Nie można utworzyć pliku."};
+inline constexpr Words kCannotWrite{"Cannot write the file.", "Nie można zapisać pliku."};
+inline constexpr Words kDone{"File generated.", "Plik wygenerowany."};
+inline constexpr Words kSharedWords[] = {kCannotCreate, kCannotWrite, kDone};
+
+inline QString Polish(Words words) { return QString::fromUtf8(words.polish); }
+
+// The window's own captions.
+inline constexpr const char* kErrorCaption = "Błąd";
+// With the seed of the run, the one way to make the same file again.
+QString DoneCaption(std::uint32_t seed);
+
+}  // namespace kolvento::window_texts

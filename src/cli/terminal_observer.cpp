@@ -1,0 +1,52 @@
+#include "cli/terminal_observer.h"
+
+#include "cli/cli_texts.h"
+#include "cli/progress_line.h"
+#include "platform/stop_signals.h"
+
+namespace kolvento::cli {
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+TerminalObserver::TerminalObserver(Options options, std::FILE* err) : options_(options), err_(err) {}
+
+void TerminalObserver::Started(std::optional<std::uint32_t> seed, std::int64_t calls) {
+  calls_ = calls;
+  calls_made_ = 0;
+  started_ = std::chrono::steady_clock::now();
+  if (!options_.tell_seed || !seed) return;
+  // A line, then a flush: an unbuffered stderr has written it by now, or
+  // failed; a buffered one is made to.
+  seed_lost_ = std::fputs(texts::Fill(texts::kSeedLine, *seed).c_str(), err_) < 0 || std::fflush(err_) != 0;
+}
+
+void TerminalObserver::CallMade(std::int64_t calls_made) {
+  calls_made_ = calls_made;
+  if (!options_.draw_progress || calls_ <= 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (calls_made_ == calls_ || now - last_draw_ >= kRedrawInterval) {
+    last_draw_ = now;
+    DrawProgress();
+  }
+}
+
+void TerminalObserver::DrawProgress() {
+  // \033[K clears what a longer line before left to the right.
+  std::fprintf(err_, "\r%s\033[K",
+               ProgressLine(calls_made_, calls_, std::chrono::steady_clock::now() - started_).c_str());
+  std::fflush(err_);
+  line_open_ = true;
+}
+
+void TerminalObserver::Finish() {
+  if (!line_open_) return;
+  std::fputc('\n', err_);
+  line_open_ = false;
+}
+
+bool TerminalObserver::StopRequested() { return seed_lost_ || StopSignal() != 0; }
+
+}  // namespace kolvento::cli
