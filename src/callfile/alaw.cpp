@@ -1,11 +1,25 @@
 #include "callfile/alaw.h"
 
+#include <array>
+#include <cassert>
+
+#include "callfile/little_endian.h"
+
 namespace kolvento {
 namespace {
 
 constexpr std::uint8_t kEvenBitInversion = 0x55;
 constexpr std::uint8_t kSignBit = 0x80;  // set for zero and positive samples
 constexpr int kSegmentCount = 8;
+
+// Every code's 16-bit sample, worked out once.
+std::array<std::uint16_t, 256> DecodingTable() {
+  std::array<std::uint16_t, 256> table{};
+  for (std::size_t code = 0; code < table.size(); ++code) {
+    table[code] = static_cast<std::uint16_t>(DecodeALaw(static_cast<std::uint8_t>(code)));
+  }
+  return table;
+}
 
 }  // namespace
 
@@ -37,6 +51,12 @@ std::int16_t DecodeALaw(std::uint8_t code) {
   int magnitude = (step << 4) + 8;
   if (segment > 0) magnitude = (magnitude + 256) << (segment - 1);
   return static_cast<std::int16_t>((code & kSignBit) ? magnitude : -magnitude);
+}
+
+void DecodeALawToPcm(std::span<const std::uint8_t> alaw, std::span<std::uint8_t> pcm) {
+  static const std::array<std::uint16_t, 256> kTable = DecodingTable();
+  assert(pcm.size() == alaw.size() * 2);
+  for (std::size_t i = 0; i < alaw.size(); ++i) StoreLittleEndian(pcm, 2 * i, kTable[alaw[i]]);
 }
 
 }  // namespace kolvento

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kolvento {
 
@@ -18,5 +19,9 @@ std::uint8_t EncodeALaw(std::int16_t linear);
 // Decodes to the middle of the code's quantisation step, scaled to 16 bits:
 // from -32256 to +32256, never zero.
 std::int16_t DecodeALaw(std::uint8_t code);
+
+// Decodes A-law samples into `pcm`, two bytes per sample, little-endian, by
+// the table above; `pcm` holds exactly twice as many bytes as `alaw`.
+void DecodeALawToPcm(std::span<const std::uint8_t> alaw, std::span<std::uint8_t> pcm);
 
 }  // namespace kolvento

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kolvento {
 namespace {
 
@@ -102,6 +104,27 @@ TEST(ALawCodec, RoundTripErrorStaysWithinHalfAStep) {
     }
     const int decoded = DecodeALaw(EncodeALaw(static_cast<std::int16_t>(linear)));
     ASSERT_LE(std::abs(decoded - linear), half_step) << "linear " << linear;
+  }
+}
+
+TEST(ALawToPcm, SamplesDecodeToLittleEndianSixteenBitValues) {
+  const struct {
+    std::uint8_t code;
+    std::uint8_t low, high;
+  } cases[] = {
+      {0xD5, 0x08, 0x00},  // the quietest positive code: +8
+      {0x55, 0xF8, 0xFF},  // the quietest negative: -8
+      {0xAA, 0x00, 0x7E},  // the loudest: +32256
+      {0x2A, 0x00, 0x82},  // -32256
+      {0xC5, 0x08, 0x01},  // segment 1, step 0: +264
+  };
+  std::vector<std::uint8_t> alaw;
+  for (const auto& c : cases) alaw.push_back(c.code);
+  std::vector<std::uint8_t> pcm(2 * alaw.size(), 0xEE);
+  DecodeALawToPcm(alaw, pcm);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(pcm[2 * i], cases[i].low) << "code " << int{cases[i].code};
+    EXPECT_EQ(pcm[2 * i + 1], cases[i].high) << "code " << int{cases[i].code};
   }
 }
 

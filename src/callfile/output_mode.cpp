@@ -18,8 +18,7 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 
 std::optional<OutputMode> OutputModeNamedBy(std::string_view path) {
   for (const OutputMode mode : {OutputMode::kPlain, OutputMode::kWithRecordings}) {
-    const std::string_view name = OutputFileName(mode);
-    if (EndsWithIgnoringCase(path, name.substr(name.rfind('.')))) return mode;
+    if (EndsWithIgnoringCase(path, OutputFileExtension(mode))) return mode;
   }
   return std::nullopt;
 }

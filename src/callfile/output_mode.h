@@ -20,6 +20,13 @@ constexpr std::string_view OutputFileName(OutputMode mode) {
   return mode == OutputMode::kPlain ? kPlainFileName : kWithRecordingsFileName;
 }
 
+// The extension of the mode's file, ".XR6" or ".XA6": the part of the name
+// that says which file it is.
+constexpr std::string_view OutputFileExtension(OutputMode mode) {
+  const std::string_view name = OutputFileName(mode);
+  return name.substr(name.rfind('.'));
+}
+
 // The mode a path's name stands for: the extension of its file name (".XR6",
 // ".XA6", in any case); none for any other name.
 std::optional<OutputMode> OutputModeNamedBy(std::string_view path);

@@ -93,36 +93,75 @@ constexpr std::uint32_t RecordingLength(std::string_view number) {
   return static_cast<std::uint32_t>(kRecordingHeaderSize) + RecordingDataLength(number);
 }
 
+// The two kinds of WAV the system writes: the recording in a call file, and
+// the 16-bit PCM copy of it for tools that read no A-law.
+enum class WavEncoding {
+  kALaw,   // the recording's own bytes, one a sample: 46-byte header, an 18-byte format block
+  kPcm16,  // the samples decoded, two bytes each: 44-byte header, a 16-byte format block
+};
+
+// The 16-bit PCM WAV: a plain 44-byte header, then the samples, signed and
+// little-endian. Its data is always of even size, so it never needs a pad byte.
+namespace pcm_wav_layout {
+inline constexpr std::size_t kHeaderSize = 44;
+inline constexpr std::uint16_t kFormatPcm = 1;
+inline constexpr std::uint16_t kBytesPerSample = 2;
+}  // namespace pcm_wav_layout
+
+using PcmWavHeaderBytes = std::array<std::uint8_t, pcm_wav_layout::kHeaderSize>;
+
+// The one WAV header writer, for either encoding: RIFF and WAVE, the format
+// block (mono, 8000 samples a second) and the data chunk's header for
+// `data_length` sample bytes. `riff_padding` is counted in the RIFF size
+// only: 1 for a file of its own whose odd data is padded, as RIFF asks.
+template <std::size_t kSize>
+constexpr std::array<std::uint8_t, kSize> WavHeader(WavEncoding encoding, std::uint32_t data_length,
+                                                    std::uint32_t riff_padding = 0) {
+  static_assert(kSize == kRecordingHeaderSize || kSize == pcm_wav_layout::kHeaderSize);
+  namespace wav = recording_layout;
+  const bool alaw = encoding == WavEncoding::kALaw;
+  const std::uint16_t bytes_per_sample = alaw ? wav::kBytesPerSample : pcm_wav_layout::kBytesPerSample;
+  // The A-law format block ends with its extra size (0); PCM's has none.
+  const std::size_t data_tag = alaw ? wav::kDataTag.offset : wav::kExtraFormatSize.offset;
+  std::array<std::uint8_t, kSize> bytes{};
+  const auto tag = [&bytes](std::size_t offset, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) bytes[offset + i] = static_cast<std::uint8_t>(text[i]);
+  };
+  const auto u16 = [&bytes](std::size_t offset, std::uint16_t value) { StoreLittleEndian(bytes, offset, value); };
+  const auto u32 = [&bytes](std::size_t offset, std::uint32_t value) { StoreLittleEndian(bytes, offset, value); };
+
+  tag(wav::kRiffTag.offset, "RIFF");
+  u32(wav::kRiffSize.offset, static_cast<std::uint32_t>(kSize - wav::kRiffSize.end()) + data_length + riff_padding);
+  tag(wav::kWaveTag.offset, "WAVE");
+  tag(wav::kFmtTag.offset, "fmt ");
+  u32(wav::kFormatBlockSize.offset, static_cast<std::uint32_t>(data_tag - wav::kFormatCode.offset));
+  u16(wav::kFormatCode.offset, alaw ? wav::kFormatALaw : pcm_wav_layout::kFormatPcm);
+  u16(wav::kChannels.offset, wav::kChannelCount);
+  u32(wav::kSampleRate.offset, wav::kSamplesPerSecond);
+  u32(wav::kByteRate.offset, wav::kSamplesPerSecond * wav::kChannelCount * bytes_per_sample);
+  u16(wav::kBlockAlign.offset, static_cast<std::uint16_t>(wav::kChannelCount * bytes_per_sample));
+  u16(wav::kBitsPerSample.offset, static_cast<std::uint16_t>(8 * bytes_per_sample));
+  if (alaw) u16(wav::kExtraFormatSize.offset, 0);
+  tag(data_tag, "data");
+  u32(data_tag + 4, data_length);
+  return bytes;
+}
+
 // The header of a recording with `data_length` sample bytes. The data is not
 // padded when data_length is odd, and the RIFF size says so.
 constexpr RecordingHeaderBytes RecordingHeader(std::uint32_t data_length) {
-  namespace wav = recording_layout;
-  RecordingHeaderBytes bytes{};
-  const auto tag = [&bytes](wav::HeaderField field, std::string_view text) {
-    for (std::size_t i = 0; i < field.size; ++i) bytes[field.offset + i] = static_cast<std::uint8_t>(text[i]);
-  };
-  const auto u16 = [&bytes](wav::HeaderField field, std::uint16_t value) {
-    StoreLittleEndian(bytes, field.offset, value);
-  };
-  const auto u32 = [&bytes](wav::HeaderField field, std::uint32_t value) {
-    StoreLittleEndian(bytes, field.offset, value);
-  };
+  return WavHeader<kRecordingHeaderSize>(WavEncoding::kALaw, data_length);
+}
 
-  tag(wav::kRiffTag, "RIFF");
-  u32(wav::kRiffSize, static_cast<std::uint32_t>(kRecordingHeaderSize - wav::kRiffSize.end()) + data_length);
-  tag(wav::kWaveTag, "WAVE");
-  tag(wav::kFmtTag, "fmt ");
-  u32(wav::kFormatBlockSize, static_cast<std::uint32_t>(wav::kDataTag.offset - wav::kFormatCode.offset));
-  u16(wav::kFormatCode, wav::kFormatALaw);
-  u16(wav::kChannels, wav::kChannelCount);
-  u32(wav::kSampleRate, wav::kSamplesPerSecond);
-  u32(wav::kByteRate, wav::kSamplesPerSecond * wav::kChannelCount * wav::kBytesPerSample);
-  u16(wav::kBlockAlign, wav::kChannelCount * wav::kBytesPerSample);
-  u16(wav::kBitsPerSample, 8 * wav::kBytesPerSample);
-  u16(wav::kExtraFormatSize, 0);
-  tag(wav::kDataTag, "data");
-  u32(wav::kDataSize, data_length);
-  return bytes;
+// The same recording as a file of its own: odd data is followed by a pad
+// byte, which the RIFF size counts.
+constexpr RecordingHeaderBytes StandaloneRecordingHeader(std::uint32_t data_length) {
+  return WavHeader<kRecordingHeaderSize>(WavEncoding::kALaw, data_length, data_length % 2);
+}
+
+// The header of a PCM WAV of `sample_count` samples.
+constexpr PcmWavHeaderBytes PcmWavHeader(std::uint32_t sample_count) {
+  return WavHeader<pcm_wav_layout::kHeaderSize>(WavEncoding::kPcm16, sample_count * pcm_wav_layout::kBytesPerSample);
 }
 
 }  // namespace kolvento

@@ -75,5 +75,32 @@ TEST(RecordingLength, IsHeaderPlusTheClipsOfTheDigits) {
   }
 }
 
+TEST(PcmWavHeader, IsThe44BytesOf16BitMonoPcmAt8000Hz) {
+  // 21445 samples: 42890 = 0xA78A data bytes, RIFF size 36 + 42890 = 42926 = 0xA7AE.
+  const PcmWavHeaderBytes expected = {
+      'R',  'I',  'F',  'F',  0xAE, 0xA7, 0x00, 0x00,  // RIFF, size of what follows
+      'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',   //
+      0x10, 0x00, 0x00, 0x00,                          // format block: 16 bytes
+      0x01, 0x00,                                      // format tag 1: linear PCM
+      0x01, 0x00,                                      // one channel
+      0x40, 0x1F, 0x00, 0x00,                          // 8000 samples a second
+      0x80, 0x3E, 0x00, 0x00,                          // 16000 bytes a second
+      0x02, 0x00,                                      // 2 bytes a frame
+      0x10, 0x00,                                      // 16 bits a sample
+      'd',  'a',  't',  'a',  0x8A, 0xA7, 0x00, 0x00,  // data, its size
+  };
+  EXPECT_EQ(PcmWavHeader(21445), expected);
+}
+
+// A recording as a file of its own differs from the one in the call file in
+// the RIFF size alone, and only when its data is odd and so padded.
+TEST(StandaloneRecordingHeader, ChangesOnlyTheRiffSizeAndOnlyForOddData) {
+  for (const std::uint32_t samples : {21445u, 38562u}) {
+    RecordingHeaderBytes expected = RecordingHeader(samples);
+    if (samples % 2 == 1) expected[4] += 1;  // 21445 + 38 = 0x53EB: no carry
+    EXPECT_EQ(StandaloneRecordingHeader(samples), expected) << samples;
+  }
+}
+
 }  // namespace
 }  // namespace kolvento

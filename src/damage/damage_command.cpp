@@ -253,8 +253,8 @@ class DamageCommand {
       entry_ = DrawEntry(rule, *entries, draws);
       if (!entry_) return Refuse(texts::NoEntryForRule(id, *entries));
     }
-    const std::string path =
-        options_.output.value_or(std::string(id) + ExtensionOf(format.value_or(OutputMode::kPlain)));
+    const std::string path = options_.output.value_or(
+        std::string(id) + std::string(OutputFileExtension(format.value_or(OutputMode::kPlain))));
     outputs_.push_back({path, std::string(id), std::make_unique<RulePlan>(rule, *entry_), nullptr});
     manifest_path_ = path + kManifestSuffix;
     return kDamageDone;

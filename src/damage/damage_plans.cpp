@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "callfile/digit_clip_bank.h"
+#include "callfile/call_entry.h"
 #include "callfile/recording_format.h"
 #include "damage/rule_damage.h"
 
@@ -136,7 +136,7 @@ class ThreeShapesPlan final : public DamagePlan {
     for (const std::string& number : numbers_) {
       CallRecord record = *entry.record;
       record.set_text(layout::kNumber, number);
-      AppendEntry(record, entry.format, treatment.inserted);
+      AppendCallEntry(record, entry.format, treatment.inserted);
     }
     return treatment;
   }
@@ -147,23 +147,11 @@ class ThreeShapesPlan final : public DamagePlan {
   }
 
  private:
-  static void AppendEntry(CallRecord record, OutputMode format, ByteString& out) {
-    if (format == OutputMode::kWithRecordings) record.set_recording_length(RecordingLength(record.number()));
-    out.insert(out.end(), record.bytes().begin(), record.bytes().end());
-    if (format == OutputMode::kPlain) return;
-    const RecordingHeaderBytes header = RecordingHeader(RecordingDataLength(record.number()));
-    out.insert(out.end(), header.begin(), header.end());
-    for (const char digit : record.number()) {
-      const auto clip = DigitClip(digit - '0');
-      out.insert(out.end(), clip.begin(), clip.end());
-    }
-  }
-
   std::vector<std::string> numbers_;
 };
 
 CorpusFile File(std::string damage, OutputMode format, std::unique_ptr<DamagePlan> plan) {
-  std::string name = damage + ExtensionOf(format);
+  std::string name = damage + std::string(OutputFileExtension(format));
   return {std::move(name), std::move(damage), std::move(plan)};
 }
 
@@ -179,8 +167,6 @@ std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomS
   const std::uint64_t span = std::min<std::uint64_t>(entries - first + 1, UINT32_MAX);
   return first + entry_draws.Draw(static_cast<std::uint32_t>(span));
 }
-
-std::string ExtensionOf(OutputMode format) { return format == OutputMode::kPlain ? ".XR6" : ".XA6"; }
 
 Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_draws) {
   Corpus corpus;

@@ -44,7 +44,4 @@ Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_d
 // none when it accepts none.
 std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomSource& entry_draws);
 
-// ".XR6" or ".XA6".
-std::string ExtensionOf(OutputMode format);
-
 }  // namespace kolvento

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "callfile/little_endian.h"
-#include "callfile/pcm_wav.h"
+#include "callfile/alaw.h"
+#include "callfile/recording_format.h"
 
 namespace kolvento {
 
@@ -12,18 +12,6 @@ std::string ExtractedWavName(std::uint64_t entry, std::string_view number) {
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "%05llu_", static_cast<unsigned long long>(entry));
   return prefix + std::string(number) + ".wav";
-}
-
-RecordingHeaderBytes StandaloneWavHeader(std::span<const std::uint8_t, kRecordingHeaderSize> header,
-                                         std::uint32_t sample_bytes) {
-  RecordingHeaderBytes standalone;
-  std::copy(header.begin(), header.end(), standalone.begin());
-  if (sample_bytes % 2 == 1) {
-    constexpr std::size_t kRiffSize = recording_layout::kRiffSize.offset;
-    const auto riff_size = LoadLittleEndian<std::uint32_t>(standalone, kRiffSize);
-    StoreLittleEndian(standalone, kRiffSize, static_cast<std::uint32_t>(riff_size + 1));
-  }
-  return standalone;
 }
 
 WavExtraction::WavExtraction(FileSystem& file_system, std::string directory, WavEncoding encoding)
@@ -53,8 +41,8 @@ Status WavExtraction::OnRecordingBytes(std::span<const std::uint8_t> bytes) {
       return DiscardOnFailure(Status::Error("the WAV header must come in one piece"));
     }
     if (encoding_ == WavEncoding::kPcm16) return DiscardOnFailure(file_->Write(PcmWavHeader(sample_bytes_)));
-    const RecordingHeaderBytes header = StandaloneWavHeader(bytes.first<kRecordingHeaderSize>(), sample_bytes_);
-    return DiscardOnFailure(file_->Write(header));
+    // The walker handed on only a header it found to be RecordingHeader(sample_bytes_).
+    return DiscardOnFailure(file_->Write(StandaloneRecordingHeader(sample_bytes_)));
   }
   if (encoding_ == WavEncoding::kPcm16) {
     decoded_.resize(bytes.size() * pcm_wav_layout::kBytesPerSample);

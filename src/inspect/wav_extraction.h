@@ -17,19 +17,6 @@ namespace kolvento {
 // the names sort in file order, and the number the recording voices.
 std::string ExtractedWavName(std::uint64_t entry, std::string_view number);
 
-// The header of a recording that stands as a file of its own. In the call
-// file the sample data is never padded; a RIFF file must pad odd-sized data
-// to an even length and count that pad byte in the RIFF size, so for odd
-// `sample_bytes` the RIFF size is one more. Everything else is unchanged.
-RecordingHeaderBytes StandaloneWavHeader(std::span<const std::uint8_t, kRecordingHeaderSize> header,
-                                         std::uint32_t sample_bytes);
-
-// How the extracted recordings hold their sound.
-enum class WavEncoding {
-  kALaw,   // the recording's own bytes, A-law as in the call file
-  kPcm16,  // decoded to 16-bit linear PCM
-};
-
 // Writes each recording of a file with recordings as a standalone .wav in
 // `directory`, while the walk checks it; a recording the walk finds broken is
 // removed, so every file left behind is whole.

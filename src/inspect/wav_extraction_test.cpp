@@ -13,7 +13,7 @@
 
 #include "callfile/alaw.h"
 #include "callfile/digit_clip_bank.h"
-#include "callfile/pcm_wav.h"
+#include "callfile/recording_format.h"
 #include "platform/memory_input_file.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/temporary_directory.h"
@@ -108,16 +108,6 @@ TEST(WavExtractionTest, PcmCopiesHoldEveryClipSampleDecodedAndNoPad) {
       const auto sample = static_cast<std::int16_t>(wav[44 + 2 * i] | wav[44 + 2 * i + 1] << 8);
       ASSERT_EQ(sample, DecodeALaw(clips[i])) << c.path << " sample " << i;
     }
-  }
-}
-
-TEST(WavExtractionTest, StandaloneHeaderChangesOnlyTheRiffSizeAndOnlyForOddData) {
-  for (const std::uint32_t samples : {21445u, 38562u}) {
-    const RecordingHeaderBytes in_call_file = RecordingHeader(samples);
-    const RecordingHeaderBytes standalone = StandaloneWavHeader(in_call_file, samples);
-    RecordingHeaderBytes expected = in_call_file;
-    if (samples % 2 == 1) expected[4] += 1;  // 21445 + 38 = 0x53EB: no carry
-    EXPECT_EQ(standalone, expected) << samples;
   }
 }
 
