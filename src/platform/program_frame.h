@@ -14,8 +14,8 @@ enum class StopHandling {
   // A terminal tool: a stop cuts the read or write under way short, the tool
   // unwinds and says so, and the program ends with 128 + the signal.
   kInterrupt,
-  // The window: a stop is only noted on a pipe, for the event loop to act
-  // on when the window is idle; a run under way goes to its end.
+  // A program with an event loop: a stop is only noted on a pipe, for the
+  // loop to act on when it is idle; a run under way goes to its end.
   kDeferToEventLoop,
 };
 

@@ -7,10 +7,9 @@
 
 namespace kolvento {
 
-// The calls of a run are drawn in blocks of 10000, the window's largest run:
-// block b holds calls 10000·b to 10000·b + 9999. Block 0 is drawn from
-// std::mt19937 seeded with the seed itself, so every run of up to 10000 calls
-// is what it always was; block b >= 1 from std::mt19937 seeded with
+// The calls of a run are drawn in blocks of 10000 calls: block b holds calls
+// 10000·b to 10000·b + 9999. Block 0 is drawn from std::mt19937 seeded with
+// the seed itself, so every file of up to 10000 calls is what it always was; block b >= 1 from std::mt19937 seeded with
 // std::seed_seq{seed, b}. Any block can thus be made without drawing the ones
 // before it, and a run of N calls is the first N calls of any longer run.
 inline constexpr std::int64_t kCallsPerBlock = 10000;
