@@ -87,18 +87,34 @@ class PosixDescriptorOutput final : public OutputFile {
 // taken back, so a discarded one only forgets what it still holds.
 class GatheredOutput final : public OutputFile {
  public:
-  GatheredOutput(int fd, std::string name) : fd_(fd), writes_(fd, std::move(name)) {}
+  GatheredOutput(int fd, std::string name, bool owned)
+      : fd_(fd), name_(name), writes_(fd, std::move(name)), owned_(owned) {}
+  GatheredOutput(const GatheredOutput&) = delete;
+  GatheredOutput& operator=(const GatheredOutput&) = delete;
+  ~GatheredOutput() override { Discard(); }
 
   Status Write(std::span<const std::uint8_t> bytes) override {
     if (StopSignal() != 0) return Status::Stopped();
     return NoteIfStandardOutput(fd_, writes_.Write(bytes));
   }
-  Status Close() override { return NoteIfStandardOutput(fd_, writes_.Flush()); }
-  void Discard() override { writes_.Drop(); }
+  Status Close() override {
+    Status flushed = NoteIfStandardOutput(fd_, writes_.Flush());
+    if (!owned_) return flushed;
+    owned_ = false;
+    if (::close(fd_) != 0 && errno != EINTR && flushed.ok()) return ErrnoError(N_("cannot close %s"), name_, errno);
+    return flushed;
+  }
+  void Discard() override {
+    writes_.Drop();
+    if (owned_) ::close(fd_);
+    owned_ = false;
+  }
 
  private:
   int fd_;
+  std::string name_;
   GatheredWrites writes_;
+  bool owned_;
 };
 
 }  // namespace
@@ -129,8 +145,8 @@ std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name, bool owne
   return std::make_unique<PosixDescriptorOutput>(fd, std::move(name), owned);
 }
 
-std::unique_ptr<OutputFile> GatheredDescriptorOutput(int fd, std::string name) {
-  return std::make_unique<GatheredOutput>(fd, std::move(name));
+std::unique_ptr<OutputFile> GatheredDescriptorOutput(int fd, std::string name, bool owned) {
+  return std::make_unique<GatheredOutput>(fd, std::move(name), owned);
 }
 
 }  // namespace kolvento::posix

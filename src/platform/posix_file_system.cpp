@@ -57,7 +57,7 @@ class RealFileSystem final : public FileSystem {
     return posix::DescriptorOutput(fd, std::move(name), false);
   }
   std::unique_ptr<OutputFile> WriteStream(int fd, std::string name) override {
-    return posix::GatheredDescriptorOutput(fd, std::move(name));
+    return posix::GatheredDescriptorOutput(fd, std::move(name), false);
   }
 
   CreatedFile OpenForWriting(const std::string& path) override {
@@ -72,7 +72,10 @@ class RealFileSystem final : public FileSystem {
                 Status::Error(FormatMessage(Tr("%s is a regular file: it is replaced, not written to"), path.c_str()))};
       return {nullptr, ErrnoError(N_("cannot read the status of %s"), path, error)};
     }
-    return {posix::DescriptorOutput(fd, path, true), Status::Ok()};
+    // A pipe, a FIFO or a device takes the data in large pieces, as a file
+    // does; a terminal, where a person reads as it comes, line by line.
+    if (::isatty(fd) == 1) return {posix::DescriptorOutput(fd, path, true), Status::Ok()};
+    return {posix::GatheredDescriptorOutput(fd, path, true), Status::Ok()};
   }
 
   Status MakeDirectory(const std::string& path) override {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,32 @@ TEST_F(PosixFileSystemTest, AReplacementGathersItsWritesIntoWholeMebibytes) {
   ASSERT_TRUE(write(7));
   ASSERT_TRUE(created.file->Close().ok());
   EXPECT_TRUE(Contents(path_) == expected) << "the pieces, in order, whole";
+}
+
+// A FIFO (or a pipe, or /dev/null) takes a run's records in large pieces, as
+// a file does, not in a write a record; Close() passes on the rest.
+TEST_F(PosixFileSystemTest, AFifoIsWrittenInGatheredPiecesAndWholeOnClose) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  CreatedFile created = PosixFileSystem().OpenForWriting(fifo);
+  ASSERT_TRUE(created.file) << created.status.message();
+  std::string expected;
+  for (int record = 0; record < 100; ++record) {
+    const std::string piece(512, static_cast<char>('a' + record % 26));
+    expected += piece;
+    ASSERT_TRUE(created.file->Write(Bytes(piece)).ok());
+  }
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), -1) << "the records are held, not written one by one";
+  ASSERT_TRUE(created.file->Close().ok());
+  std::string got(expected.size() + 1, '\0');
+  const ssize_t read = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_EQ(read, static_cast<ssize_t>(expected.size()));
+  got.resize(expected.size());
+  EXPECT_TRUE(got == expected) << "every record, in order";
 }
 
 TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemporary) {

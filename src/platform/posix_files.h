@@ -18,9 +18,9 @@ Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& 
 std::unique_ptr<InputFile> DescriptorInput(int fd, std::string name, bool owned);
 // Writes to `fd`; closes it on Close() or Discard() if `owned`.
 std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name, bool owned);
-// Writes to a descriptor that is not ours (it is not closed), gathered
-// (GatheredWrites) until Close().
-std::unique_ptr<OutputFile> GatheredDescriptorOutput(int fd, std::string name);
+// Writes to `fd` gathered (GatheredWrites) until Close(); closes it on
+// Close() or Discard() if `owned`.
+std::unique_ptr<OutputFile> GatheredDescriptorOutput(int fd, std::string name, bool owned);
 
 CreatedFile CreateReplacement(const std::string& final_path);
 CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const EarlierOutput& earlier);
