@@ -1,5 +1,7 @@
 #include "cli/terminal_observer.h"
 
+#include <utility>
+
 #include "cli/cli_texts.h"
 #include "cli/progress_line.h"
 #include "platform/stop_signals.h"
@@ -11,7 +13,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TerminalObserver::TerminalObserver(Options options, std::FILE* err) : options_(options), err_(err) {}
+TerminalObserver::TerminalObserver(Options options, std::FILE* err) : options_(std::move(options)), err_(err) {}
 
 void TerminalObserver::Started(std::optional<std::uint32_t> seed, std::int64_t calls) {
   calls_ = calls;

@@ -76,8 +76,9 @@ TEST(NumberLawTest, ThePopulationIsSplitByWeightByTheLargestRemainder) {
 TEST(NumberLawTest, SharesAddUpToThePopulation) {
   std::mt19937 engine(3);
   for (int round = 0; round < 200; ++round) {
-    std::vector<scenario::NumberPattern> patterns;
     const int n = 1 + static_cast<int>(engine() % 12);
+    std::vector<scenario::NumberPattern> patterns;
+    patterns.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) patterns.push_back({"########", static_cast<double>(engine() % 1000) / 7});
     patterns[0].weight = 1;
     const std::int64_t population = n + static_cast<std::int64_t>(engine() % 100000);
@@ -126,12 +127,11 @@ TEST(NumberLawTest, APopulationIsDistinctNumbersOfTheirPatterns) {
     const NumberLaw numbers(c.law, 99);
     std::set<std::string> all;
     std::int64_t count = 0;
-    std::vector<std::string> included_seen;
     for (std::size_t p = 0; p < numbers.pattern_count(); ++p) {
       const std::vector<std::string> members = numbers.Members(p);
-      for (std::size_t r = 0; r < members.size(); ++r) {
-        EXPECT_TRUE(Matches(c.law.patterns[p].pattern, members[r], c.law.digits)) << c.comment << ": " << members[r];
-        EXPECT_TRUE(all.insert(members[r]).second) << c.comment << ": " << members[r] << " twice";
+      for (const std::string& member : members) {
+        EXPECT_TRUE(Matches(c.law.patterns[p].pattern, member, c.law.digits)) << c.comment << ": " << member;
+        EXPECT_TRUE(all.insert(member).second) << c.comment << ": " << member << " twice";
         ++count;
       }
       // The include numbers of this pattern hold its top ranks, in the order given.

@@ -175,7 +175,8 @@ TEST(ScenarioCallsTest, TheScenarioPathDrawsAbsentPartsAsTheDefault) {
 }
 
 std::vector<std::uint32_t> Repeat(std::uint32_t bound, std::size_t times) {
-  return std::vector<std::uint32_t>(times, bound);
+  std::vector<std::uint32_t> repeated(times, bound);
+  return repeated;
 }
 
 std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_t>> parts) {

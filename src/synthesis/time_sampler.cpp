@@ -82,7 +82,7 @@ std::int64_t TimeSampler::MillisecondAt(double u) const {
       // The week that holds y: the last whose start, k times a week's weight,
       // is at most y, both as rounded; a week is never entered below its start.
       const double week_weight = week_.total();
-      const double last_week = static_cast<double>(whole_weeks_ - 1);
+      const auto last_week = static_cast<double>(whole_weeks_ - 1);
       auto week = static_cast<std::int64_t>(std::clamp(std::floor(y / week_weight), 0.0, last_week));
       while (week > 0 && static_cast<double>(week) * week_weight > y) --week;
       while (week + 1 < whole_weeks_ && static_cast<double>(week + 1) * week_weight <= y) ++week;

@@ -195,7 +195,8 @@ TEST(TimeSamplerTest, WholeMinutesAreTheFormatsTimestamps) {
   for (const CivilDate& date : Days()) {
     const std::int64_t day = OleDayNumber(date);
     for (int minute = 0; minute < 1440; ++minute) {
-      const double timestamp = OleTimestampOfMillisecond(day * scenario::kMillisecondsPerDay + minute * 60000);
+      const double timestamp =
+          OleTimestampOfMillisecond(day * scenario::kMillisecondsPerDay + std::int64_t{minute} * 60000);
       ASSERT_EQ(timestamp, OleTimestamp(date, minute / 60, minute % 60)) << date.year << " " << minute;
       if (date.year >= 2001 && date.year <= 2010 && date.day <= 28) {
         const TimestampVerdict verdict = CheckTimestamp(timestamp);

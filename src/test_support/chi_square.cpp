@@ -51,7 +51,7 @@ double ChiSquareUpperTail(double statistic, int degrees) {
 
 ChiSquare ChiSquareTest(std::span<const std::int64_t> observed, std::span<const double> weights) {
   const double total_weight = std::accumulate(weights.begin(), weights.end(), 0.0);
-  const double total = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
+  const auto total = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
   ChiSquare result;
   int cells = 0;
   for (std::size_t i = 0; i < observed.size(); ++i) {
