@@ -21,10 +21,10 @@ inline constexpr const char* kDescription =
        "start of the run.\n");
 inline constexpr const char* kFooter =
     N_("Exit status: 0 the file is written, 1 the file cannot be created or written,\n"
-       "2 bad usage, 141 the reader of the standard output went away (the stream is\n"
-       "cut short), 128 + the signal's number when interrupted (SIGINT 130, SIGTERM 143,\n"
-       "SIGHUP 129, SIGQUIT 131). An interrupted or failed run makes no file: its name\n"
-       "keeps what it held before.\n");
+       "2 bad usage or a scenario that cannot be read or is refused, 141 the reader of\n"
+       "the standard output went away (the stream is cut short), 128 + the signal's\n"
+       "number when interrupted (SIGINT 130, SIGTERM 143, SIGHUP 129, SIGQUIT 131).\n"
+       "An interrupted or failed run makes no file: its name keeps what it held before.\n");
 
 inline constexpr const char* kCountHelp = N_("calls to generate, 1 to 1000000000 (default 100)");
 inline constexpr const char* kRecordingsHelp = N_("the file with recordings, \"Rozmowy.XA6\"");
@@ -32,7 +32,7 @@ inline constexpr const char* kNoRecordingsHelp =
     N_("the file without recordings, \"Rozmowy.XR6\" (the default,\nunless the scenario asks for recordings)");
 inline constexpr const char* kScenarioHelp =
     N_("what the calls hold: a scenario in TOML (times, kinds, numbers...);\n"
-       "--count, --seed and --(no-)recordings win over its own");
+       "--count, --seed, --recordings and --no-recordings win over its own");
 inline constexpr const char* kPrintScenarioHelp = N_("print the scenario in effect, every default filled in, and exit");
 inline constexpr const char* kDirectoryHelp =
     N_("the directory of the file under its own name (default: the current one)");
