@@ -8,7 +8,9 @@
 #include <set>
 #include <string_view>
 
+#include "callfile/digit_clip_bank.h"
 #include "callfile/ole_date.h"
+#include "callfile/recording_format.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/generated_calls.h"
 #include "synthesis/run_part.h"
@@ -364,6 +366,32 @@ TEST(ScenarioCallsTest, NumbersComeFromThePopulation) {
   EXPECT_TRUE(numbers.contains("48555555555"));
   EXPECT_TRUE(numbers.contains("8000000"));
   EXPECT_FALSE(numbers.contains("112")) << "its pattern has weight 0: in the population, never called";
+}
+
+// The default generator never draws a 9 but for "19"; a scenario's numbers
+// may hold any digit, and the recording voices each, 9 too.
+TEST(ScenarioCallsTest, RecordingsVoiceEveryDigitOfTheNumberNineToo) {
+  Scenario nines;
+  nines.kinds = scenario::KindLaw{{1, 1, 0, 0}};
+  scenario::NumberLaw numbers;
+  numbers.digits = "9";
+  numbers.patterns = {{"0#9#", 1}};
+  nines.numbers = numbers;
+  GeneratedCalls calls(4, OutputMode::kWithRecordings, {0, 3}, 3, nines);
+  std::vector<std::uint8_t> expected_samples;
+  for (const int digit : {0, 9, 9, 9}) {
+    const auto clip = DigitClip(digit);
+    expected_samples.insert(expected_samples.end(), clip.begin(), clip.end());
+  }
+  int entries = 0;
+  while (const auto entry = calls.NextEntry()) {
+    ++entries;
+    EXPECT_EQ(calls.record().number(), "0999");
+    ASSERT_EQ(entry->size(), 512 + kRecordingHeaderSize + expected_samples.size());
+    EXPECT_TRUE(std::equal(expected_samples.begin(), expected_samples.end(),
+                           entry->begin() + 512 + static_cast<std::ptrdiff_t>(kRecordingHeaderSize)));
+  }
+  EXPECT_EQ(entries, 3);
 }
 
 // A duplicate is the previous call's record, byte for byte, never the first
