@@ -180,7 +180,8 @@ case $step in
     [[ $paragraphs =~ ^header( files)+\ licence\ Expat$ ]] ||
       fail "copyright's paragraphs are: $paragraphs"
     [[ -s $doc/file-format.md ]] || fail "no file-format.md in $doc"
-    echo "ok   changelog, copyright, file-format.md, completions"
+    [[ -s $doc/scenarios.md ]] || fail "no scenarios.md in $doc"
+    echo "ok   changelog, copyright, file-format.md, scenarios.md, completions"
     ;;
 
   metadata)

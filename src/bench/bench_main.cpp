@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
           {"BM_DamageOneCopyDrawnEntry", "BM_CpOneCopy"},
           {"BM_DamageOneCopyFromSeed", "BM_CpOneCopy"},
           {"BM_DamageCorpus", "BM_CpPerCorpusFile"},
+          {"BM_ScenarioOfficeWeek", "BM_DefaultMillionToDevNull"},
       },
       {
           {"BM_MillionPlainCallsToFile", {"BM_MillionPlainCallsSynthesisOnly", "BM_MillionPlainCallsWriteSequential"}},

@@ -2,6 +2,7 @@
 
 #include "cli/cli_texts.h"
 #include "options/command_line.h"
+#include "scenario/scenario_file.h"
 
 namespace kolvento::cli {
 namespace {
@@ -31,9 +32,17 @@ void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
     const auto count = ReadDecimal(value, kMinCount, kMaxCliCount);
     if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str());
     settings.count = static_cast<int>(*count);
+    options.count_given = true;
     return std::string();
   });
-  line.AddFlag("--recordings", Tr(texts::kRecordingsHelp), [&] { settings.mode = OutputMode::kWithRecordings; });
+  line.AddFlag("--recordings", Tr(texts::kRecordingsHelp), [&] {
+    settings.mode = OutputMode::kWithRecordings;
+    options.mode_given = true;
+  });
+  line.AddFlag("--no-recordings", Tr(texts::kNoRecordingsHelp), [&] {
+    settings.mode = OutputMode::kPlain;
+    options.mode_given = true;
+  });
   line.AddValue("--dir", Tr("DIRECTORY"), Tr(texts::kDirectoryHelp), [&](std::string_view value) {
     if (value.empty()) return std::string(Tr(texts::kEmptyDirectory));
     settings.directory = std::string(value);
@@ -58,6 +67,12 @@ void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
     if (!settings.part) return texts::Fill(texts::kBadPart, std::string(value).c_str());
     return std::string();
   });
+  line.AddValue("--scenario", Tr("FILE"), Tr(texts::kScenarioHelp), [&](std::string_view value) {
+    if (value.empty()) return std::string(Tr(texts::kEmptyScenario));
+    options.scenario_path = std::string(value);
+    return std::string();
+  });
+  line.AddFlag("--print-scenario", Tr(texts::kPrintScenarioHelp), [&] { options.print_scenario = true; });
   line.AddFlag("-q,--quiet", Tr(texts::kQuietHelp), [&] { options.quiet = true; });
   line.AddFlag("-h,--help", Tr(texts::kHelpHelp), [&] { options.show_help = true; });
   line.AddFlag("-V,--version", Tr(texts::kVersionHelp), [&] { options.show_version = true; });
@@ -75,9 +90,36 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
   CommandLine line(Help());
   AddOptions(line, options, given);
   if (std::optional<std::string> error = line.Parse(args)) return {std::nullopt, std::move(*error)};
-  if (options.settings.part && !options.settings.seed) return {std::nullopt, Tr(texts::kPartWithoutSeed)};
+  // A scenario may give the seed: asked again once it is read.
+  if (options.settings.part && !options.settings.seed && options.scenario_path.empty()) {
+    return {std::nullopt, Tr(texts::kPartWithoutSeed)};
+  }
   if (given.output && given.directory) return {std::nullopt, Tr(texts::kOutputAndDirectory)};
   return {options, {}};
+}
+
+std::optional<std::string> ApplyScenario(CliOptions& options, FileSystem& file_system) {
+  if (options.scenario_path.empty()) return std::nullopt;
+  scenario::ScenarioResult read = scenario::ReadScenarioFile(file_system, options.scenario_path);
+  if (!read.scenario) return std::move(read.error);
+  RunSettings& settings = options.settings;
+  if (!options.count_given && read.scenario->count) settings.count = static_cast<int>(*read.scenario->count);
+  if (!settings.seed) settings.seed = read.scenario->seed;
+  if (!options.mode_given && read.scenario->recordings) {
+    settings.mode = *read.scenario->recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
+  }
+  settings.scenario = std::move(read.scenario);
+  settings.scenario_sha256 = std::move(read.sha256);
+  if (settings.part && !settings.seed) return std::string(Tr(texts::kPartWithoutSeed));
+  return std::nullopt;
+}
+
+scenario::Scenario ScenarioInEffect(const CliOptions& options) {
+  scenario::Scenario in_effect = options.settings.scenario.value_or(scenario::Scenario{});
+  in_effect.count = options.settings.count;
+  in_effect.seed = options.settings.seed;
+  in_effect.recordings = options.settings.mode == OutputMode::kWithRecordings;
+  return in_effect;
 }
 
 std::string HelpText() {

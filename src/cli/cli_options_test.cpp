@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "test_support/temporary_directory.h"
 
 namespace kolvento::cli {
 namespace {
@@ -34,9 +37,12 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
          o.settings.directory = "/tmp/x";
          o.settings.seed = 4294967295u;
          o.quiet = true;
+         o.count_given = true;
+         o.mode_given = true;
        })},
       {"the terminal's largest count", {"--count", "1000000000"}, With([](CliOptions& o) {
          o.settings.count = 1'000'000'000;
+         o.count_given = true;
        })},
       {"any output name", {"-o", "out/calls.bin"}, With([](CliOptions& o) {
          o.settings.output_path = "out/calls.bin";
@@ -57,10 +63,12 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
       {"the lowest count and seed", {"--count=1", "--seed", "0"}, With([](CliOptions& o) {
          o.settings.count = 1;
          o.settings.seed = 0;
+         o.count_given = true;
        })},
       {"a leading zero is still decimal", {"--seed", "010", "--count=0100"}, With([](CliOptions& o) {
          o.settings.seed = 10;
          o.settings.count = 100;
+         o.count_given = true;
        })},
       {"a repeated option: the last value wins",
        {"--count", "5", "--count=7", "--dir", "a", "--dir", "b", "--seed", "1", "--seed", "2"},
@@ -68,15 +76,32 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
          o.settings.count = 7;
          o.settings.directory = std::string("b");  // as "x" above
          o.settings.seed = 2u;
+         o.count_given = true;
        })},
       {"a repeated flag", {"--quiet", "--quiet", "--recordings", "--recordings"}, With([](CliOptions& o) {
          o.quiet = true;
          o.settings.mode = OutputMode::kWithRecordings;
+         o.mode_given = true;
        })},
       {"a value that looks like an option is still the value", {"--dir", "--quiet"}, With([](CliOptions& o) {
          o.settings.directory = "--quiet";
        })},
       {"a value may hold '='", {"--dir=a=b"}, With([](CliOptions& o) { o.settings.directory = "a=b"; })},
+      {"a scenario, printed", {"--scenario", "office.toml", "--print-scenario"}, With([](CliOptions& o) {
+         o.scenario_path = "office.toml";
+         o.print_scenario = true;
+       })},
+      {"a part may take its seed from the scenario", {"--part", "2/3", "--scenario=s.toml"}, With([](CliOptions& o) {
+         o.settings.part = RunPart{2, 3};
+         o.scenario_path = "s.toml";
+       })},
+      {"no recordings, said last, wins", {"--recordings", "--no-recordings"}, With([](CliOptions& o) {
+         o.mode_given = true;
+       })},
+      {"recordings, said last, wins", {"--no-recordings", "--recordings"}, With([](CliOptions& o) {
+         o.settings.mode = OutputMode::kWithRecordings;
+         o.mode_given = true;
+       })},
       {"help, long", {"--help"}, With([](CliOptions& o) { o.show_help = true; })},
       {"help, short", {"-h"}, With([](CliOptions& o) { o.show_help = true; })},
       {"version", {"--version"}, With([](CliOptions& o) { o.show_version = true; })},
@@ -103,6 +128,10 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
     EXPECT_EQ(got.quiet, c.expected.quiet) << c.comment;
     EXPECT_EQ(got.show_help, c.expected.show_help) << c.comment;
     EXPECT_EQ(got.show_version, c.expected.show_version) << c.comment;
+    EXPECT_EQ(got.scenario_path, c.expected.scenario_path) << c.comment;
+    EXPECT_EQ(got.print_scenario, c.expected.print_scenario) << c.comment;
+    EXPECT_EQ(got.count_given, c.expected.count_given) << c.comment;
+    EXPECT_EQ(got.mode_given, c.expected.mode_given) << c.comment;
   }
 }
 
@@ -154,6 +183,9 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
        "invalid part '1/2/3': allowed K/N, where 1 ≤ K ≤ N ≤ 4294967295"},
       {"empty part", {"--seed", "1", "--part="}, "invalid part '': allowed K/N, where 1 ≤ K ≤ N ≤ 4294967295"},
       {"empty output name", {"--output="}, "an empty file name in --output"},
+      {"empty scenario name", {"--scenario="}, "an empty file name in --scenario"},
+      {"scenario missing its name", {"--scenario"}, "option --scenario needs a value"},
+      {"a value on --no-recordings", {"--no-recordings=1"}, "option --no-recordings takes no value"},
       {"output missing its name", {"-o"}, "option -o needs a value"},
       {"an output name and a directory",
        {"-o", "x.XR6", "--dir", "d"},
@@ -181,11 +213,84 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
 
 TEST(CliOptionsTest, HelpNamesEveryOption) {
   const std::string help = HelpText();
-  for (const char* name :
-       {"--count", "--recordings", "--dir", "--output", "--seed", "--part", "--quiet", "--help", "--version"}) {
+  for (const char* name : {"--count", "--recordings", "--no-recordings", "--dir", "--output", "--seed", "--part",
+                           "--scenario", "--print-scenario", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_NE(help.find("Exit status: 0"), std::string::npos) << help;
+}
+
+// The command line first, then the scenario, then the defaults: for the
+// count, the seed and the file, each on its own.
+TEST(CliOptionsTest, TheCommandLineWinsOverTheScenarioWhichWinsOverTheDefaults) {
+  test::TemporaryDirectory dir("kolvento-cli-options");
+  const std::string full = (dir / "full.toml").string();
+  const std::string laws_only = (dir / "laws.toml").string();
+  std::ofstream(full) << "count = 300\nseed = 8\nrecordings = true\n[kinds]\nweights = [1, 1, 0, 0]\n";
+  std::ofstream(laws_only) << "[kinds]\nweights = [1, 1, 0, 0]\n";
+  struct Case {
+    const char* comment;
+    std::vector<std::string_view> args;
+    int count;
+    std::optional<std::uint32_t> seed;
+    OutputMode mode;
+  };
+  const Case cases[] = {
+      {"the scenario's own", {"--scenario", full}, 300, 8, OutputMode::kWithRecordings},
+      {"the command line's count", {"--scenario", full, "--count", "5"}, 5, 8, OutputMode::kWithRecordings},
+      {"the command line's seed", {"--seed", "0", "--scenario", full}, 300, 0, OutputMode::kWithRecordings},
+      {"no recordings on the command line", {"--scenario", full, "--no-recordings"}, 300, 8, OutputMode::kPlain},
+      {"a scenario without them: the defaults", {"--scenario", laws_only}, 100, std::nullopt, OutputMode::kPlain},
+      {"a scenario without them and a command line with them",
+       {"--scenario", laws_only, "--recordings", "--count", "7", "--seed", "3"},
+       7,
+       3,
+       OutputMode::kWithRecordings},
+  };
+  for (const Case& c : cases) {
+    ParsedOptions parsed = ParseOptions(c.args);
+    ASSERT_TRUE(parsed.options) << c.comment << ": " << parsed.error;
+    CliOptions& options = *parsed.options;
+    EXPECT_EQ(ApplyScenario(options, PosixFileSystem()), std::nullopt) << c.comment;
+    EXPECT_EQ(options.settings.count, c.count) << c.comment;
+    EXPECT_EQ(options.settings.seed, c.seed) << c.comment;
+    EXPECT_EQ(options.settings.mode, c.mode) << c.comment;
+    ASSERT_TRUE(options.settings.scenario) << c.comment;
+    EXPECT_EQ(options.settings.scenario->kinds, (scenario::KindLaw{{1, 1, 0, 0}})) << c.comment;
+    EXPECT_EQ(options.settings.scenario_sha256.size(), 64u) << c.comment;
+    // What --print-scenario shows is what the run takes.
+    const scenario::Scenario in_effect = ScenarioInEffect(options);
+    EXPECT_EQ(in_effect.count, c.count) << c.comment;
+    EXPECT_EQ(in_effect.seed, c.seed) << c.comment;
+    EXPECT_EQ(in_effect.recordings, c.mode == OutputMode::kWithRecordings) << c.comment;
+    EXPECT_EQ(in_effect.kinds, options.settings.scenario->kinds) << c.comment;
+  }
+}
+
+TEST(CliOptionsTest, AScenarioThatCannotBeTakenIsRefusedInOneLine) {
+  test::TemporaryDirectory dir("kolvento-cli-options");
+  const std::string broken = (dir / "broken.toml").string();
+  const std::string unseeded = (dir / "unseeded.toml").string();
+  const std::string missing = (dir / "missing.toml").string();
+  std::ofstream(broken) << "count = 5\n\n[kinds]\nweights = [1, -1, 0, 0]\n";
+  std::ofstream(unseeded) << "count = 5\n";
+  struct Case {
+    const char* comment;
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a problem in the file: where it is", {"--scenario", broken}, broken + ":4:15: weights[1] must be 0 or more"},
+      {"no file", {"--scenario", missing}, "cannot open " + missing + ": No such file or directory"},
+      {"a part with a seed from neither",
+       {"--part", "1/2", "--scenario", unseeded},
+       "--part needs --seed: every part must draw from one seed"},
+  };
+  for (const Case& c : cases) {
+    ParsedOptions parsed = ParseOptions(c.args);
+    ASSERT_TRUE(parsed.options) << c.comment << ": " << parsed.error;
+    EXPECT_EQ(ApplyScenario(*parsed.options, PosixFileSystem()), c.error) << c.comment;
+  }
 }
 
 }  // namespace

@@ -21,13 +21,19 @@ inline constexpr const char* kDescription =
        "start of the run.\n");
 inline constexpr const char* kFooter =
     N_("Exit status: 0 the file is written, 1 the file cannot be created or written,\n"
-       "2 bad usage, 141 the reader of the standard output went away (the stream is\n"
-       "cut short), 128 + the signal's number when interrupted (SIGINT 130, SIGTERM 143,\n"
-       "SIGHUP 129, SIGQUIT 131). An interrupted or failed run makes no file: its name\n"
-       "keeps what it held before.\n");
+       "2 bad usage or a scenario that cannot be read or is refused, 141 the reader of\n"
+       "the standard output went away (the stream is cut short), 128 + the signal's\n"
+       "number when interrupted (SIGINT 130, SIGTERM 143, SIGHUP 129, SIGQUIT 131).\n"
+       "An interrupted or failed run makes no file: its name keeps what it held before.\n");
 
 inline constexpr const char* kCountHelp = N_("calls to generate, 1 to 1000000000 (default 100)");
 inline constexpr const char* kRecordingsHelp = N_("the file with recordings, \"Rozmowy.XA6\"");
+inline constexpr const char* kNoRecordingsHelp =
+    N_("the file without recordings, \"Rozmowy.XR6\" (the default,\nunless the scenario asks for recordings)");
+inline constexpr const char* kScenarioHelp =
+    N_("what the calls hold: a scenario in TOML (times, kinds, numbers...);\n"
+       "--count, --seed, --recordings and --no-recordings win over its own");
+inline constexpr const char* kPrintScenarioHelp = N_("print the scenario in effect, every default filled in, and exit");
 inline constexpr const char* kDirectoryHelp =
     N_("the directory of the file under its own name (default: the current one)");
 inline constexpr const char* kOutputHelp =
@@ -51,6 +57,7 @@ inline constexpr const char* kBadPart = N_("invalid part '%s': allowed K/N, wher
 inline constexpr const char* kPartWithoutSeed = N_("--part needs --seed: every part must draw from one seed");
 inline constexpr const char* kEmptyDirectory = N_("an empty directory name in --dir");
 inline constexpr const char* kEmptyOutput = N_("an empty file name in --output");
+inline constexpr const char* kEmptyScenario = N_("an empty file name in --scenario");
 inline constexpr const char* kOutputAndDirectory =
     N_("--output and --dir exclude each other: --dir is for the file's own name");
 inline constexpr const char* kOutputIsATerminal =
@@ -59,6 +66,9 @@ inline constexpr const char* kOutputIsATerminal =
 // During and after a run. The seed line is read by scripts too: its label is
 // the user's language, its number never grouped or localised.
 inline constexpr const char* kSeedLine = N_("Seed: %u\n");
+// The same under a scenario, with the SHA-256 of its file (64 hex digits)
+// after the seed, which together name the file made.
+inline constexpr const char* kSeedLineWithScenario = N_("Seed: %u (scenario %s)\n");
 // How a run ended.
 inline constexpr const char* kDone = N_("File generated.");
 inline constexpr const char* kCannotCreate = N_("Cannot create the file.");

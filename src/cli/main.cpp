@@ -9,9 +9,11 @@
 #include "cli/cli_texts.h"
 #include "cli/terminal_observer.h"
 #include "l10n/messages.h"
+#include "platform/input_files.h"
 #include "platform/program_frame.h"
 #include "platform/stop_signals.h"
 #include "run/generation_run.h"
+#include "scenario/scenario_file.h"
 
 using namespace kolvento;
 
@@ -21,18 +23,31 @@ void Say(const std::string& line) { std::fprintf(stderr, "kolvento-cli: %s\n", l
 
 int Main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const cli::ParsedOptions parsed = cli::ParseOptions(args);
+  cli::ParsedOptions parsed = cli::ParseOptions(args);
   if (!parsed.options) {
     Say(parsed.error);
     return 2;
   }
-  const cli::CliOptions& options = *parsed.options;
+  cli::CliOptions& options = *parsed.options;
   if (options.show_help) {
     std::fputs(cli::HelpText().c_str(), stdout);
     return 0;
   }
   if (options.show_version) {
     std::printf("kolvento-cli %s\n", KOLVENTO_VERSION);
+    return 0;
+  }
+  if (!options.scenario_path.empty()) {
+    // Read whole before anything is opened for writing, and an input: no
+    // output may be the scenario's file.
+    DeclareInput(PosixFileSystem(), options.scenario_path);
+    if (const std::optional<std::string> refused = cli::ApplyScenario(options, PosixFileSystem())) {
+      Say(*refused);
+      return 2;
+    }
+  }
+  if (options.print_scenario) {
+    std::fputs(scenario::PrintScenario(cli::ScenarioInEffect(options)).c_str(), stdout);
     return 0;
   }
   const RunSettings& settings = options.settings;
@@ -47,8 +62,9 @@ int Main(int argc, char** argv) {
   // The seed is told before the first call, so an interrupted run still
   // shows it; --quiet keeps it only when it came from the clock, since then
   // it is the only way to make the file again.
-  cli::TerminalObserver observer(
-      {.draw_progress = ::isatty(STDERR_FILENO) == 1 && !options.quiet, .tell_seed = !options.quiet || !settings.seed});
+  cli::TerminalObserver observer({.draw_progress = ::isatty(STDERR_FILENO) == 1 && !options.quiet,
+                                  .tell_seed = !options.quiet || !settings.seed,
+                                  .scenario_sha256 = settings.scenario_sha256});
   const RunOutcome outcome = GenerationRun(settings, observer);
   observer.Finish();
   if (observer.seed_lost()) return 1;

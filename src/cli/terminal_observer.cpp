@@ -1,5 +1,7 @@
 #include "cli/terminal_observer.h"
 
+#include <utility>
+
 #include "cli/cli_texts.h"
 #include "cli/progress_line.h"
 #include "platform/stop_signals.h"
@@ -11,7 +13,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TerminalObserver::TerminalObserver(Options options, std::FILE* err) : options_(options), err_(err) {}
+TerminalObserver::TerminalObserver(Options options, std::FILE* err) : options_(std::move(options)), err_(err) {}
 
 void TerminalObserver::Started(std::optional<std::uint32_t> seed, std::int64_t calls) {
   calls_ = calls;
@@ -20,7 +22,10 @@ void TerminalObserver::Started(std::optional<std::uint32_t> seed, std::int64_t c
   if (!options_.tell_seed || !seed) return;
   // A line, then a flush: an unbuffered stderr has written it by now, or
   // failed; a buffered one is made to.
-  seed_lost_ = std::fputs(texts::Fill(texts::kSeedLine, *seed).c_str(), err_) < 0 || std::fflush(err_) != 0;
+  const std::string line = options_.scenario_sha256.empty()
+                               ? texts::Fill(texts::kSeedLine, *seed)
+                               : texts::Fill(texts::kSeedLineWithScenario, *seed, options_.scenario_sha256.c_str());
+  seed_lost_ = std::fputs(line.c_str(), err_) < 0 || std::fflush(err_) != 0;
 }
 
 void TerminalObserver::CallMade(std::int64_t calls_made) {

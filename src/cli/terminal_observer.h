@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "run/run_observer.h"
 
@@ -14,8 +15,9 @@ namespace kolvento::cli {
 class TerminalObserver final : public RunObserver {
  public:
   struct Options {
-    bool draw_progress = false;  // only for an interactive stderr
-    bool tell_seed = true;       // "Ziarno: N" before the first call
+    bool draw_progress = false;   // only for an interactive stderr
+    bool tell_seed = true;        // "Ziarno: N" before the first call
+    std::string scenario_sha256;  // told beside the seed, when the run follows a scenario
   };
 
   explicit TerminalObserver(Options options, std::FILE* err = stderr);

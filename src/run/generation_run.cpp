@@ -71,8 +71,13 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
   std::optional<GeneratedCalls> calls;
   if (given == nullptr) {
     outcome.seed = settings.seed.value_or(ClockSeed());
-    calls.emplace(outcome.seed, settings.mode, range);
+    // Told before a scenario's population is drawn, which can take a while.
     observer.Started(outcome.seed, range.size());
+    if (settings.scenario) {
+      calls.emplace(outcome.seed, settings.mode, range, settings.count, *settings.scenario);
+    } else {
+      calls.emplace(outcome.seed, settings.mode, range);
+    }
   } else {
     calls.emplace(*given, settings.mode, range.size());
     observer.Started(std::nullopt, range.size());

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "run/run_observer.h"
+#include "scenario/scenario.h"
 #include "synthesis/generated_calls.h"
 #include "synthesis/random_source.h"
 #include "synthesis/run_part.h"
@@ -26,6 +27,11 @@ struct RunSettings {
   std::string output_path;            // the file's name instead of the mode's, when not empty
   bool to_standard_output = false;    // the file goes to descriptor 1 as it is made
   std::optional<RunPart> part;        // only this part of the run's calls
+  // What the calls hold, when not the default generator's calls. Its count,
+  // seed and recordings are the front end's to settle: the run reads the
+  // fields above.
+  std::optional<scenario::Scenario> scenario;
+  std::string scenario_sha256;  // of the scenario's file, for the front end to tell beside the seed
 };
 
 enum class RunResult {

@@ -26,22 +26,15 @@ std::string MakeOptionalCode(RandomSource& random) {
   return {};
 }
 
-namespace {
-
-CallKind KindFromDraw(std::uint32_t k) {
+CallKind DrawKind(RandomSource& random) {
+  const std::uint32_t k = random.Draw(100);
   if (k <= 60) return CallKind::k0;
   if (k <= 80) return CallKind::k1;
   if (k <= 84) return CallKind::k2;
   return CallKind::k3;
 }
 
-}  // namespace
-
-void SynthesizeCall(RandomSource& random, CallRecord& record) {
-  record.Zero();
-  const CallKind kind = KindFromDraw(random.Draw(100));
-  record.set_kind(kind);
-
+double DrawTimestamp(RandomSource& random) {
   // The order of the draws is part of what a seed means: day, month, year,
   // then minute, hour.
   const int day = static_cast<int>(random.Draw(28)) + 1;
@@ -49,12 +42,10 @@ void SynthesizeCall(RandomSource& random, CallRecord& record) {
   const int year = static_cast<int>(random.Draw(10)) + 2001;
   const int minute = static_cast<int>(random.Draw(60));
   const int hour = static_cast<int>(random.Draw(24));
-  record.set_timestamp(OleTimestamp({year, month, day}, hour, minute));
+  return OleTimestamp({year, month, day}, hour, minute);
+}
 
-  record.set_text(layout::kCode2, MakeDigits(random, 2));
-  record.set_text(layout::kCode3, MakeDigits(random, 3));
-  record.set_text(layout::kNumber, MakeNumber(random));
-  record.set_text(layout::kOptCode4, MakeOptionalCode(random));
+void DrawKindFields(RandomSource& random, CallKind kind, CallRecord& record) {
   if (IsOddKind(kind)) record.set_text(layout::kOddCode4, MakeDigits(random, 4));
   record.set_u16(layout::kValue480, static_cast<std::uint16_t>(random.Draw(480)));
   if (CarriesValue999(kind)) {
@@ -63,6 +54,18 @@ void SynthesizeCall(RandomSource& random, CallRecord& record) {
     record.set_u16(layout::kValue999Copy, value);
   }
   if (IsOddKind(kind)) record.set_u8(layout::kOddDigit, static_cast<std::uint8_t>(random.Draw(10)));
+}
+
+void SynthesizeCall(RandomSource& random, CallRecord& record) {
+  record.Zero();
+  const CallKind kind = DrawKind(random);
+  record.set_kind(kind);
+  record.set_timestamp(DrawTimestamp(random));
+  record.set_text(layout::kCode2, MakeDigits(random, 2));
+  record.set_text(layout::kCode3, MakeDigits(random, 3));
+  record.set_text(layout::kNumber, MakeNumber(random));
+  record.set_text(layout::kOptCode4, MakeOptionalCode(random));
+  DrawKindFields(random, kind, record);
 }
 
 }  // namespace kolvento

@@ -4,6 +4,7 @@
 
 #include "callfile/call_entry.h"
 #include "synthesis/call_synthesis.h"
+#include "synthesis/scenario_calls.h"
 
 namespace kolvento {
 
@@ -12,13 +13,28 @@ GeneratedCalls::GeneratedCalls(std::uint32_t seed, OutputMode mode, CallRange ra
   sequence_.emplace(seed, static_cast<std::uint32_t>(range.first / kCallsPerBlock));
 }
 
+GeneratedCalls::GeneratedCalls(std::uint32_t seed, OutputMode mode, CallRange range, std::int64_t total_count,
+                               const scenario::Scenario& scenario)
+    : mode_(mode), calls_(range.size()) {
+  const auto first_block = static_cast<std::uint32_t>(range.first / kCallsPerBlock);
+  if (ScenarioLaws::KeepsTheDefault(scenario)) {
+    sequence_.emplace(seed, first_block);
+  } else {
+    scenario_ = std::make_unique<ScenarioCallSequence>(scenario, seed, first_block, total_count);
+  }
+}
+
 GeneratedCalls::GeneratedCalls(RandomSource& random, OutputMode mode, std::int64_t count)
     : mode_(mode), calls_(count), random_(&random) {}
+
+GeneratedCalls::~GeneratedCalls() = default;
 
 std::optional<std::span<const std::uint8_t>> GeneratedCalls::NextEntry() {
   if (calls_made_ == calls_) return std::nullopt;
   if (sequence_) {
     sequence_->Next(record_);
+  } else if (scenario_) {
+    scenario_->Next(record_);
   } else {
     SynthesizeCall(*random_, record_);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -8,11 +9,14 @@
 #include "callfile/call_record.h"
 #include "callfile/output_mode.h"
 #include "platform/file_system.h"
+#include "scenario/scenario.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/random_source.h"
 #include "synthesis/run_part.h"
 
 namespace kolvento {
+
+class ScenarioCallSequence;
 
 // The bytes of a run's calls [range.first, range.end) for a seed and a file
 // kind, made as they are read: no thread, no file, no window, and memory that
@@ -23,9 +27,15 @@ class GeneratedCalls final : public InputFile {
   // The calls the seed draws, starting at the block that holds range.first
   // (which must begin a block, as every part does).
   GeneratedCalls(std::uint32_t seed, OutputMode mode, CallRange range);
+  // The calls the seed draws under `scenario`, in a run of `total_count`
+  // calls (which a chronological scenario's times depend on). A scenario
+  // that changes no draw gives exactly the calls of the constructor above.
+  GeneratedCalls(std::uint32_t seed, OutputMode mode, CallRange range, std::int64_t total_count,
+                 const scenario::Scenario& scenario);
   // The calls drawn from `random` instead, for tests that need calls of
   // particular shapes; `random` must outlive this.
   GeneratedCalls(RandomSource& random, OutputMode mode, std::int64_t count);
+  ~GeneratedCalls() override;
 
   // The next call's entry (empty for a call the file leaves out), or none
   // once every call has been made. The bytes last until the next call.
@@ -41,6 +51,7 @@ class GeneratedCalls final : public InputFile {
   std::int64_t calls_ = 0;
   std::int64_t calls_made_ = 0;
   std::optional<CallSequence> sequence_;
+  std::unique_ptr<ScenarioCallSequence> scenario_;
   RandomSource* random_ = nullptr;
   CallRecord record_;
   std::vector<std::uint8_t> entry_;

@@ -1,0 +1,121 @@
+// kolvento-cli under a scenario, as a user runs it: the seed line names the
+// scenario's file by its digest, a bad scenario writes nothing, the scenario
+// in effect can be printed, and parts still make the whole file.
+#include <regex>
+
+#include "cli/cli_process.h"
+#include "scenario/scenario_file.h"
+
+namespace kolvento::cli {
+namespace {
+
+constexpr const char* kOffice =
+    "count = 3000\n"
+    "seed = 42\n"
+    "duplicates = 0.01\n"
+    "\n"
+    "[time]\n"
+    "from = 2024-03-04\n"
+    "to = 2024-03-31\n"
+    "step = \"second\"\n"
+    "hours = [0,0,0,0,0,0,1,3,8,10,10,9,6,8,9,9,8,5,3,2,1,1,0,0]\n"
+    "weekdays = [10,10,10,10,10,2,1]\n"
+    "order = \"chronological\"\n"
+    "\n"
+    "[numbers]\n"
+    "patterns = [ { pattern = \"48#########\", weight = 90 }, { pattern = \"0048#########\", weight = 10 } ]\n"
+    "population = 300\n"
+    "popularity = \"zipf\"\n"
+    "include = [\"48600100200\"]\n";
+
+class CliScenario : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    std::ofstream(Work("office.toml")) << kOffice;
+  }
+
+  // The SHA-256 of a file in work/, by sha256sum.
+  std::string Sha256Of(const char* name) {
+    const Finished run = Shell(std::string("sha256sum ") + name);
+    return run.out.substr(0, 64);
+  }
+};
+
+// The seed line keeps "Seed: N" at its start, for the scripts that read it,
+// and names the scenario by its file's digest; the scenario gives the count.
+TEST_F(CliScenario, TheSeedLineNamesTheScenario) {
+  const Finished run = Run({"--scenario", "office.toml"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "Seed: 42 (scenario " + Sha256Of("office.toml") + ")\n");
+  EXPECT_TRUE(std::regex_search(run.err, std::regex("^Seed: (\\d+)")));
+  EXPECT_EQ(fs::file_size(Work("Rozmowy.XR6")), 3000u * 512);
+  // --quiet keeps it only when the seed came from the clock: here the file gives it.
+  EXPECT_EQ(Run({"-q", "--scenario", "office.toml", "-o", "again.XR6"}).err, "");
+  EXPECT_TRUE(SameContents(Work("again.XR6"), Work("Rozmowy.XR6")));
+}
+
+TEST_F(CliScenario, ABadScenarioIsOneLineAndWritesNothing) {
+  std::ofstream(Work("bad.toml")) << "count = 5\n\n[time]\norder = \"sorted\"\n";
+  struct Case {
+    const char* comment;
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a problem in the file",
+       {"--scenario", "bad.toml"},
+       "kolvento-cli: bad.toml:4:9: order must be one of \"random\", \"chronological\"\n"},
+      {"a problem, even when only printing",
+       {"--scenario", "bad.toml", "--print-scenario"},
+       "kolvento-cli: bad.toml:4:9: order must be one of \"random\", \"chronological\"\n"},
+      {"no such file",
+       {"--scenario", "none.toml", "--seed", "1"},
+       "kolvento-cli: cannot open none.toml: No such file or directory\n"},
+      {"the scenario as the output",
+       {"--scenario", "office.toml", "-o", "office.toml"},
+       "kolvento-cli: office.toml is the same file as the input office.toml\n"},
+  };
+  for (const Case& c : cases) {
+    const Finished run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.comment;
+    EXPECT_EQ(run.err, c.err) << c.comment;
+    EXPECT_EQ(run.out, "") << c.comment;
+    EXPECT_EQ(Names(dir_ / "work"), (std::vector<std::string>{"bad.toml", "office.toml"})) << c.comment;
+    EXPECT_EQ(ReadAll(Work("office.toml")), kOffice) << c.comment;
+  }
+}
+
+// --print-scenario prints what the run would follow, the command line's
+// count and recordings in it, as a scenario that reads back the same, and
+// makes no file.
+TEST_F(CliScenario, ThePrintedScenarioIsTheOneInEffect) {
+  const Finished run = Run({"--scenario", "office.toml", "--print-scenario", "--count", "7", "--recordings"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const scenario::ScenarioResult printed = scenario::ParseScenario(run.out, "printed");
+  ASSERT_TRUE(printed.scenario) << printed.error << "\n" << run.out;
+  scenario::Scenario expected = *scenario::ParseScenario(kOffice, "office.toml").scenario;
+  expected.count = 7;
+  expected.recordings = true;
+  EXPECT_TRUE(*printed.scenario == expected) << run.out;
+  EXPECT_EQ(Names(dir_ / "work"), (std::vector<std::string>{"office.toml"}));
+}
+
+// Parts of a chronological run with a population, each taking its seed from
+// the scenario, joined in order are the whole file, with recordings too, and
+// with more parts than blocks (10001 calls are two).
+TEST_F(CliScenario, PartsJoinIntoTheWholeFile) {
+  const Finished run = Shell(
+      "for run in '20001 3 --no-recordings' '10001 3 --no-recordings' '10001 3 --recordings'; do "
+      "  set -- $run; "
+      "  $CLI -q --scenario office.toml --count $1 $3 -o whole; "
+      "  rm -f joined; for k in $(seq $2); do $CLI -q --scenario office.toml --count $1 $3 --part $k/$2 -o part "
+      "    && cat part >> joined || exit 1; done; "
+      "  cmp whole joined || exit 1; "
+      "done");
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+}
+
+}  // namespace
+}  // namespace kolvento::cli
