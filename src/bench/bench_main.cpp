@@ -1,6 +1,19 @@
 #include "bench/ratio_reporter.h"
 
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv) {
+  // Repetitions of different benchmarks run shuffled, so that the two sides
+  // of a ratio measured over several repetitions share the machine's quiet
+  // and busy moments. A flag given on the command line comes later and wins.
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
+  int arg_count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
+  argc = arg_count;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   kolvento::bench::RatioReporter reporter(
@@ -11,6 +24,7 @@ int main(int argc, char** argv) {
           {"BM_RecordingsRun", "BM_RecordingsWritePattern"},
           {"BM_RecordingsRun", "BM_RecordingsWriteSequential"},
           {"BM_InspectFile", "BM_ReadFileRaw"},
+          {"BM_ValidateMillionPlain", "BM_CatMillionPlain"},
           {"BM_ExtractWithLabels", "BM_ExtractALawOnly"},
           {"BM_ExtractPcmWithLabels", "BM_ExtractALawOnly"},
           {"BM_WholeRunOneProcess", "BM_TwoPartsSideBySide"},

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -39,6 +42,13 @@ inline std::filesystem::path GeneratedCallFile(const std::filesystem::path& path
     }
   }
   if (Status closed = created.file->Close(); !closed.ok()) throw std::runtime_error(closed.message());
+  // Written back before any timing starts, so that the disk's work on it
+  // does not slow whatever runs first.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   return path;
 }
 

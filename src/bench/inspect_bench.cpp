@@ -1,13 +1,24 @@
-// Validating a 10000-call file with recordings against reading the same file
-// raw in the same 64 KiB pieces: the ratio says what the checks cost beyond
-// the reading.
+// The reader's cost against reading alone. A 10000-call file with recordings
+// is validated against reading it raw in the same 64 KiB pieces, so the ratio
+// says what the checks cost beyond the reading. A million-call plain file
+// (512 MB) is validated as `kolvento-inspect FILE` does against `cat FILE`,
+// both from the page cache.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "bench/bench_output.h"
 #include "callfile/call_file_walker.h"
+#include "callfile/entry_visitor_list.h"
+#include "callfile/output_mode.h"
 #include "inspect/call_file_summary.h"
 #include "platform/file_system.h"
 
@@ -16,15 +27,114 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file both benchmarks read, made once.
+constexpr std::int64_t kMillion = 1'000'000;
+
+// A run's file, written straight from the stream of its calls.
+std::string MadeFile(OutputMode mode, std::int64_t calls) {
+  return GeneratedCallFile(OutputDirectory() / "inspect" / OutputFileName(mode), mode, calls).string();
+}
+
+// Each file is made once per process; empty when it could not be.
 const std::string& FileWithRecordings() {
-  static const std::string path =
-      GeneratedCallFile(OutputDirectory() / "inspect" / "Rozmowy.XA6", OutputMode::kWithRecordings, 10000).string();
+  static const std::string path = MadeFile(OutputMode::kWithRecordings, 10000);
   return path;
 }
 
+const std::string& MillionPlainFile() {
+  static const std::string path = MadeFile(OutputMode::kPlain, kMillion);
+  return path;
+}
+
+// The visitors of a plain `kolvento-inspect FILE`: a stop check before each
+// record, then the summary.
+class StopCheck final : public EntryVisitor {
+ public:
+  explicit StopCheck(const std::function<int()>& stop_signal) : stop_signal_(stop_signal) {}
+  Status OnRecord(const Entry& /*entry*/) override { return Check(); }
+  Status OnRecordingBytes(std::span<const std::uint8_t> /*bytes*/) override { return Check(); }
+
+ private:
+  Status Check() const { return stop_signal_() == 0 ? Status::Ok() : Status::Error("stopped"); }
+  const std::function<int()>& stop_signal_;
+};
+
+bool ValidatesAsInspectDoes(const std::string& path) {
+  OpenedInput input = PosixFileSystem().OpenForReading(path);
+  if (!input.file) return false;
+  const std::function<int()> no_stop = [] { return 0; };
+  StopCheck stop_check(no_stop);
+  SummaryCollector summary;
+  EntryVisitorList visitors;
+  visitors.Add(stop_check);
+  visitors.Add(summary);
+  const WalkResult result = WalkCallFile(*input.file, visitors);
+  benchmark::DoNotOptimize(summary.summary());
+  return result.end == WalkEnd::kValid;
+}
+
+// `cat FILE > /dev/null` as the shell runs it: a process of its own.
+bool CatSucceeds(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string cat = "/bin/cat";
+  std::string file = path;
+  char* argv[] = {cat.data(), file.data(), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Repetitions of one benchmark run shuffled among those of the others
+// (bench_main.cpp turns on random interleaving), each after a read that puts
+// the file in the page cache, and the median counts: so the validation and
+// cat share the machine's quiet and busy moments alike.
+constexpr int kRepetitions = 15;
+
+void BM_ValidateMillionPlain(benchmark::State& state) {
+  const std::string& path = MillionPlainFile();
+  if (path.empty() || !CatSucceeds(path)) {
+    state.SkipWithError("cannot make or read the million-call file");
+    return;
+  }
+  for (auto _ : state) {
+    if (!ValidatesAsInspectDoes(path)) state.SkipWithError("the generated file is not valid");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+BENCHMARK(BM_ValidateMillionPlain)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_CatMillionPlain(benchmark::State& state) {
+  const std::string& path = MillionPlainFile();
+  if (path.empty() || !CatSucceeds(path)) {
+    state.SkipWithError("cannot make or read the million-call file");
+    return;
+  }
+  for (auto _ : state) {
+    if (!CatSucceeds(path)) state.SkipWithError("cat failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+BENCHMARK(BM_CatMillionPlain)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
 void BM_InspectFile(benchmark::State& state) {
   const std::string& path = FileWithRecordings();
+  if (path.empty()) {
+    state.SkipWithError("cannot make the file with recordings");
+    return;
+  }
   for (auto _ : state) {
     OpenedInput input = PosixFileSystem().OpenForReading(path);
     SummaryCollector summary;
@@ -37,6 +147,10 @@ BENCHMARK(BM_InspectFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileRaw(benchmark::State& state) {
   const std::string& path = FileWithRecordings();
+  if (path.empty()) {
+    state.SkipWithError("cannot make the file with recordings");
+    return;
+  }
   std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
   for (auto _ : state) {
     OpenedInput input = PosixFileSystem().OpenForReading(path);

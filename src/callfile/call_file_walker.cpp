@@ -69,21 +69,28 @@ class Walk {
  private:
   // False at the end of the file or when the record is cut short.
   bool ReadRecord() {
-    std::array<std::uint8_t, layout::kRecordSize> image;
-    const std::size_t got = reader_.ReadInto(image);
+    // Nearly every record lies whole in the reader's chunk, and is checked
+    // where it lies; only one that straddles two chunks is gathered first.
+    std::span<const std::uint8_t> image = reader_.Next(layout::kRecordSize);
+    if (image.size() < layout::kRecordSize) {
+      std::copy(image.begin(), image.end(), gathered_.begin());
+      const std::size_t got = image.size() + reader_.ReadInto(std::span(gathered_).subspan(image.size()));
+      image = std::span(gathered_).first(got);
+    }
+    const std::size_t got = image.size();
     if (!reader_.status().ok()) return ReadFailed();
     if (got == 0) {
       // An empty file can only be a file with recordings (the default).
       format_known_ = true;
       return false;
     }
-    if (got < image.size()) {
+    if (got < layout::kRecordSize) {
       Violate(Rule::kIncompleteRecord, reader_.offset(), IncompleteRecordMessage(got));
       return false;
     }
-    entry_.record = CallRecord(image);
+    image_ = image.first<layout::kRecordSize>();
     if (!format_known_) {
-      result_.format = FormatOfFirstRecord(entry_.record);
+      result_.format = FormatOfFirstRecord(CallRecord(image_));
       format_known_ = true;
     }
     return true;
@@ -102,17 +109,39 @@ class Walk {
   }
 
   bool CheckEntryRecord() {
-    RecordVerdict verdict = CheckRecord(entry_.record, result_.format, entry_.offset, entry_.index);
-    if (verdict.violation) {
-      result_.end = WalkEnd::kViolation;
-      result_.violation = std::move(verdict.violation);
-      return false;
+    // The image is checked where it lies in the chunk, and copied to the
+    // entry after: the check's loads are the first to touch its bytes, and
+    // the copy finds them at hand.
+    if (const std::optional<CallTime> time = SoundRecordTime(image_, result_.format)) {
+      entry_.time = *time;
+      TakeSoundImage();
+    } else {
+      entry_.record = CallRecord(image_);
+      // Only a broken record comes here, to be told what is wrong with it.
+      RecordVerdict verdict = CheckRecord(entry_.record, result_.format, entry_.offset, entry_.index);
+      if (verdict.violation) {
+        result_.end = WalkEnd::kViolation;
+        result_.violation = std::move(verdict.violation);
+        return false;
+      }
+      entry_.time = *verdict.time;
     }
-    entry_.time = *verdict.time;
     entry_.sample_bytes = result_.format == OutputMode::kWithRecordings
                               ? entry_.record.recording_length() - static_cast<std::uint32_t>(kRecordingHeaderSize)
                               : 0;
     return true;
+  }
+
+  // A sound image's reserved bytes are all zero, and so are those of the
+  // entry's record: it was made zero, and has since held only sound records
+  // (a broken one ends the walk). So only the fields are copied, a quarter of
+  // the record: the bytes from kind to odd_digit, and recording_length.
+  void TakeSoundImage() {
+    constexpr std::size_t kFieldsBegin = layout::kKind;
+    constexpr std::size_t kFieldsEnd = layout::kOddDigit + 1;
+    constexpr std::size_t kLengthSize = 4;
+    entry_.record.set_bytes(kFieldsBegin, image_.subspan<kFieldsBegin, kFieldsEnd - kFieldsBegin>());
+    entry_.record.set_bytes(layout::kRecordingLength, image_.subspan<layout::kRecordingLength, kLengthSize>());
   }
 
   // The record has been checked, so recording_length is exactly the header
@@ -188,6 +217,9 @@ class Walk {
   }
 
   ChunkedReader reader_;
+  // The record being checked: in the reader's chunk, or gathered from two.
+  std::array<std::uint8_t, layout::kRecordSize> gathered_{};
+  std::span<const std::uint8_t, layout::kRecordSize> image_{gathered_};
   EntryVisitor& visitor_;
   WalkResult result_;
   bool format_known_ = false;

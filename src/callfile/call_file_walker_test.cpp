@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 
+#include "callfile/chunked_reader.h"
 #include "callfile/ole_date.h"
 #include "callfile/record_layout.h"
 #include "platform/memory_input_file.h"
@@ -354,6 +356,39 @@ TEST(CallFileWalkerTest, AReadFailureOrAVisitorFailureEndsTheWalkAsSuch) {
   EXPECT_EQ(refused.entries, 0u);
 }
 
+// Keeps what each entry was handed on with: its record and its time.
+class RecordKeeper final : public EntryVisitor {
+ public:
+  Status OnEntry(const Entry& entry) override {
+    entries.push_back(entry);
+    return Status::Ok();
+  }
+  std::vector<Entry> entries;
+};
+
+TEST(CallFileWalkerTest, EachEntryCarriesItsRecordAsTheFileHoldsItAndItsTime) {
+  for (const OutputMode format : {OutputMode::kPlain, OutputMode::kWithRecordings}) {
+    // Kinds, numbers and dates of every sort, one after another, so that each
+    // record follows records unlike it; and reads that cut records in two.
+    const Bytes bytes = test::GeneratedFile(format, 600, 5);
+    for (const std::size_t max_read : {SIZE_MAX, std::size_t{7}, std::size_t{1000}}) {
+      MemoryInputFile input(bytes);
+      input.max_read = max_read;
+      RecordKeeper keeper;
+      ASSERT_EQ(WalkCallFile(input, keeper).end, WalkEnd::kValid);
+      ASSERT_GT(keeper.entries.size(), 100u);
+      for (const Entry& entry : keeper.entries) {
+        const auto image = std::span(bytes).subspan(entry.offset, layout::kRecordSize);
+        ASSERT_TRUE(std::equal(image.begin(), image.end(), entry.record.bytes().begin()))
+            << "entry " << entry.index << ", read " << max_read;
+        const TimestampVerdict time = CheckTimestamp(entry.record.timestamp());
+        ASSERT_TRUE(time.time) << time.problem;
+        EXPECT_EQ(IsoLocalTime(entry.time), IsoLocalTime(*time.time)) << "entry " << entry.index;
+      }
+    }
+  }
+}
+
 TEST(CallFileWalkerTest, ReadsALargeFileThroughBoundedReads) {
   const Bytes bytes = test::GeneratedFile(OutputMode::kWithRecordings, 300, 11);
   ASSERT_GT(bytes.size(), 8'000'000u);
@@ -361,7 +396,8 @@ TEST(CallFileWalkerTest, ReadsALargeFileThroughBoundedReads) {
   EntryVisitor nothing;
   const WalkResult result = WalkCallFile(input, nothing);
   EXPECT_EQ(result.end, WalkEnd::kValid);
-  EXPECT_LE(input.largest_request, 64u * 1024u) << "no read may ask for more than one chunk";
+  EXPECT_LE(input.largest_request, ChunkedReader::kDefaultChunkSize) << "no read may ask for more than one chunk";
+  EXPECT_LE(ChunkedReader::kDefaultChunkSize, std::size_t{1} << 20) << "a chunk is a small, fixed part of memory";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,6 +23,12 @@ class CallRecord {
   explicit CallRecord(std::span<const std::uint8_t, layout::kRecordSize> image);
 
   void Zero() { bytes_.fill(0); }
+  // Overwrites bytes [offset, offset + bytes.size()) of the image with `bytes`,
+  // which must fit. Inline, so that a copy of a size known where it is called
+  // compiles to a few moves.
+  void set_bytes(std::size_t offset, std::span<const std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
   std::span<const std::uint8_t, layout::kRecordSize> bytes() const { return bytes_; }
 
   // Any byte, in a damaged image: see IsKnownKind.

@@ -15,7 +15,10 @@ namespace kolvento {
 // one call as for a file of ten thousand.
 class ChunkedReader {
  public:
-  static constexpr std::size_t kDefaultChunkSize = std::size_t{64} * 1024;
+  // Few enough reads that their system calls cost little beside the copying
+  // (a plain file of a million calls takes 2000), and a chunk small enough to
+  // still be in the second-level cache when the checks reach its last bytes.
+  static constexpr std::size_t kDefaultChunkSize = std::size_t{256} * 1024;
 
   // `input` must outlive the reader.
   explicit ChunkedReader(InputFile& input, std::size_t chunk_size = kDefaultChunkSize);

@@ -1,37 +1,6 @@
 #include "callfile/ole_date.h"
 
 namespace kolvento {
-namespace {
-
-// Day 0 of the OLE calendar, 1899-12-30, counted from 1970-01-01.
-constexpr std::int64_t kOleEpochFromUnix = -25569;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-}  // namespace
-
-std::int64_t OleDayNumber(CivilDate date) { return DaysFromCivil(date.year, date.month, date.day) - kOleEpochFromUnix; }
-
-CivilDate CivilFromOleDay(std::int64_t day_number) {
-  const std::int64_t z = day_number + kOleEpochFromUnix + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int year = static_cast<int>(yoe + era * 400 + (month <= 2));
-  return {year, month, day};
-}
 
 double OleTimestamp(CivilDate date, int hour, int minute) {
   const double fraction = static_cast<double>(hour * 3600000 + minute * 60000) / 86400000.0;

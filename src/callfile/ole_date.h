@@ -13,10 +13,43 @@ struct CivilDate {
   int day;    // 1..31
 };
 
-// Days from 30 December 1899 to the given proleptic Gregorian date.
-std::int64_t OleDayNumber(CivilDate date);
+namespace ole_date_detail {
+
+// Day 0 of the OLE calendar, 1899-12-30, counted from 1970-01-01.
+inline constexpr std::int64_t kOleEpochFromUnix = -25569;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+constexpr std::int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace ole_date_detail
+
+// Days from 30 December 1899 to the given proleptic Gregorian date. Both
+// directions are constexpr, so that the reader's range of day numbers, and
+// its table of the dates in that range, are worked out by the compiler.
+constexpr std::int64_t OleDayNumber(CivilDate date) {
+  return ole_date_detail::DaysFromCivil(date.year, date.month, date.day) - ole_date_detail::kOleEpochFromUnix;
+}
+
 // The inverse of OleDayNumber.
-CivilDate CivilFromOleDay(std::int64_t day_number);
+constexpr CivilDate CivilFromOleDay(std::int64_t day_number) {
+  const std::int64_t z = day_number + ole_date_detail::kOleEpochFromUnix + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2));
+  return {year, month, day};
+}
 
 // The timestamp of a whole minute, rounded exactly as the call files carry it:
 // first the day fraction (hour * 3600000 + minute * 60000) / 86400000 to the

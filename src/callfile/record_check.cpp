@@ -1,9 +1,15 @@
 #include "callfile/record_check.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "callfile/little_endian.h"
 #include "callfile/recording_format.h"
 #include "l10n/messages.h"
 
@@ -225,6 +231,95 @@ void CheckRecordingLength(const CallRecord& record, OutputMode format, Findings&
   }
 }
 
+// The quick path: the same promises as above, each a comparison of a few
+// words, with nothing kept but whether all of them hold.
+
+// Eight bytes of the record as a little-endian word on any host.
+std::uint64_t Word(const std::uint8_t* bytes) {
+  return LoadLittleEndian<std::uint64_t>(std::span(bytes, sizeof(std::uint64_t)), 0);
+}
+
+// The bits of the bytes [begin, end) of the record OR-ed together: zero when
+// all of them are. A range of a word or more is read a word at a time, into
+// four sums so that no load waits on the OR of the one before, and its last
+// part as the word that ends at `end`.
+template <std::size_t kBegin, std::size_t kEnd>
+std::uint64_t OredBytes(const std::uint8_t* record) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  if constexpr (kEnd - kBegin < kWord) {
+    std::uint64_t ored = 0;
+    for (std::size_t i = kBegin; i < kEnd; ++i) ored |= record[i];
+    return ored;
+  } else {
+    std::array<std::uint64_t, 4> ored{};
+    std::size_t at = kBegin;
+    for (; at + ored.size() * kWord <= kEnd; at += ored.size() * kWord) {
+      for (std::size_t i = 0; i < ored.size(); ++i) ored[i] |= Word(record + at + i * kWord);
+    }
+    for (; at + kWord <= kEnd; at += kWord) ored[0] |= Word(record + at);
+    if (at < kEnd) ored[1] |= Word(record + kEnd - kWord);
+    return ored[0] | ored[1] | ored[2] | ored[3];
+  }
+}
+
+template <std::size_t... kRange>
+std::uint64_t OredReservedBytes(const std::uint8_t* record, std::index_sequence<kRange...> /*ranges*/) {
+  return (OredBytes<kReservedRanges[kRange].begin, kReservedRanges[kRange].end>(record) | ...);
+}
+
+// Sixteen bytes of a record at once, for the text fields: GCC's and Clang's
+// vector types become SSE2 on x86-64 and NEON on ARM (and plain loops
+// elsewhere), and take a field's characters in one or two steps rather than
+// byte by byte.
+using Block = std::uint8_t __attribute__((vector_size(16)));
+constexpr std::size_t kBlockSize = sizeof(Block);
+
+Block LoadBlock(const std::uint8_t* bytes) {
+  Block block;
+  std::memcpy(&block, bytes, sizeof block);
+  return block;
+}
+
+bool AnyBitSet(Block block) {
+  std::array<std::uint64_t, 2> halves{};
+  std::memcpy(halves.data(), &block, sizeof block);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The bytes of `block` that break the TextField encoding, when it holds a
+// field's characters from the `first`th on and its text has `length`
+// characters: a text byte other than '0'..'9', a byte after the text other
+// than zero.
+Block BrokenTextBlock(Block block, std::uint8_t first, std::uint8_t length) {
+  constexpr Block kPlace = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const auto text = reinterpret_cast<Block>(kPlace + first < length);
+  // Below '0', the difference wraps round to above 9.
+  const auto not_digit = reinterpret_cast<Block>(static_cast<Block>(block - '0') > 9);
+  return (not_digit & text) | (block & ~text);
+}
+
+// The bytes of a text field that break its encoding, but for its length: the
+// caller holds that to the few lengths a sound field has, all within its
+// capacity.
+template <layout::TextFieldSpan kField>
+Block BrokenText(const std::uint8_t* record) {
+  static_assert(kField.capacity >= kBlockSize && kField.capacity <= 2 * kBlockSize);
+  const std::uint8_t length = record[kField.offset];
+  const std::uint8_t* chars = record + kField.offset + 1;
+  Block broken = BrokenTextBlock(LoadBlock(chars), 0, length);
+  if constexpr (kField.capacity > kBlockSize) {
+    // The rest, as the block that ends with the field.
+    constexpr auto kRest = static_cast<std::uint8_t>(kField.capacity - kBlockSize);
+    broken |= BrokenTextBlock(LoadBlock(chars + kRest), kRest, length);
+  }
+  return broken;
+}
+
+// The first two characters of a text field as a little-endian u16.
+constexpr std::uint16_t Prefix(std::string_view two) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(two[0]) | static_cast<std::uint8_t>(two[1]) << 8);
+}
+
 }  // namespace
 
 RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint64_t offset, std::uint64_t entry) {
@@ -260,6 +355,58 @@ RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint
   CheckRecordingLength(record, format, findings);
   verdict.violation = std::move(findings).first();
   return verdict;
+}
+
+std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format) {
+  // Every promise is checked, and only then is the answer looked at: a file
+  // mixes the kinds, and a branch on each promise would guess the kind wrong
+  // for many of its records. Bitwise | and & on the conditions keep the
+  // compiler from branching on each.
+  const std::uint8_t* bytes = record.data();
+  const std::uint64_t reserved = OredReservedBytes(bytes, std::make_index_sequence<std::size(kReservedRanges)>());
+  const Block broken_text = BrokenText<layout::kCode2>(bytes) | BrokenText<layout::kCode3>(bytes) |
+                            BrokenText<layout::kNumber>(bytes) | BrokenText<layout::kOptCode4>(bytes) |
+                            BrokenText<layout::kOddCode4>(bytes);
+
+  const auto kind = static_cast<CallKind>(bytes[layout::kKind]);
+  const bool known_kind = IsKnownKind(kind);
+  const bool odd_kind = IsOddKind(kind);
+  const bool kind_with_recording = HasRecording(kind);
+  const bool carries_value999 = CarriesValue999(kind);
+  const bool with_recordings = format == OutputMode::kWithRecordings;
+  bool wrong = (!known_kind) | (with_recordings & (!kind_with_recording));
+
+  // The lengths of the texts: the only ones a sound record has.
+  const std::size_t opt_length = bytes[layout::kOptCode4.offset];
+  wrong |= (bytes[layout::kCode2.offset] != 2) | (bytes[layout::kCode3.offset] != 3) |
+           ((opt_length != 0) & (opt_length != 4)) | (bytes[layout::kOddCode4.offset] != (odd_kind ? 4 : 0));
+  const std::size_t number_length = bytes[layout::kNumber.offset];
+  const auto prefix = LoadLittleEndian<std::uint16_t>(record, layout::kNumber.offset + 1);
+  constexpr std::uint16_t kShortPrefix = Prefix("19");
+  constexpr std::uint16_t kInternationalPrefix = Prefix("00");
+  const bool shaped = (number_length == 9) | ((number_length == 5) & (prefix == kShortPrefix)) |
+                      ((number_length == 13) & (prefix == kInternationalPrefix));
+  wrong |= !shaped;
+
+  const auto value480 = LoadLittleEndian<std::uint16_t>(record, layout::kValue480);
+  const auto value999 = LoadLittleEndian<std::uint16_t>(record, layout::kValue999);
+  const auto copy = LoadLittleEndian<std::uint16_t>(record, layout::kValue999Copy);
+  const std::uint8_t odd_digit = bytes[layout::kOddDigit];
+  // A field the kind leaves empty must be 0: below 1.
+  wrong |= (value480 >= kValue480Limit) | (copy != value999) | (value999 >= (carries_value999 ? kValue999Limit : 1)) |
+           (odd_digit >= (odd_kind ? kOddDigitLimit : 1));
+
+  const auto recording_length = LoadLittleEndian<std::uint32_t>(record, layout::kRecordingLength);
+  if (!with_recordings) {
+    wrong |= recording_length != 0;
+  } else {
+    const std::string_view number(reinterpret_cast<const char*>(bytes + layout::kNumber.offset + 1),
+                                  std::min(number_length, layout::kNumber.capacity));
+    wrong |= recording_length != RecordingLength(number);
+  }
+
+  if ((reserved != 0) | AnyBitSet(broken_text) | wrong) return std::nullopt;
+  return SoundTimestamp(std::bit_cast<double>(Word(bytes + layout::kTimestamp)));
 }
 
 }  // namespace kolvento

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "callfile/call_record.h"
 #include "callfile/output_mode.h"
+#include "callfile/record_layout.h"
 #include "callfile/timestamp_check.h"
 #include "callfile/violation.h"
 
@@ -21,5 +23,12 @@ struct RecordVerdict {
 // record's place in the file and `entry` the entry's 1-based place among
 // the file's entries, for the report.
 RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint64_t offset, std::uint64_t entry);
+
+// The call's time when the record keeps every promise CheckRecord checks,
+// none when it breaks any. The same answer as CheckRecord, found eight or
+// sixteen bytes at a time and with no message made: a walk asks this of
+// every record, and CheckRecord only of one that fails it, to say what is
+// wrong and where.
+std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format);
 
 }  // namespace kolvento

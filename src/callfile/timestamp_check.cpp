@@ -1,5 +1,7 @@
 #include "callfile/timestamp_check.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +26,69 @@ std::string Iso(const CivilDate& d) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
   return text;
 }
+
+// The quick path. Every date of the range lies in one binade of binary64,
+// [2^15, 2^16), where the values are the multiples of 2^-37: a timestamp's
+// image holds the day number (less 2^15) above its low 37 bits, and the
+// time of day in 2^-37ths in them. How day + fraction rounds to that grid
+// depends on the fraction alone, so each minute has the same low bits on
+// every day.
+constexpr std::size_t kMinutesInADay = kMinutesPerDay;
+constexpr int kFractionBits = 37;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t kBinadeStart = std::uint64_t{1} << 15;
+constexpr auto kFirstDayNumber = static_cast<std::uint64_t>(OleDayNumber(kFirstDate));
+constexpr auto kAfterLastDayNumber = static_cast<std::uint64_t>(OleDayNumber(kLastDate) + 1);
+static_assert(kFirstDayNumber >= kBinadeStart && kAfterLastDayNumber <= 2 * kBinadeStart);
+constexpr auto kFirstDayImage = std::bit_cast<std::uint64_t>(static_cast<double>(kFirstDayNumber));
+constexpr auto kAfterLastDayImage = std::bit_cast<std::uint64_t>(static_cast<double>(kAfterLastDayNumber));
+
+// minute * 2^37 / 1440 to the nearest integer: never a tie, as 1440 = 2^5 * 45.
+constexpr std::uint64_t NearestFractionBits(std::uint64_t minute) {
+  return ((minute << (kFractionBits - 5 + 1)) + 45) / 90;
+}
+
+// How far the low bits of each minute's timestamp, as OleTimestamp rounds it
+// here at run time (like the comparison in CheckTimestamp), lie from
+// NearestFractionBits: 0 but where rounding to binary64 first moved a value
+// across a midpoint of the grid. A byte a minute, so that the table stays in
+// the first-level cache while a file streams through it.
+using MinuteCorrections = std::array<std::int8_t, kMinutesInADay>;
+
+MinuteCorrections MakeMinuteCorrections() {
+  MinuteCorrections corrections{};
+  for (std::size_t minute = 0; minute < corrections.size(); ++minute) {
+    const int whole = static_cast<int>(minute);
+    const std::uint64_t bits =
+        std::bit_cast<std::uint64_t>(OleTimestamp(kFirstDate, whole / 60, whole % 60)) & kFractionMask;
+    corrections[minute] = static_cast<std::int8_t>(static_cast<std::int64_t>(bits - NearestFractionBits(minute)));
+  }
+  return corrections;
+}
+
+const MinuteCorrections kMinuteCorrections = MakeMinuteCorrections();
+
+// The date of each day of the range, worked out by the compiler rather than
+// for every record, in four bytes a day.
+struct PackedDate {
+  std::uint16_t year;
+  std::uint8_t month;
+  std::uint8_t day;
+};
+using RangeDates = std::array<PackedDate, kAfterLastDayNumber - kFirstDayNumber>;
+
+constexpr RangeDates MakeRangeDates() {
+  RangeDates dates{};
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    const CivilDate date = CivilFromOleDay(static_cast<std::int64_t>(kFirstDayNumber + i));
+    dates[i] = {static_cast<std::uint16_t>(date.year), static_cast<std::uint8_t>(date.month),
+                static_cast<std::uint8_t>(date.day)};
+  }
+  return dates;
+}
+
+constexpr RangeDates kRangeDates = MakeRangeDates();
 
 TimestampVerdict Broken(Rule rule, std::string problem) { return {std::nullopt, rule, std::move(problem)}; }
 
@@ -72,6 +137,25 @@ TimestampVerdict CheckTimestamp(double ole_date) {
                                 Shown(OleTimestamp(date, time.hour, time.minute)).c_str()));
   }
   return {time, Rule::kTimestampRange, {}};
+}
+
+std::optional<CallTime> SoundTimestamp(double ole_date) {
+  // Positive binary64 values order as their images do; the images of NaN
+  // and of negative values lie above every date's.
+  const auto image = std::bit_cast<std::uint64_t>(ole_date);
+  if (image < kFirstDayImage || image >= kAfterLastDayImage) return std::nullopt;
+  const std::uint64_t fraction = image & kFractionMask;
+  const std::uint64_t day_number = kBinadeStart + ((image & kMantissaMask) >> kFractionBits);
+  // The nearest minute: no other minute can have these bits.
+  const std::uint64_t minute = (fraction * kMinutesInADay + (std::uint64_t{1} << (kFractionBits - 1))) >> kFractionBits;
+  if (minute >= kMinutesInADay) return std::nullopt;
+  if (fraction != NearestFractionBits(minute) + static_cast<std::uint64_t>(kMinuteCorrections[minute])) {
+    return std::nullopt;
+  }
+  const PackedDate date = kRangeDates[day_number - kFirstDayNumber];
+  if (date.day > kLastGeneratedDay) return std::nullopt;
+  const auto minute_of_day = static_cast<int>(minute);
+  return CallTime{{date.year, date.month, date.day}, minute_of_day / 60, minute_of_day % 60};
 }
 
 std::string IsoLocalTime(const CallTime& time) {

@@ -26,6 +26,12 @@ struct TimestampVerdict {
 // it, and says which minute it is.
 TimestampVerdict CheckTimestamp(double ole_date);
 
+// The minute of `ole_date` when CheckTimestamp accepts it, none when it does
+// not. The same answer without the words for what is wrong: a walk over a
+// file of a million sound records asks this of each, and CheckTimestamp only
+// of the one that breaks a rule.
+std::optional<CallTime> SoundTimestamp(double ole_date);
+
 // "2004-03-07T14:05:00": ISO 8601 local date and time, with no zone, since
 // the files carry none.
 std::string IsoLocalTime(const CallTime& time);

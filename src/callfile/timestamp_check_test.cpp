@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <ios>
 #include <limits>
+
+#include "callfile/ole_date.h"
 
 namespace kolvento {
 namespace {
@@ -60,6 +64,76 @@ TEST(TimestampCheckTest, RejectsWhatTheGeneratorNeverWrites) {
     EXPECT_FALSE(verdict.time) << c.comment;
     EXPECT_EQ(verdict.rule, c.rule) << c.comment << ": " << verdict.problem;
     EXPECT_FALSE(verdict.problem.empty()) << c.comment;
+  }
+}
+
+// SoundTimestamp must say yes exactly where CheckTimestamp does, and name the
+// same minute: the walk trusts it for every record and asks CheckTimestamp
+// only about those it refuses.
+void ExpectSameAnswer(double ole_date) {
+  const TimestampVerdict verdict = CheckTimestamp(ole_date);
+  const std::optional<CallTime> sound = SoundTimestamp(ole_date);
+  ASSERT_EQ(sound.has_value(), verdict.time.has_value())
+      << std::hexfloat << ole_date << std::defaultfloat << " (" << ole_date << "): " << verdict.problem;
+  if (!sound) return;
+  EXPECT_EQ(IsoLocalTime(*sound), IsoLocalTime(*verdict.time)) << std::hexfloat << ole_date;
+}
+
+TEST(TimestampCheckTest, SoundTimestampAcceptsEveryMinuteCheckTimestampAccepts) {
+  // Every day from two days before the range to two days after it (the 29th,
+  // 30th and 31st of each month among them), each at every seventh minute
+  // from a start that moves on from day to day, so that every minute of the
+  // day is met on hundreds of days; and every minute of a few days.
+  const auto day_number = [](double day) { return static_cast<std::int64_t>(day); };
+  for (double day = kFirstDay - 2; day <= kLastDay + 2; ++day) {
+    const CivilDate date = CivilFromOleDay(day_number(day));
+    for (int minute = static_cast<int>(day_number(day) % 7); minute < 24 * 60; minute += 7) {
+      ExpectSameAnswer(OleTimestamp(date, minute / 60, minute % 60));
+    }
+  }
+  for (const CivilDate date : {CivilDate{2001, 1, 1}, CivilDate{2004, 2, 28}, CivilDate{2010, 12, 28}}) {
+    for (int minute = 0; minute < 24 * 60; ++minute) ExpectSameAnswer(OleTimestamp(date, minute / 60, minute % 60));
+  }
+}
+
+TEST(TimestampCheckTest, SoundTimestampRefusesWhatCheckTimestampRefuses) {
+  const double at_0405 = 38053 + (14 * 60 + 5) / 1440.0;
+  const double odd_values[] = {
+      0.0,
+      -0.0,
+      -38053.5,
+      1e300,
+      -1e300,
+      std::numeric_limits<double>::quiet_NaN(),
+      -std::numeric_limits<double>::quiet_NaN(),
+      std::numeric_limits<double>::infinity(),
+      -std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::denorm_min(),
+      kFirstDay,
+      std::nextafter(kFirstDay, 0.0),
+      kLastDay + 1,
+      std::nextafter(kLastDay + 1, 0.0),
+      kLastDay + 1439 / 1440.0,
+      32768.0,
+      std::nextafter(32768.0, 0.0),
+      65536.0,
+      at_0405 + 1 / 86400.0,
+      at_0405 + 30 / 86400.0,
+      at_0405 - 0.001 / 86400.0,
+      at_0405 + 0.5 / 1440,
+      std::nextafter(38054.0, 0.0),
+      38046.25,
+  };
+  for (const double value : odd_values) ExpectSameAnswer(value);
+  // Around a sample of minutes of every day: a step or two of binary64 off,
+  // and the multiples of 2^-37 (the grid of the range) off by one.
+  for (double day = kFirstDay - 1; day <= kLastDay + 1; ++day) {
+    for (int minute = 0; minute < 24 * 60; minute += 97) {
+      const double exact = OleTimestamp(CivilFromOleDay(static_cast<std::int64_t>(day)), minute / 60, minute % 60);
+      ExpectSameAnswer(std::nextafter(exact, 0.0));
+      ExpectSameAnswer(std::nextafter(exact, 1e9));
+      ExpectSameAnswer(std::nextafter(std::nextafter(exact, 1e9), 1e9));
+    }
   }
 }
 
