@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A scenario: the content of the calls as the user asks for it. Every part is
@@ -112,6 +113,17 @@ struct CodeLaw {
 
   friend bool operator==(const CodeLaw&, const CodeLaw&) = default;
 };
+
+// Whether `pattern` makes `number`: the same length, each '#' one of
+// `digits`, every other character itself.
+inline bool PatternMakes(std::string_view pattern, std::string_view number, std::string_view digits) {
+  if (pattern.size() != number.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool fits = pattern[i] == '#' ? digits.find(number[i]) != std::string_view::npos : pattern[i] == number[i];
+    if (!fits) return false;
+  }
+  return true;
+}
 
 struct Scenario {
   std::optional<std::int64_t> count;  // --count wins

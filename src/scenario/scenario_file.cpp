@@ -113,15 +113,6 @@ bool AnyTickOfWeight(const TimeLaw& law) {
   return false;
 }
 
-bool Matches(std::string_view pattern, std::string_view number, std::string_view digits) {
-  if (pattern.size() != number.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const bool fits = pattern[i] == '#' ? digits.find(number[i]) != std::string_view::npos : pattern[i] == number[i];
-    if (!fits) return false;
-  }
-  return true;
-}
-
 // How many numbers the patterns of positive weight make between them, or
 // more than the largest population when that is fewer: nothing else is asked
 // of the count, and so it never overflows.
@@ -530,7 +521,7 @@ class ScenarioReader {
     for (std::size_t i = 0; i < law.include.size(); ++i) {
       const std::string& number = law.include[i];
       const bool matched = std::any_of(law.patterns.begin(), law.patterns.end(), [&](const NumberPattern& pattern) {
-        return Matches(pattern.pattern, number, law.digits);
+        return PatternMakes(pattern.pattern, number, law.digits);
       });
       if (!seen.insert(number).second) {
         Add(*include_nodes_[i], Say(texts::kIncludeTwice, number.c_str()));

@@ -17,15 +17,6 @@ constexpr std::uint32_t kPopulationStream = 0xFFFFFFFF;
 constexpr std::int64_t kManyNumbers = std::int64_t{1} << 40;
 constexpr std::int64_t kDrawLimit = std::int64_t{1} << 32;
 
-bool Matches(std::string_view pattern, std::string_view number, std::string_view digits) {
-  if (pattern.size() != number.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const bool fits = pattern[i] == '#' ? digits.find(number[i]) != std::string_view::npos : pattern[i] == number[i];
-    if (!fits) return false;
-  }
-  return true;
-}
-
 // How many numbers the pattern makes, or kManyNumbers when at least that many.
 std::int64_t Capacity(std::string_view pattern, std::string_view digits) {
   const auto choices = static_cast<std::int64_t>(digits.size());
@@ -61,7 +52,7 @@ void DrawNumber(RandomSource& random, std::string_view pattern, std::string_view
 std::size_t PatternOf(const scenario::NumberLaw& law, std::string_view number) {
   std::size_t first_match = law.patterns.size();
   for (std::size_t i = 0; i < law.patterns.size(); ++i) {
-    if (!Matches(law.patterns[i].pattern, number, law.digits)) continue;
+    if (!scenario::PatternMakes(law.patterns[i].pattern, number, law.digits)) continue;
     if (law.patterns[i].weight > 0) return i;
     first_match = std::min(first_match, i);
   }

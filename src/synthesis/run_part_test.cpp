@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "synthesis/generated_calls.h"
+#include "test_support/entry_digest.h"
 
 namespace kolvento {
 namespace {
@@ -57,39 +58,19 @@ TEST(RunPartTest, PartsInOrderAreTheWholeRun) {
   }
 }
 
-// Files too large to keep (70001 calls with recordings are 2.3 GB) are
-// folded into a digest as they are read: one digest over several streams,
-// read in turn, is the digest of their concatenation. Every entry is hashed
-// whole; std::hash of a string_view runs in the standard library's own
-// optimised code, which keeps the sanitizer build fast too.
-struct Digest {
-  std::uint64_t value = 0;
-  std::uint64_t bytes = 0;
-  std::int64_t calls = 0;
-
-  void Add(GeneratedCalls& calls_of_part) {
-    while (const auto entry = calls_of_part.NextEntry()) {
-      const std::string_view text(reinterpret_cast<const char*>(entry->data()), entry->size());
-      value = (value ^ std::hash<std::string_view>{}(text)) * 0x100000001b3u + entry->size();
-      bytes += entry->size();
-      ++calls;
-    }
-  }
-};
-
 // 70001 calls are 8 blocks, the last of one call, so that with every N here
 // each part has at least one block.
 TEST(RunPartTest, PartsConcatenatedAreTheWholeFile) {
   const std::int64_t calls = 70001;
   for (OutputMode mode : {OutputMode::kPlain, OutputMode::kWithRecordings}) {
     SCOPED_TRACE(std::string(OutputFileName(mode)));
-    Digest whole;
+    test::EntryDigest whole;
     GeneratedCalls all(31, mode, {0, calls});
     whole.Add(all);
     ASSERT_EQ(whole.calls, calls);
 
     for (std::int64_t n : {1, 2, 3, 4, 7}) {
-      Digest parts;
+      test::EntryDigest parts;
       for (std::int64_t k = 1; k <= n; ++k) {
         const CallRange range = CallsOfPart(calls, {k, n});
         EXPECT_GE(range.size(), 10000) << "part " << k << "/" << n << " has a block";

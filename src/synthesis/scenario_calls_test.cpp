@@ -15,6 +15,7 @@
 #include "synthesis/generated_calls.h"
 #include "synthesis/run_part.h"
 #include "test_support/chi_square.h"
+#include "test_support/entry_digest.h"
 #include "test_support/scripted_random_source.h"
 
 namespace kolvento {
@@ -29,26 +30,8 @@ constexpr std::uint32_t kUnitLow = 1u << 27;
 // The level of every statistical check: a sound generator fails one in a million times.
 constexpr double kLevel = 1e-6;
 
-// A digest of a stream of entries, one over several streams read in turn
-// being the digest of their concatenation (as in run_part_test.cpp).
-struct Digest {
-  std::uint64_t value = 0;
-  std::uint64_t bytes = 0;
-  std::int64_t calls = 0;
-
-  void Add(GeneratedCalls& calls_of_part) {
-    while (const auto entry = calls_of_part.NextEntry()) {
-      const std::string_view text(reinterpret_cast<const char*>(entry->data()), entry->size());
-      value = (value ^ std::hash<std::string_view>{}(text)) * 0x100000001b3u + entry->size();
-      bytes += entry->size();
-      ++calls;
-    }
-  }
-  bool operator==(const Digest&) const = default;
-};
-
-Digest DigestOf(GeneratedCalls&& calls) {
-  Digest digest;
+test::EntryDigest DigestOf(GeneratedCalls&& calls) {
+  test::EntryDigest digest;
   digest.Add(calls);
   return digest;
 }
@@ -436,10 +419,10 @@ TEST(ScenarioCallsTest, PartsConcatenatedAreTheWholeFile) {
   };
   const std::int64_t count = 25001;
   for (const Case& c : cases) {
-    const Digest whole = DigestOf(GeneratedCalls(31, c.mode, {0, count}, count, c.scenario));
+    const test::EntryDigest whole = DigestOf(GeneratedCalls(31, c.mode, {0, count}, count, c.scenario));
     ASSERT_EQ(whole.calls, count) << c.comment;
     for (const std::int64_t n : c.parts) {
-      Digest parts;
+      test::EntryDigest parts;
       for (std::int64_t k = 1; k <= n; ++k) {
         GeneratedCalls part(31, c.mode, CallsOfPart(count, {k, n}), count, c.scenario);
         parts.Add(part);
