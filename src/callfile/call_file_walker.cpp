@@ -46,7 +46,8 @@ const char* HeaderFieldAt(std::size_t offset) {
 
 class Walk {
  public:
-  Walk(InputFile& input, EntryVisitor& visitor) : reader_(input), visitor_(visitor) {}
+  Walk(InputFile& input, EntryVisitor& visitor, ContentRules* rules)
+      : reader_(input), visitor_(visitor), rules_(rules) {}
 
   WalkResult Run() {
     for (;;) {
@@ -112,13 +113,15 @@ class Walk {
     // The image is checked where it lies in the chunk, and copied to the
     // entry after: the check's loads are the first to touch its bytes, and
     // the copy finds them at hand.
-    if (const std::optional<CallTime> time = SoundRecordTime(image_, result_.format)) {
-      entry_.time = *time;
+    const std::optional<CallTime> sound_time =
+        rules_ != nullptr ? SoundRecordTime(image_, result_.format, *rules_) : SoundRecordTime(image_, result_.format);
+    if (sound_time) {
+      entry_.time = *sound_time;
       TakeSoundImage();
     } else {
       entry_.record = CallRecord(image_);
       // Only a broken record comes here, to be told what is wrong with it.
-      RecordVerdict verdict = CheckRecord(entry_.record, result_.format, entry_.offset, entry_.index);
+      RecordVerdict verdict = CheckRecord(entry_.record, result_.format, entry_.offset, entry_.index, rules_);
       if (verdict.violation) {
         result_.end = WalkEnd::kViolation;
         result_.violation = std::move(verdict.violation);
@@ -129,6 +132,13 @@ class Walk {
     entry_.sample_bytes = result_.format == OutputMode::kWithRecordings
                               ? entry_.record.recording_length() - static_cast<std::uint32_t>(kRecordingHeaderSize)
                               : 0;
+    if (rules_ != nullptr) {
+      if (std::optional<Violation> violation = rules_->CheckNext(entry_)) {
+        result_.end = WalkEnd::kViolation;
+        result_.violation = std::move(violation);
+        return false;
+      }
+    }
     return true;
   }
 
@@ -221,6 +231,7 @@ class Walk {
   std::array<std::uint8_t, layout::kRecordSize> gathered_{};
   std::span<const std::uint8_t, layout::kRecordSize> image_{gathered_};
   EntryVisitor& visitor_;
+  ContentRules* rules_;
   WalkResult result_;
   bool format_known_ = false;
   Entry entry_;
@@ -228,6 +239,8 @@ class Walk {
 
 }  // namespace
 
-WalkResult WalkCallFile(InputFile& input, EntryVisitor& visitor) { return Walk(input, visitor).Run(); }
+WalkResult WalkCallFile(InputFile& input, EntryVisitor& visitor, ContentRules* rules) {
+  return Walk(input, visitor, rules).Run();
+}
 
 }  // namespace kolvento

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "callfile/call_record.h"
+#include "callfile/content_rules.h"
 #include "callfile/output_mode.h"
 #include "callfile/record_check.h"
 #include "callfile/timestamp_check.h"
@@ -72,7 +73,8 @@ inline OutputMode FormatOfFirstRecord(const CallRecord& first) {
 
 // Reads a call file from front to back in bounded memory, works out which of
 // the two formats it is, checks every promise of that format, and hands each
-// sound entry to `visitor`. Stops at the first broken rule.
-WalkResult WalkCallFile(InputFile& input, EntryVisitor& visitor);
+// sound entry to `visitor`. Stops at the first broken rule. `rules`, when
+// given, put a scenario's promises in place of the default law's.
+WalkResult WalkCallFile(InputFile& input, EntryVisitor& visitor, ContentRules* rules = nullptr);
 
 }  // namespace kolvento

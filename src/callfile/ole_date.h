@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kolvento {
 
@@ -55,5 +56,19 @@ constexpr CivilDate CivilFromOleDay(std::int64_t day_number) {
 // first the day fraction (hour * 3600000 + minute * 60000) / 86400000 to the
 // nearest binary64, then its sum with the day number to the nearest binary64.
 double OleTimestamp(CivilDate date, int hour, int minute);
+
+inline constexpr std::int64_t kMillisecondsPerDay = 86400000;
+
+// The timestamp of a time in milliseconds since 1899-12-30 00:00 (0 or
+// more): the day number plus (the milliseconds of the day / 86400000,
+// rounded to a binary64), rounded to a binary64. For a whole minute this is
+// exactly OleTimestamp.
+double OleTimestampOfMillisecond(std::int64_t millisecond);
+
+// The millisecond since 1899-12-30 00:00 whose timestamp is exactly
+// `ole_date`; none for a value that is no such timestamp (a fraction of a
+// millisecond, a value rounded otherwise, one before day 0, not finite, or
+// past 9999-12-31).
+std::optional<std::int64_t> MillisecondOfOleTimestamp(double ole_date);
 
 }  // namespace kolvento

@@ -57,6 +57,7 @@ class Findings {
     if (first_ && first_->offset <= offset) return;
     first_ = Violation{rule, entry_, offset, std::move(message)};
   }
+  void Add(RecordFinding finding) { Add(finding.rule, finding.offset_in_record, std::move(finding.message)); }
   std::optional<Violation> first() && { return std::move(first_); }
 
  private:
@@ -151,10 +152,16 @@ void CheckReserved(const CallRecord& record, Findings& findings) {
   }
 }
 
-void CheckTexts(const CallRecord& record, const CallKind* kind, Findings& findings) {
+void CheckTexts(const CallRecord& record, const CallKind* kind, const ContentRules* rules, Findings& findings) {
   if (const auto code2 = CheckTextField(record, kCode2, findings)) ExpectLength(*code2, 2, kCode2, findings);
   if (const auto code3 = CheckTextField(record, kCode3, findings)) ExpectLength(*code3, 3, kCode3, findings);
-  if (const auto number = CheckTextField(record, kNumber, findings)) CheckNumberShape(*number, findings);
+  if (const auto number = CheckTextField(record, kNumber, findings)) {
+    if (rules != nullptr && rules->judges_numbers()) {
+      if (auto finding = rules->CheckNumber(*number)) findings.Add(*std::move(finding));
+    } else {
+      CheckNumberShape(*number, findings);
+    }
+  }
   if (const auto opt = CheckTextField(record, kOptCode4, findings); opt && !opt->empty()) {
     ExpectLength(*opt, 4, kOptCode4, findings);
   }
@@ -322,7 +329,8 @@ constexpr std::uint16_t Prefix(std::string_view two) {
 
 }  // namespace
 
-RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint64_t offset, std::uint64_t entry) {
+RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint64_t offset, std::uint64_t entry,
+                          const ContentRules* rules) {
   Findings findings(offset, entry);
   CheckReserved(record, findings);
 
@@ -340,24 +348,33 @@ RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint
     findings.Add(
         Rule::kKindWithoutRecording, layout::kKind,
         FormatMessage(Tr("field kind has the value %d, but only 0 or 1 in a file with recordings"), KindNumber(*kind)));
+  } else if (rules != nullptr) {
+    if (auto finding = rules->CheckKind(*kind)) findings.Add(*std::move(finding));
   }
 
   RecordVerdict verdict;
-  TimestampVerdict timestamp = CheckTimestamp(record.timestamp());
+  TimestampVerdict timestamp = rules != nullptr && rules->judges_time() ? rules->CheckTime(record.timestamp())
+                                                                        : CheckTimestamp(record.timestamp());
   if (timestamp.time) {
     verdict.time = timestamp.time;
   } else {
     findings.Add(timestamp.rule, layout::kTimestamp, std::move(timestamp.problem));
   }
 
-  CheckTexts(record, kind, findings);
+  CheckTexts(record, kind, rules, findings);
   CheckValues(record, kind, findings);
   CheckRecordingLength(record, format, findings);
   verdict.violation = std::move(findings).first();
   return verdict;
 }
 
-std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format) {
+namespace {
+
+// Whether the record keeps every promise but those of its timestamp, and,
+// with kDefaultShapes false, of its number's shape (which then need only fit
+// the field).
+template <bool kDefaultShapes>
+bool SoundFields(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format) {
   // Every promise is checked, and only then is the answer looked at: a file
   // mixes the kinds, and a branch on each promise would guess the kind wrong
   // for many of its records. Bitwise | and & on the conditions keep the
@@ -384,9 +401,13 @@ std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kR
   const auto prefix = LoadLittleEndian<std::uint16_t>(record, layout::kNumber.offset + 1);
   constexpr std::uint16_t kShortPrefix = Prefix("19");
   constexpr std::uint16_t kInternationalPrefix = Prefix("00");
-  const bool shaped = (number_length == 9) | ((number_length == 5) & (prefix == kShortPrefix)) |
-                      ((number_length == 13) & (prefix == kInternationalPrefix));
-  wrong |= !shaped;
+  if constexpr (kDefaultShapes) {
+    const bool shaped = (number_length == 9) | ((number_length == 5) & (prefix == kShortPrefix)) |
+                        ((number_length == 13) & (prefix == kInternationalPrefix));
+    wrong |= !shaped;
+  } else {
+    wrong |= number_length > layout::kNumber.capacity;
+  }
 
   const auto value480 = LoadLittleEndian<std::uint16_t>(record, layout::kValue480);
   const auto value999 = LoadLittleEndian<std::uint16_t>(record, layout::kValue999);
@@ -405,8 +426,32 @@ std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kR
     wrong |= recording_length != RecordingLength(number);
   }
 
-  if ((reserved != 0) | AnyBitSet(broken_text) | wrong) return std::nullopt;
-  return SoundTimestamp(std::bit_cast<double>(Word(bytes + layout::kTimestamp)));
+  return !((reserved != 0) | AnyBitSet(broken_text) | wrong);
+}
+
+double TimestampOf(std::span<const std::uint8_t, layout::kRecordSize> record) {
+  return std::bit_cast<double>(Word(record.data() + layout::kTimestamp));
+}
+
+}  // namespace
+
+std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format) {
+  if (!SoundFields<true>(record, format)) return std::nullopt;
+  return SoundTimestamp(TimestampOf(record));
+}
+
+std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format,
+                                        const ContentRules& rules) {
+  if (!(rules.judges_numbers() ? SoundFields<false>(record, format) : SoundFields<true>(record, format))) {
+    return std::nullopt;
+  }
+  if (rules.CheckKind(static_cast<CallKind>(record[layout::kKind]))) return std::nullopt;
+  if (rules.judges_numbers()) {
+    const std::string_view number(reinterpret_cast<const char*>(record.data() + layout::kNumber.offset + 1),
+                                  record[layout::kNumber.offset]);
+    if (rules.CheckNumber(number)) return std::nullopt;
+  }
+  return rules.judges_time() ? rules.SoundTime(TimestampOf(record)) : SoundTimestamp(TimestampOf(record));
 }
 
 }  // namespace kolvento

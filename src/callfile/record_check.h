@@ -5,6 +5,7 @@
 #include <span>
 
 #include "callfile/call_record.h"
+#include "callfile/content_rules.h"
 #include "callfile/output_mode.h"
 #include "callfile/record_layout.h"
 #include "callfile/timestamp_check.h"
@@ -21,8 +22,10 @@ struct RecordVerdict {
 // in a file of `format`: reserved bytes, kind, timestamp, text fields, number
 // shape, fields by kind, value ranges and recording_length. `offset` is the
 // record's place in the file and `entry` the entry's 1-based place among
-// the file's entries, for the report.
-RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint64_t offset, std::uint64_t entry);
+// the file's entries, for the report. `rules`, when given, judge the time,
+// the number and the kind in place of the default law.
+RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint64_t offset, std::uint64_t entry,
+                          const ContentRules* rules = nullptr);
 
 // The call's time when the record keeps every promise CheckRecord checks,
 // none when it breaks any. The same answer as CheckRecord, found eight or
@@ -30,5 +33,8 @@ RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint
 // every record, and CheckRecord only of one that fails it, to say what is
 // wrong and where.
 std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format);
+// The same under `rules`: the answer of CheckRecord given them.
+std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format,
+                                        const ContentRules& rules);
 
 }  // namespace kolvento

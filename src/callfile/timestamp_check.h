@@ -8,11 +8,13 @@
 
 namespace kolvento {
 
-// The date and time of a call, as the generator makes them: a whole minute.
+// The date and time of a call: a whole minute by default, to the second or
+// the millisecond under a scenario.
 struct CallTime {
   CivilDate date;
-  int hour;    // 0..23
-  int minute;  // 0..59
+  int hour;              // 0..23
+  int minute;            // 0..59
+  int millisecond = 0;   // of the minute, 0..59999
 };
 
 struct TimestampVerdict {
@@ -33,7 +35,8 @@ TimestampVerdict CheckTimestamp(double ole_date);
 std::optional<CallTime> SoundTimestamp(double ole_date);
 
 // "2004-03-07T14:05:00": ISO 8601 local date and time, with no zone, since
-// the files carry none.
+// the files carry none; "2004-03-07T14:05:09.250" when it has a fraction of
+// a second.
 std::string IsoLocalTime(const CallTime& time);
 
 }  // namespace kolvento

@@ -35,9 +35,23 @@ enum class Rule {
   kRecordingHeader,         // the recording's 46-byte WAV header is not the one it must be
   kRecordingSamples,        // a sample differs from the built-in clip of its digit
   kIncompleteRecording,     // the file ends inside a recording
+
+  // A scenario's promises, checked only against a scenario. Its [time] puts
+  // its span, step and weights in place of the range, whole minutes and days
+  // to the 28th; its [numbers] its patterns in place of the three shapes.
+  kScenarioTimeWindow,        // the timestamp is outside the scenario's span
+  kScenarioTimeStep,          // not a whole step (minute, second or millisecond)
+  kScenarioTimeWeight,        // an hour of the day or a day of the week of weight 0
+  kScenarioKindWeight,        // a kind of weight 0
+  kScenarioNumberPattern,     // the number is made by no pattern of positive weight
+  kScenarioNumberDigit,       // a digit where a pattern has '#' is not one of its digits
+  kScenarioOrder,             // earlier than the call before it, in chronological order
+  kScenarioPopulationSize,    // more distinct numbers than the population
+  kScenarioPopulationMember,  // a number outside the population its seed draws
 };
 
 inline constexpr std::size_t kRuleCount = 21;
+inline constexpr std::size_t kScenarioRuleCount = 9;
 
 // Each rule's stable, readable name: kolvento-inspect --verdict json prints
 // it, kolvento-damage takes it, and importers' test suites outside the
@@ -77,18 +91,46 @@ inline constexpr std::array<RuleName, kRuleCount> kRuleNames = {{
     {Rule::kIncompleteRecording, "incomplete-recording", N_("the file ends inside a recording")},
 }};
 
-// The table lists every rule once, in the order of the enum.
+// The rules a scenario adds, each with its own id, after those of the formats.
+inline constexpr std::array<RuleName, kScenarioRuleCount> kScenarioRuleNames = {{
+    {Rule::kScenarioTimeWindow, "scenario-time-window", N_("the timestamp is outside the scenario's span of time")},
+    {Rule::kScenarioTimeStep, "scenario-time-step", N_("the timestamp is not a whole step of the scenario")},
+    {Rule::kScenarioTimeWeight, "scenario-time-weight",
+     N_("the call falls in an hour or on a day of the week that the scenario gives weight 0")},
+    {Rule::kScenarioKindWeight, "scenario-kind-weight", N_("a kind that the scenario gives weight 0")},
+    {Rule::kScenarioNumberPattern, "scenario-number-pattern",
+     N_("the number is made by no pattern of the scenario of positive weight")},
+    {Rule::kScenarioNumberDigit, "scenario-number-digit",
+     N_("a digit in a place of '#' that is not one of the scenario's digits")},
+    {Rule::kScenarioOrder, "scenario-order", N_("a call earlier than the one before it, in chronological order")},
+    {Rule::kScenarioPopulationSize, "scenario-population-size",
+     N_("more distinct numbers than the scenario's population")},
+    {Rule::kScenarioPopulationMember, "scenario-population-member",
+     N_("a number that is not in the population that the seed draws")},
+}};
+
+// Each table lists its rules once, in the order of the enum.
 constexpr bool RuleNamesInOrder() {
   for (std::size_t i = 0; i < kRuleNames.size(); ++i) {
     if (static_cast<std::size_t>(kRuleNames[i].rule) != i) return false;
   }
-  return static_cast<std::size_t>(Rule::kIncompleteRecording) + 1 == kRuleCount;
+  for (std::size_t i = 0; i < kScenarioRuleNames.size(); ++i) {
+    if (static_cast<std::size_t>(kScenarioRuleNames[i].rule) != kRuleCount + i) return false;
+  }
+  return static_cast<std::size_t>(Rule::kIncompleteRecording) + 1 == kRuleCount &&
+         static_cast<std::size_t>(Rule::kScenarioPopulationMember) + 1 == kRuleCount + kScenarioRuleCount;
 }
 static_assert(RuleNamesInOrder());
 
-constexpr std::string_view RuleId(Rule rule) { return kRuleNames[static_cast<std::size_t>(rule)].id; }
+constexpr const RuleName& NameOf(Rule rule) {
+  const auto i = static_cast<std::size_t>(rule);
+  return i < kRuleCount ? kRuleNames[i] : kScenarioRuleNames[i - kRuleCount];
+}
 
-// The rule an id names; none for an unknown id.
+constexpr std::string_view RuleId(Rule rule) { return NameOf(rule).id; }
+
+// The rule of the formats that an id names; none for an unknown id, and for
+// a scenario's rule.
 std::optional<Rule> RuleFromId(std::string_view id);
 
 struct Violation {

@@ -7,6 +7,8 @@
 
 #include "callfile/call_file_walker.h"
 #include "callfile/entry_visitor_list.h"
+#include "conformance/conformance.h"
+#include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/record_export.h"
 #include "inspect/speech_label_files.h"
@@ -15,6 +17,7 @@
 #include "l10n/messages.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
+#include "scenario/scenario_file.h"
 
 namespace kolvento {
 namespace {
@@ -65,7 +68,9 @@ class Inspection {
     // Before anything is opened for writing: no output may be an input.
     ForgetInputs();
     for (const std::string& path : options_.files) DeclareInput(file_system_, path);
+    if (options_.scenario_path) DeclareInput(file_system_, *options_.scenario_path);
     if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
+    if (const int read = ReadScenario(); read != kInspectValid) return read;
     if (const int prepared = PrepareExport(); prepared != kInspectValid) return prepared;
     if (const int prepared = PrepareExtraction(); prepared != kInspectValid) return prepared;
 
@@ -120,6 +125,22 @@ class Inspection {
     Print(*standard_error_, "kolvento-inspect: " + message + "\n");
     return kInspectUsage;
   }
+
+  // The scenario is read whole and checked before anything is written.
+  int ReadScenario() {
+    if (!options_.scenario_path) return kInspectValid;
+    scenario::ScenarioResult read = scenario::ReadScenarioFile(file_system_, *options_.scenario_path);
+    if (!read.scenario) return Refuse(read.error);
+    scenario_ = std::move(read.scenario);
+    scenario_sha256_ = std::move(read.sha256);
+    seed_ = options_.seed ? options_.seed : scenario_->seed;
+    if (seed_ && scenario_->numbers && scenario_->numbers->population > 0) {
+      population_.emplace(*scenario_->numbers, *seed_);
+    }
+    return kInspectValid;
+  }
+
+  const PopulationIndex* population() const { return population_ ? &*population_ : nullptr; }
 
   int PrepareExport() {
     if (!options_.export_format) return kInspectValid;
@@ -218,15 +239,34 @@ class Inspection {
       visitors.Add(*labels_);  // after the extraction, which stops the list when a recording's file fails
     }
 
-    const WalkResult walk = WalkCallFile(*opened.file, visitors);
+    std::optional<ScenarioRules> rules;
+    std::optional<ConformanceCounter> conformance_counter;
+    if (scenario_) {
+      rules.emplace(*scenario_, population());
+      conformance_counter.emplace(*scenario_, population());
+      visitors.Add(*conformance_counter);
+    }
+
+    const WalkResult walk = WalkCallFile(*opened.file, visitors, rules ? &*rules : nullptr);
     if (stop_signal_() != 0) return false;
     WarnIfNameDisagrees(path, walk);
-    if (options_.verdict_json) Print(*standard_output_, VerdictJson(path, walk));
+    std::optional<ConformanceVerdict> conformance;
+    if (conformance_counter && walk.end == WalkEnd::kValid) conformance = conformance_counter->Verdict(walk.format);
+    if (options_.verdict_json) {
+      const ScenarioJudgement judgement{scenario_sha256_, seed_, conformance ? &*conformance : nullptr};
+      Print(*standard_output_, VerdictJson(path, walk, scenario_ ? &judgement : nullptr));
+    }
     switch (walk.end) {
       case WalkEnd::kValid:
         if (!options_.quiet) {
-          Print(summary_out(),
-                FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" + DescribeSummary(walk.format, summary.summary()));
+          Print(summary_out(), FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
+                                   DescribeSummary(walk.format, summary.summary()) +
+                                   (conformance ? DescribeConformance(*conformance) : std::string()));
+        }
+        if (conformance && conformance->failing) {
+          const ConformanceTest& failing = conformance->tests[*conformance->failing];
+          Error(path, FormatMessage(Tr("the calls do not conform to the scenario: %s, p = %.3g"),
+                                    std::string(failing.name).c_str(), failing.result.p_value));
         }
         return true;
       case WalkEnd::kViolation:
@@ -299,6 +339,10 @@ class Inspection {
   std::unique_ptr<DirectoryOutput> extraction_directory_;
   bool labels_finished_ = false;
   bool all_valid_ = true;
+  std::optional<scenario::Scenario> scenario_;
+  std::string scenario_sha256_;
+  std::optional<std::uint32_t> seed_;
+  std::optional<PopulationIndex> population_;
 };
 
 }  // namespace

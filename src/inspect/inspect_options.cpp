@@ -49,6 +49,21 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                   options.verdict_json = true;
                   return std::string();
                 });
+  line.AddValue("--scenario", Tr("FILE"),
+                Tr("check the files against a scenario: its span, step, kinds,\n"
+                   "patterns, order and population in place of the default law,\n"
+                   "and whether their counts conform to its laws"),
+                StoreName("--scenario", options.scenario_path));
+  line.AddValue("--seed", "S",
+                Tr("the seed the files were made with (else the scenario's):\n"
+                   "its population's members are then checked and tested"),
+                [&](std::string_view value) {
+                  const auto seed = ReadDecimal(value, 0, UINT32_MAX);
+                  if (!seed) return FormatMessage(Tr("bad seed '%s': a whole number from 0 to 4294967295"),
+                                                  std::string(value).c_str());
+                  options.seed = static_cast<std::uint32_t>(*seed);
+                  return std::string();
+                });
   line.AddFlag("-q,--quiet", Tr("no summary; only errors and warnings"), [&] { options.quiet = true; });
   line.AddFlag("-h,--help", Tr("this help"), [&] { options.show_help = true; });
   line.AddFlag("-V,--version", Tr("the program's version"), [&] { options.show_version = true; });
@@ -83,6 +98,7 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
   if (options.files.empty()) return Fail(Tr("no file to check was given (see --help)"));
   if (options.output && !options.export_format) return Fail(Tr("option --output needs --csv or --json"));
   if (options.pcm && !options.wav_directory) return Fail(Tr("option --pcm needs --extract-wav"));
+  if (options.seed && !options.scenario_path) return Fail(Tr("option --seed needs --scenario"));
   if (options.verdict_json && options.export_format && !options.output) {
     return Fail(Tr("the JSON verdict and the export do not both fit on the standard output: give --output"));
   }

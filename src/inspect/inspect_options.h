@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@ struct InspectOptions {
   std::optional<std::string> wav_directory;   // --extract-wav
   bool pcm = false;                           // the extracted recordings as 16-bit PCM
   bool verdict_json = false;                  // --verdict json: a JSON verdict per file on stdout
+  std::optional<std::string> scenario_path;   // --scenario: judge the files against it
+  std::optional<std::uint32_t> seed;          // --seed: the scenario's run, for its population
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;

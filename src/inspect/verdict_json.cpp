@@ -13,9 +13,40 @@ json::Value VerdictOf(std::string_view file) {
   return verdict;
 }
 
+void AddJudgement(json::Value& verdict, const ScenarioJudgement* judgement) {
+  if (judgement == nullptr) return;
+  json::Value scenario = json::Value::object();
+  scenario["sha256"] = judgement->sha256;
+  scenario["seed"] = judgement->seed ? json::Value(*judgement->seed) : json::Value(nullptr);
+  if (const ConformanceVerdict* conformance = judgement->conformance) {
+    scenario["conforms"] = conformance->tested > 0 ? json::Value(conformance->conforms()) : json::Value(nullptr);
+    scenario["failing"] =
+        conformance->failing ? json::Value(conformance->tests[*conformance->failing].name) : json::Value(nullptr);
+    scenario["false_alarm_rate"] = kConformanceFalseAlarmRate;
+    scenario["threshold"] = conformance->threshold;
+    scenario["calls"] = conformance->calls;
+    scenario["duplicates"] = conformance->duplicates;
+    json::Value tests = json::Value::array();
+    for (const ConformanceTest& test : conformance->tests) {
+      json::Value one = json::Value::object();
+      one["name"] = test.name;
+      if (test.not_tested == NotTested::kTested) {
+        one["p_value"] = test.result.p_value;
+        one["statistic"] = test.result.statistic;
+        one["degrees"] = test.result.degrees;
+      } else {
+        one["not_tested"] = NotTestedId(test.not_tested);
+      }
+      tests.push_back(std::move(one));
+    }
+    scenario["tests"] = std::move(tests);
+  }
+  verdict["scenario"] = std::move(scenario);
+}
+
 }  // namespace
 
-std::string VerdictJson(std::string_view file, const WalkResult& walk) {
+std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
   if (walk.end != WalkEnd::kValid && walk.end != WalkEnd::kViolation) {
     return UnreadableVerdictJson(file, walk.failure.message());
   }
@@ -24,6 +55,7 @@ std::string VerdictJson(std::string_view file, const WalkResult& walk) {
     verdict["valid"] = true;
     verdict["format"] = walk.format == OutputMode::kPlain ? "plain" : "recordings";
     verdict["entries"] = walk.entries;
+    AddJudgement(verdict, judgement);
     return json::Line(verdict);
   }
   const Violation& violation = *walk.violation;
@@ -32,6 +64,7 @@ std::string VerdictJson(std::string_view file, const WalkResult& walk) {
   verdict["entry"] = violation.entry;
   verdict["offset"] = violation.offset;
   verdict["message"] = DescribeViolation(violation);
+  AddJudgement(verdict, judgement);
   return json::Line(verdict);
 }
 

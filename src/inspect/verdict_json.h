@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "callfile/call_file_walker.h"
+#include "conformance/conformance.h"
 
 namespace kolvento {
 
@@ -16,7 +17,21 @@ namespace kolvento {
 // prints on the standard error. A file name that is not UTF-8 is carried as
 // json::AddName does, with "file_hex" after it. Each object ends with a
 // newline.
-std::string VerdictJson(std::string_view file, const WalkResult& walk);
+//
+// Against a scenario, "scenario" follows: the scenario file's SHA-256, the
+// seed (null when unknown) and, for a valid file, the conformance test:
+//   "scenario":{"sha256":"25141d...","seed":42,"conforms":true,"failing":null,
+//     "false_alarm_rate":0.001,"threshold":0.0002,"calls":9901,"duplicates":99,
+//     "tests":[{"name":"kinds","p_value":0.43,"statistic":1.7,"degrees":2},...,
+//              {"name":"popularity","not_tested":"seed-unknown"}]}
+// "conforms" is null when no test could be made.
+struct ScenarioJudgement {
+  std::string_view sha256;
+  std::optional<std::uint32_t> seed;
+  const ConformanceVerdict* conformance = nullptr;  // for a valid file
+};
+
+std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement = nullptr);
 std::string UnreadableVerdictJson(std::string_view file, std::string_view message);
 
 }  // namespace kolvento

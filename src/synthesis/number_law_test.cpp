@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "test_support/chi_square.h"
+#include "conformance/chi_square.h"
 
 namespace kolvento {
 namespace {
@@ -182,7 +182,7 @@ TEST(NumberLawTest, MembersAreCalledByThePopularityLaw) {
       for (std::size_t r = 0; r < members.size(); ++r) {
         expected[r] = popularity == scenario::Popularity::kZipf ? std::pow(static_cast<double>(r + 1), -exponent) : 1;
       }
-      const test::ChiSquare fit = test::ChiSquareTest(calls, expected);
+      const ChiSquare fit = ChiSquareTest(calls, expected);
       EXPECT_GT(fit.p_value, 1e-6) << "chi-square " << fit.statistic << " on " << fit.degrees << " degrees, exponent "
                                    << exponent;
     }
@@ -207,7 +207,7 @@ TEST(NumberLawTest, FreshNumbersAreOfTheirPatternAndDigits) {
   }
   EXPECT_EQ(drawn, (std::set<char>{'3', '7', '9'}));
   const std::vector<double> weights = {1, 3};
-  EXPECT_GT(test::ChiSquareTest(by_pattern, weights).p_value, 1e-6);
+  EXPECT_GT(ChiSquareTest(by_pattern, weights).p_value, 1e-6);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "callfile/ole_date.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/call_synthesis.h"
 

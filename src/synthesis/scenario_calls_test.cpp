@@ -14,7 +14,7 @@
 #include "synthesis/call_blocks.h"
 #include "synthesis/generated_calls.h"
 #include "synthesis/run_part.h"
-#include "test_support/chi_square.h"
+#include "conformance/chi_square.h"
 #include "test_support/entry_digest.h"
 #include "test_support/scripted_random_source.h"
 
@@ -395,7 +395,7 @@ TEST(ScenarioCallsTest, DuplicatesRepeatThePreviousRecordExactly) {
       previous = record;
     });
     const std::vector<double> shares = {0.7, 0.3};
-    const test::ChiSquare fit = test::ChiSquareTest(repeated, shares);
+    const ChiSquare fit = ChiSquareTest(repeated, shares);
     EXPECT_GT(fit.p_value, kLevel) << repeated[1] << " duplicates of " << repeated[0] + repeated[1];
   }
 }
@@ -479,7 +479,7 @@ TEST(ScenarioCallsTest, LargeRunsFollowTheLaws) {
         {"optional code", optional, {0.7, 0.3}},
     };
     for (const auto& check : checks) {
-      const test::ChiSquare fit = test::ChiSquareTest(check.counts, check.weights);
+      const ChiSquare fit = ChiSquareTest(check.counts, check.weights);
       EXPECT_GT(fit.p_value, kLevel) << check.law << (order == TimeOrder::kRandom ? ", random" : ", chronological")
                                      << ": chi-square " << fit.statistic << " on " << fit.degrees << " degrees";
     }

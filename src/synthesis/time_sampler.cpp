@@ -101,11 +101,4 @@ std::int64_t TimeSampler::MillisecondAt(double u) const {
   }
 }
 
-double OleTimestampOfMillisecond(std::int64_t millisecond) {
-  const std::int64_t day = millisecond / scenario::kMillisecondsPerDay;
-  const double fraction = static_cast<double>(millisecond % scenario::kMillisecondsPerDay) /
-                          static_cast<double>(scenario::kMillisecondsPerDay);
-  return static_cast<double>(day) + fraction;
-}
-
 }  // namespace kolvento

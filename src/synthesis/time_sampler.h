@@ -53,10 +53,4 @@ class TimeSampler {
   WeightedChoice sections_;  // the first hour's ticks, the whole weeks, the hours left, the last hour's ticks
 };
 
-// The OLE timestamp of a time in milliseconds since 1899-12-30 00:00: the
-// day number plus (the milliseconds of the day / 86400000, rounded to a
-// binary64), rounded to a binary64. For a whole minute this is exactly the
-// rounding the call files have always used.
-double OleTimestampOfMillisecond(std::int64_t millisecond);
-
 }  // namespace kolvento

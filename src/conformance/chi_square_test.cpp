@@ -1,10 +1,10 @@
-#include "test_support/chi_square.h"
+#include "conformance/chi_square.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace kolvento::test {
+namespace kolvento {
 namespace {
 
 // Critical values from the published tables of the chi-square distribution.
@@ -35,4 +35,4 @@ TEST(ChiSquareTest, CountsOnTheLawPassAndCountsOffItFail) {
 }
 
 }  // namespace
-}  // namespace kolvento::test
+}  // namespace kolvento

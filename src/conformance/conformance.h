@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "callfile/call_file_walker.h"
+#include "conformance/chi_square.h"
+#include "conformance/population_index.h"
+#include "scenario/scenario.h"
+
+namespace kolvento {
+
+// Whether a file's calls follow the laws of their scenario: observed against
+// expected counts of the kinds, the hours of the day, the days of the week,
+// the patterns' shares and, with the seed's population, how often each
+// member calls. Each is a chi-square test on cells pooled to an expected
+// count of at least 5; together they hold a family-wise false-alarm rate by
+// Bonferroni's bound: a file made from the scenario fails one of them with
+// probability at most kConformanceFalseAlarmRate.
+inline constexpr double kConformanceFalseAlarmRate = 0.001;
+
+enum class NotTested {
+  kTested,
+  kFewerThanTwoCells,  // nothing to compare: the law leaves one cell, or the file too few calls
+  kNoTimeLaw,          // the scenario has no [time]: its calls follow the default law
+  kNoNumberLaw,        // the scenario has no [numbers]
+  kNoPopulation,       // population 0: every number is fresh
+  kSeedUnknown,        // without the seed, the population's members are unknown
+};
+
+struct ConformanceTest {
+  std::string_view name;  // "kinds", "hours", "weekdays", "patterns", "popularity"
+  NotTested not_tested = NotTested::kTested;
+  ChiSquare result;  // when tested
+};
+
+struct ConformanceVerdict {
+  std::vector<ConformanceTest> tests;
+  std::uint64_t calls = 0;       // counted: every entry but the duplicates
+  std::uint64_t duplicates = 0;  // entries equal to the one before, left out of the counts
+  double threshold = 0;          // each test's level: the family's rate over the tests made
+  std::ptrdiff_t tested = 0;     // tests made
+  std::optional<std::size_t> failing;  // the first test below the threshold, in tests
+
+  // Never for a file on which no test could be made.
+  bool conforms() const { return tested > 0 && !failing; }
+};
+
+// Counts the calls of a walk for the conformance test.
+class ConformanceCounter final : public EntryVisitor {
+ public:
+  // `population`: the seed's population, when the seed is known.
+  ConformanceCounter(const scenario::Scenario& scenario, const PopulationIndex* population);
+
+  Status OnEntry(const Entry& entry) override;
+
+  ConformanceVerdict Verdict(OutputMode format) const;
+
+ private:
+  const scenario::Scenario& scenario_;
+  const PopulationIndex* population_;
+  std::vector<std::size_t> pattern_cells_;  // each pattern's cell: overlapping patterns share one
+  std::size_t cell_count_ = 0;
+  std::array<std::int64_t, 4> kinds_{};
+  std::array<std::int64_t, 24> hours_{};
+  std::array<std::int64_t, 7> weekdays_{};
+  std::vector<std::int64_t> pattern_counts_;
+  std::vector<std::vector<std::int64_t>> rank_counts_;  // per pattern, per member
+  std::uint64_t calls_ = 0;
+  std::uint64_t duplicates_ = 0;
+  std::optional<CallRecord> previous_;
+};
+
+// The number of ticks of the scenario's span in each hour of each day of
+// the week (Monday first), counted without visiting them.
+std::array<std::array<double, 24>, 7> TicksByWeekdayAndHour(const scenario::TimeLaw& law);
+
+// Whether two patterns make a number in common.
+bool PatternsOverlap(std::string_view a, std::string_view b, std::string_view digits);
+
+// The verdict in a few lines of the user's language, indented by two.
+std::string DescribeConformance(const ConformanceVerdict& verdict);
+
+// "seed-unknown": a stable id for why a test was not made, for JSON.
+std::string_view NotTestedId(NotTested reason);
+
+}  // namespace kolvento

@@ -1,0 +1,179 @@
+#include "conformance/conformance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "callfile/ole_date.h"
+#include "conformance/scenario_file_bytes.h"
+#include "conformance/scenario_rules.h"
+#include "platform/memory_input_file.h"
+
+namespace kolvento {
+namespace {
+
+constexpr std::string_view kOfficeLaw = R"(
+duplicates = 0.01
+[time]
+from = 2024-01-01
+to = 2024-06-30
+step = "second"
+hours = [0,0,0,0,0,0,1,3,8,10,10,9,6,8,9,9,8,5,3,2,1,1,0,0]
+weekdays = [10,10,10,10,10,2,1]
+order = "chronological"
+[kinds]
+weights = [50, 50, 0, 0]
+[numbers]
+patterns = [ { pattern = "#########", weight = 90 }, { pattern = "0048#########", weight = 10 } ]
+population = 1000
+popularity = "zipf"
+zipf_exponent = 1.1
+)";
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The verdict on the calls `made` makes, judged against `judged`.
+ConformanceVerdict Judge(const scenario::Scenario& made, const scenario::Scenario& judged, std::uint32_t seed,
+                         std::int64_t count, bool seed_known = true) {
+  const std::vector<std::uint8_t> bytes = test::ScenarioFileBytes(made, seed, OutputMode::kPlain, count);
+  std::optional<PopulationIndex> population;
+  if (seed_known && judged.numbers && judged.numbers->population > 0) population.emplace(*judged.numbers, seed);
+  const PopulationIndex* index = population ? &*population : nullptr;
+  ScenarioRules rules(judged, index);
+  ConformanceCounter counter(judged, index);
+  MemoryInputFile input(bytes);
+  const WalkResult walk = WalkCallFile(input, counter, &rules);
+  EXPECT_EQ(walk.end, WalkEnd::kValid) << (walk.violation ? DescribeViolation(*walk.violation) : "");
+  return counter.Verdict(OutputMode::kPlain);
+}
+
+const ConformanceTest& Find(const ConformanceVerdict& verdict, std::string_view name) {
+  for (const ConformanceTest& test : verdict.tests) {
+    if (test.name == name) return test;
+  }
+  static const ConformanceTest kNone{};
+  ADD_FAILURE() << "no test " << name;
+  return kNone;
+}
+
+TEST(ConformanceTest, TheTrueLawConformsWithEveryTestMade) {
+  const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
+  const ConformanceVerdict verdict = Judge(law, law, 11, 100000);
+  EXPECT_TRUE(verdict.conforms()) << DescribeConformance(verdict);
+  EXPECT_EQ(verdict.tested, 5);
+  EXPECT_EQ(verdict.calls + verdict.duplicates, 100000U);
+  EXPECT_NEAR(static_cast<double>(verdict.duplicates), 1000, 150);  // 1 %
+  EXPECT_DOUBLE_EQ(verdict.threshold, kConformanceFalseAlarmRate / 5);
+}
+
+// A law a little off the scenario's, at 100,000 calls, is caught by the
+// test of the part that is off.
+TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
+  struct Case {
+    const char* what;
+    std::string_view from;
+    std::string_view to;
+    std::string_view failing;
+    bool fresh_numbers = false;  // population 0: the shares of the patterns split no population
+  };
+  const Case cases[] = {
+      {"hour 9 twice as heavy", "hours = [0,0,0,0,0,0,1,3,8,10,", "hours = [0,0,0,0,0,0,1,3,8,20,", "hours"},
+      {"kinds 55 to 45", "weights = [50, 50, 0, 0]", "weights = [55, 45, 0, 0]", "kinds"},
+      {"zipf 1.3", "zipf_exponent = 1.1", "zipf_exponent = 1.3", "popularity"},
+      {"weekend days swapped", "weekdays = [10,10,10,10,10,2,1]", "weekdays = [10,10,10,10,10,1,2]", "weekdays"},
+      {"patterns 85 to 15", "weight = 90 }, { pattern = \"0048#########\", weight = 10",
+       "weight = 85 }, { pattern = \"0048#########\", weight = 15", "patterns", true},
+  };
+  for (const Case& c : cases) {
+    const std::string law =
+        c.fresh_numbers ? Replaced(std::string(kOfficeLaw), "population = 1000", "population = 0") : std::string(kOfficeLaw);
+    const scenario::Scenario judged = test::ScenarioOf(law);
+    const scenario::Scenario made = test::ScenarioOf(Replaced(law, c.from, c.to));
+    const ConformanceVerdict verdict = Judge(made, judged, 23, 100000);
+    ASSERT_FALSE(verdict.conforms()) << c.what << "\n" << DescribeConformance(verdict);
+    EXPECT_EQ(verdict.tests[*verdict.failing].name, c.failing) << c.what << "\n" << DescribeConformance(verdict);
+  }
+}
+
+// Over 200 seeds of the true law, the share of false alarms is the stated
+// rate: with a rate of 0.001, four or more of 200 would happen by chance
+// less than once in 15,000 times.
+TEST(ConformanceTest, FalseAlarmsOverManySeedsStayWithinTheirBinomialBound) {
+  const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
+  int false_alarms = 0;
+  int all_made = 0;
+  for (std::uint32_t seed = 1000; seed < 1200; ++seed) {
+    const ConformanceVerdict verdict = Judge(law, law, seed, 10000);
+    false_alarms += !verdict.conforms();
+    all_made += verdict.tested == 5;
+  }
+  EXPECT_LE(false_alarms, 3);
+  EXPECT_EQ(all_made, 200);
+}
+
+TEST(ConformanceTest, WhatCannotBeTestedIsSaidAndNeverConforms) {
+  const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
+  const ConformanceVerdict unseeded = Judge(law, law, 5, 5000, /*seed_known=*/false);
+  EXPECT_EQ(Find(unseeded, "popularity").not_tested, NotTested::kSeedUnknown);
+  EXPECT_EQ(unseeded.tested, 4);
+
+  const scenario::Scenario kinds_only = test::ScenarioOf("[kinds]\nweights = [1, 0, 0, 0]\n");
+  const ConformanceVerdict nothing = Judge(kinds_only, kinds_only, 5, 1000);
+  EXPECT_EQ(Find(nothing, "kinds").not_tested, NotTested::kFewerThanTwoCells);
+  EXPECT_EQ(Find(nothing, "hours").not_tested, NotTested::kNoTimeLaw);
+  EXPECT_EQ(Find(nothing, "patterns").not_tested, NotTested::kNoNumberLaw);
+  EXPECT_EQ(nothing.tested, 0);
+  EXPECT_FALSE(nothing.conforms());
+
+  const scenario::Scenario fresh = test::ScenarioOf("[numbers]\npatterns = [{ pattern = \"#########\" }]\n");
+  EXPECT_EQ(Find(Judge(fresh, fresh, 5, 1000), "popularity").not_tested, NotTested::kNoPopulation);
+}
+
+// Counted tick by tick over short spans that start and end inside hours.
+TEST(ConformanceTest, TicksByWeekdayAndHourAgreeWithCountingEveryTick) {
+  const char* spans[][3] = {
+      {"2024-03-01T10:17:00", "2024-03-01T10:42:00", "minute"},
+      {"2024-03-01T10:17:00", "2024-03-20T03:05:00", "minute"},
+      {"2023-12-30T23:59:58", "2024-01-02T00:00:03", "second"},
+      {"1899-12-30T00:00:00", "1900-02-03T12:00:00", "minute"},
+  };
+  for (const auto& span : spans) {
+    const scenario::Scenario scenario = test::ScenarioOf("[time]\nfrom = " + std::string(span[0]) +
+                                                         "\nto = " + span[1] + "\nstep = \"" + span[2] + "\"\n");
+    const scenario::TimeLaw& law = *scenario.time;
+    const auto ticks = TicksByWeekdayAndHour(law);
+    std::array<std::array<double, 24>, 7> counted{};
+    const std::int64_t tick = scenario::TickMilliseconds(law.step);
+    for (std::int64_t ms = MillisecondOf(law.from); ms <= MillisecondOf(law.to); ms += tick) {
+      const CallTime time = CallTimeOf(ms);
+      counted[static_cast<std::size_t>(WeekdayOf(ms / kMillisecondsPerDay))][static_cast<std::size_t>(time.hour)] += 1;
+    }
+    EXPECT_EQ(ticks, counted) << span[0] << " to " << span[1];
+  }
+}
+
+TEST(ConformanceTest, PatternsOverlapWhenTheyMakeANumberInCommon) {
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* digits;
+    bool overlap;
+  };
+  const Case cases[] = {
+      {"1#", "#1", "0123456789", true}, {"1#", "2#", "0123456789", false}, {"1#", "#1", "02", false},
+      {"##", "###", "0123456789", false}, {"12", "12", "", true},          {"#", "#", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PatternsOverlap(c.a, c.b, c.digits), c.overlap) << c.a << " " << c.b << " " << c.digits;
+    EXPECT_EQ(PatternsOverlap(c.b, c.a, c.digits), c.overlap) << c.b << " " << c.a;
+  }
+}
+
+}  // namespace
+}  // namespace kolvento
