@@ -279,15 +279,15 @@ std::string NotTestedWords(NotTested reason) {
   return "";
 }
 
-std::string TestName(std::string_view name) {
+}  // namespace
+
+std::string ConformanceTestName(std::string_view name) {
   if (name == "kinds") return Tr("kinds");
   if (name == "hours") return Tr("hours of the day");
   if (name == "weekdays") return Tr("days of the week");
   if (name == "patterns") return Tr("patterns");
   return Tr("popularity");
 }
-
-}  // namespace
 
 std::string DescribeConformance(const ConformanceVerdict& verdict) {
   std::string text = "  " +
@@ -300,7 +300,7 @@ std::string DescribeConformance(const ConformanceVerdict& verdict) {
             ? FormatMessage(Tr("p = %.3g (chi-square %.4g, %d degrees of freedom)"), test.result.p_value,
                             test.result.statistic, test.result.degrees)
             : NotTestedWords(test.not_tested);
-    text += "    " + TestName(test.name) + ": " + result + "\n";
+    text += "    " + ConformanceTestName(test.name) + ": " + result + "\n";
   }
   const std::string level =
       FormatMessage(Tr("each test at p < %.2g, for a false-alarm rate of %g %%"), verdict.threshold,
@@ -309,7 +309,7 @@ std::string DescribeConformance(const ConformanceVerdict& verdict) {
   if (!verdict.failing) return text + "  " + FormatMessage(Tr("conforms (%s)"), level.c_str()) + "\n";
   const ConformanceTest& failing = verdict.tests[*verdict.failing];
   return text + "  " +
-         FormatMessage(Tr("does not conform: %s, p = %.3g (%s)"), TestName(failing.name).c_str(),
+         FormatMessage(Tr("does not conform: %s, p = %.3g (%s)"), ConformanceTestName(failing.name).c_str(),
                        failing.result.p_value, level.c_str()) +
          "\n";
 }

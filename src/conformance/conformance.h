@@ -85,6 +85,9 @@ bool PatternsOverlap(std::string_view a, std::string_view b, std::string_view di
 // The verdict in a few lines of the user's language, indented by two.
 std::string DescribeConformance(const ConformanceVerdict& verdict);
 
+// A test's name in the user's language: "hours of the day".
+std::string ConformanceTestName(std::string_view name);
+
 // "seed-unknown": a stable id for why a test was not made, for JSON.
 std::string_view NotTestedId(NotTested reason);
 
