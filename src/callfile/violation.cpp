@@ -19,6 +19,14 @@ std::optional<Rule> RuleFromId(std::string_view id) {
   return std::nullopt;
 }
 
+std::optional<Rule> AnyRuleFromId(std::string_view id) {
+  if (const std::optional<Rule> rule = RuleFromId(id)) return rule;
+  for (const RuleName& name : kScenarioRuleNames) {
+    if (name.id == id) return name.rule;
+  }
+  return std::nullopt;
+}
+
 std::string DescribeViolation(const Violation& violation) {
   return FormatMessage(Tr("entry %s, byte %s: %s"), std::to_string(violation.entry).c_str(),
                        std::to_string(violation.offset).c_str(), violation.message.c_str());

@@ -132,6 +132,9 @@ constexpr std::string_view RuleId(Rule rule) { return NameOf(rule).id; }
 // The rule of the formats that an id names; none for an unknown id, and for
 // a scenario's rule.
 std::optional<Rule> RuleFromId(std::string_view id);
+// The rule, of the formats or of a scenario, that an id names.
+std::optional<Rule> AnyRuleFromId(std::string_view id);
+constexpr bool IsScenarioRule(Rule rule) { return static_cast<std::size_t>(rule) >= kRuleCount; }
 
 struct Violation {
   Rule rule;

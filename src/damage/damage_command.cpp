@@ -17,6 +17,8 @@
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
 #include "platform/stop_signals.h"
+#include "run/generation_run.h"
+#include "scenario/scenario_file.h"
 #include "synthesis/generated_calls.h"
 
 namespace kolvento {
@@ -118,7 +120,9 @@ class DamageCommand {
     // Before anything is opened for writing: no output may be the source.
     ForgetInputs();
     if (options_.from) DeclareInput(file_system_, *options_.from);
+    if (options_.scenario_path) DeclareInput(file_system_, *options_.scenario_path);
     if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
+    if (const int refused = ReadScenario(); refused != kDamageDone) return refused;
     const std::optional<OutputMode> format = SourceFormat();
     if (!format_known_) return kDamageFailed;
     if (options_.rule) {
@@ -148,14 +152,58 @@ class DamageCommand {
       text += Tr(name.summary.data());  // a whole literal, so null-terminated
       text += '\n';
     }
+    // A scenario's rules, broken in files made under a scenario (--scenario).
+    for (const RuleName& name : kScenarioRuleNames) {
+      text += PaddedTo(std::string(name.id), 28);
+      text += PaddedTo(texts::Formats(true, true), 9);
+      text += PaddedTo(texts::Entries(ScenarioDamage::FirstEntry(name.rule)), 17);
+      text += Tr(name.summary.data());
+      text += '\n';
+    }
     Print(*standard_output_, text);
   }
+
+  // The scenario, read and checked before anything is written, and with it
+  // the generated source's seed, count and format where it gives them.
+  int ReadScenario() {
+    seed_ = options_.seed;
+    count_ = options_.count;
+    recordings_ = options_.recordings;
+    if (!options_.scenario_path) return kDamageDone;
+    scenario::ScenarioResult read = scenario::ReadScenarioFile(file_system_, *options_.scenario_path);
+    if (!read.scenario) return Refuse(read.error);
+    scenario_ = std::move(read.scenario);
+    scenario_sha256_ = std::move(read.sha256);
+    if (!seed_) seed_ = scenario_->seed;
+    if (!options_.from) {
+      if (!count_ && scenario_->count) {
+        if (*scenario_->count > kMaxCount) return Refuse(texts::BadCount(std::to_string(*scenario_->count)));
+        count_ = static_cast<int>(*scenario_->count);
+      }
+      if (!options_.recordings) recordings_ = scenario_->recordings.value_or(false);
+      if (!seed_ || !count_) return Refuse(Tr(texts::kScenarioSourceNeedsSeedAndCount));
+    }
+    if (seed_ && scenario_->numbers && scenario_->numbers->population > 0) {
+      population_.emplace(*scenario_->numbers, *seed_);
+    }
+    scenario_damage_.emplace(*scenario_, population_ ? &*population_ : nullptr);
+    return kDamageDone;
+  }
+
+  // A scenario's rules for one pass over the source; none without a scenario.
+  ContentRules* FreshRules() {
+    if (!scenario_) return nullptr;
+    rules_.emplace(*scenario_, population_ ? &*population_ : nullptr);
+    return &*rules_;
+  }
+
+  const ScenarioDamage* scenario_damage() const { return scenario_damage_ ? &*scenario_damage_ : nullptr; }
 
   // How messages name the source.
   std::string SourceName() const {
     if (options_.from) return *options_.from;
-    return "(--seed " + std::to_string(*options_.seed) + " --count " + std::to_string(*options_.count) +
-           (options_.recordings ? " --recordings)" : ")");
+    return "(--seed " + std::to_string(*seed_) + " --count " + std::to_string(*count_) +
+           (recordings_ ? " --recordings)" : ")");
   }
 
   void Error(std::string_view path, std::string_view what) {
@@ -166,9 +214,10 @@ class DamageCommand {
   // opened once and read again from its start.
   InputFile* OpenSource() {
     if (!options_.from) {
-      generated_ = std::make_unique<GeneratedCalls>(
-          *options_.seed, options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain,
-          CallRange{0, *options_.count});
+      const OutputMode mode = recordings_ ? OutputMode::kWithRecordings : OutputMode::kPlain;
+      generated_ = scenario_
+                       ? std::make_unique<GeneratedCalls>(*seed_, mode, CallRange{0, *count_}, *count_, *scenario_)
+                       : std::make_unique<GeneratedCalls>(*seed_, mode, CallRange{0, *count_});
       return generated_.get();
     }
     if (source_) {
@@ -191,7 +240,7 @@ class DamageCommand {
   // inside it (the pass then says so). format_known_ is false when the source
   // cannot be read at all.
   std::optional<OutputMode> SourceFormat() {
-    if (!options_.from) return options_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
+    if (!options_.from) return recordings_ ? OutputMode::kWithRecordings : OutputMode::kPlain;
     InputFile* source = OpenSource();
     if (source == nullptr) {
       format_known_ = false;
@@ -219,7 +268,7 @@ class DamageCommand {
     }
     InputFile* source = OpenSource();
     if (source == nullptr) return std::nullopt;
-    const EntryCount count = CountEntries(*source);
+    const EntryCount count = CountEntries(*source, FreshRules());
     if (!count.status.ok()) {
       Error(SourceName(), Tr(texts::kCannotRead) + count.status.message());
       return std::nullopt;
@@ -240,8 +289,15 @@ class DamageCommand {
 
   int PlanOneFile(std::optional<OutputMode> format) {
     const Rule rule = *options_.rule;
-    const RuleReach reach = ReachOf(rule);
     const std::string_view id = RuleId(rule);
+    const ScenarioDamage* scenario = scenario_damage();
+    if (IsScenarioRule(rule)) {
+      if (format && !scenario->CanBreak(rule, *format)) return Refuse(texts::RuleNotUnderScenario(id));
+    } else if (scenario && scenario->Replaces(rule)) {
+      return Refuse(texts::RuleNotUnderScenario(id));
+    }
+    const RuleReach reach =
+        IsScenarioRule(rule) ? RuleReach{true, true, ScenarioDamage::FirstEntry(rule)} : ReachOf(rule);
     if (format && !reach.Covers(*format)) return Refuse(texts::RuleNotForFormat(id, *format == OutputMode::kPlain));
     entry_ = options_.entry;
     if (entry_ && *entry_ < reach.first_entry) return Refuse(texts::RuleNotAtEntry(id, *entry_, reach.first_entry));
@@ -255,7 +311,7 @@ class DamageCommand {
     }
     const std::string path = options_.output.value_or(
         std::string(id) + std::string(OutputFileExtension(format.value_or(OutputMode::kPlain))));
-    outputs_.push_back({path, std::string(id), std::make_unique<RulePlan>(rule, *entry_), nullptr});
+    outputs_.push_back({path, std::string(id), PlanFor(rule, *entry_, scenario), nullptr});
     manifest_path_ = path + kManifestSuffix;
     return kDamageDone;
   }
@@ -267,8 +323,12 @@ class DamageCommand {
     if (!format) return kDamageDone;  // the pass reports the cut first record
     if (*entries == 0) return Refuse(Tr(texts::kEmptySourceForCorpus));
     Mt19937Source draws(options_.entry_seed);
-    Corpus corpus = CorpusFor(*format, *entries, draws);
-    for (const Rule rule : corpus.left_out) Print(*standard_error_, texts::RuleLeftOut(RuleId(rule)) + "\n");
+    Corpus corpus = CorpusFor(*format, *entries, draws, scenario_damage());
+    for (const Rule rule : corpus.left_out) {
+      const bool by_scenario = IsScenarioRule(rule) && !scenario_damage()->CanBreak(rule, *format);
+      Print(*standard_error_,
+            (by_scenario ? texts::RuleLeftOutByScenario(RuleId(rule)) : texts::RuleLeftOut(RuleId(rule))) + "\n");
+    }
     const std::string& directory = *options_.corpus_directory;
     for (CorpusFile& file : corpus.files) {
       outputs_.push_back({JoinPath(directory, file.name), std::move(file.damage), std::move(file.plan), nullptr});
@@ -315,7 +375,7 @@ class DamageCommand {
     BackgroundSha256 digest;
     std::function<void(std::span<const std::uint8_t>)> on_bytes;
     if (options_.from) on_bytes = [&digest](std::span<const std::uint8_t> bytes) { digest.Update(bytes); };
-    const PassResult pass = RunDamagePass(*source, pass_outputs, on_bytes);
+    const PassResult pass = RunDamagePass(*source, pass_outputs, on_bytes, FreshRules());
 
     if (!pass.write_failure.ok()) {
       Error(SourceName(), Tr(texts::kCannotWrite) + pass.write_failure.message());
@@ -336,9 +396,9 @@ class DamageCommand {
     }
     if (entry_ && *entry_ > pass.walk.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.walk.entries));
 
-    const json::Value source_json = options_.from
-                                        ? FileSourceJson(digest.HexDigest())
-                                        : GeneratedSourceJson(*options_.seed, *options_.count, pass.walk.format);
+    json::Value source_json =
+        options_.from ? FileSourceJson(digest.HexDigest()) : GeneratedSourceJson(*seed_, *count_, pass.walk.format);
+    if (scenario_) AddScenarioToSource(source_json, scenario_sha256_, seed_);
     std::string manifest;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
       manifest += json::Line(
@@ -436,6 +496,14 @@ class DamageCommand {
   std::unique_ptr<DirectoryOutput> corpus_;  // where a corpus is built
   std::unique_ptr<SourceInput> source_;      // a --from source, opened once
   std::unique_ptr<GeneratedCalls> generated_;
+  std::optional<std::uint32_t> seed_;  // of the generated source, or of a file's run under a scenario
+  std::optional<int> count_;
+  bool recordings_ = false;
+  std::optional<scenario::Scenario> scenario_;
+  std::string scenario_sha256_;
+  std::optional<PopulationIndex> population_;
+  std::optional<ScenarioDamage> scenario_damage_;
+  std::optional<ScenarioRules> rules_;
 };
 
 }  // namespace

@@ -41,8 +41,9 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
     return std::string();
   });
   line.AddFlag("--recordings", Tr(texts::kRecordingsHelp), [&] { options.recordings = true; });
+  line.AddValue("--scenario", Tr("FILE"), Tr(texts::kScenarioHelp), StoreName("--scenario", options.scenario_path));
   line.AddValue("--rule", Tr("RULE"), Tr(texts::kRuleHelp), [&](std::string_view value) {
-    options.rule = RuleFromId(value);
+    options.rule = AnyRuleFromId(value);
     return options.rule ? std::string() : texts::UnknownRule(value);
   });
   line.AddValue("--entry", "K", Tr(texts::kEntryHelp), [&](std::string_view value) {
@@ -79,8 +80,14 @@ ParsedDamageOptions ParseDamageOptions(std::span<const std::string_view> args) {
   if (options.entry && given.entry_seed) return Fail(Tr(texts::kEntryAndEntrySeed));
   if (options.entry && !options.rule) return Fail(Tr(texts::kEntryWithoutRule));
   if (options.output && !options.rule) return Fail(Tr(texts::kOutputWithoutRule));
-  const bool generated = options.seed || options.count || options.recordings;
+  if (options.rule && IsScenarioRule(*options.rule) && !options.scenario_path) {
+    return Fail(texts::ScenarioRuleWithoutScenario(RuleId(*options.rule)));
+  }
+  // Under a scenario the seed of a file's run is what draws its population,
+  // and the scenario may give the generated source's seed and count.
+  const bool generated = (options.seed && !options.scenario_path) || options.count || options.recordings;
   if (options.from && generated) return Fail(Tr(texts::kTwoSources));
+  if (options.scenario_path) return {options, {}};
   if (!options.from && !generated) return Fail(Tr(texts::kNoSource));
   if (generated && (!options.seed || !options.count)) return Fail(Tr(texts::kSeedWithoutCount));
   return {options, {}};

@@ -16,6 +16,8 @@ struct DamageOptions {
   std::optional<std::uint32_t> seed;
   std::optional<int> count;
   bool recordings = false;
+  // The scenario the source was made under, or is to be made under.
+  std::optional<std::string> scenario_path;
 
   std::optional<Rule> rule;
   std::optional<std::uint64_t> entry;  // from 1; drawn with entry_seed when absent

@@ -194,10 +194,10 @@ class Pass final : public InputFile, public EntryVisitor {
 }  // namespace
 
 PassResult RunDamagePass(InputFile& source, std::span<const PassOutput> outputs,
-                         const std::function<void(std::span<const std::uint8_t>)>& on_bytes) {
+                         const std::function<void(std::span<const std::uint8_t>)>& on_bytes, ContentRules* rules) {
   Pass pass(source, outputs, on_bytes);
   PassResult result;
-  result.walk = WalkCallFile(pass, pass);
+  result.walk = WalkCallFile(pass, pass, rules);
   if (result.walk.end == WalkEnd::kValid) pass.Finish();
   result.write_failure = pass.failure();
   result.made = pass.TakeMade();

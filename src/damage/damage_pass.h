@@ -64,7 +64,9 @@ struct PassResult {
 // read its record and the plans have said what to do with it, so memory stays
 // bounded whatever the source's size. `on_bytes` sees every byte of the
 // source, in order (for its digest).
+// `rules`, when given, are a scenario's, for a source made under it.
 PassResult RunDamagePass(InputFile& source, std::span<const PassOutput> outputs,
-                         const std::function<void(std::span<const std::uint8_t>)>& on_bytes = {});
+                         const std::function<void(std::span<const std::uint8_t>)>& on_bytes = {},
+                         ContentRules* rules = nullptr);
 
 }  // namespace kolvento

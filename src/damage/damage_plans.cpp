@@ -162,22 +162,40 @@ EntryTreatment RulePlan::Treat(const SourceEntry& entry) {
 }
 
 std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomSource& entry_draws) {
-  const std::uint64_t first = ReachOf(rule).first_entry;
+  const std::uint64_t first =
+      static_cast<std::size_t>(rule) < kRuleCount ? ReachOf(rule).first_entry : ScenarioDamage::FirstEntry(rule);
   if (entries < first) return std::nullopt;
   const std::uint64_t span = std::min<std::uint64_t>(entries - first + 1, UINT32_MAX);
   return first + entry_draws.Draw(static_cast<std::uint32_t>(span));
 }
 
-Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_draws) {
+std::unique_ptr<DamagePlan> PlanFor(Rule rule, std::uint64_t entry, const ScenarioDamage* scenario) {
+  if (static_cast<std::size_t>(rule) < kRuleCount) return std::make_unique<RulePlan>(rule, entry);
+  return std::make_unique<ScenarioRulePlan>(*scenario, rule, entry);
+}
+
+Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_draws, const ScenarioDamage* scenario) {
   Corpus corpus;
   for (const RuleName& name : kRuleNames) {
-    if (!ReachOf(name.rule).Covers(format)) continue;
+    if (!ReachOf(name.rule).Covers(format) || (scenario && scenario->Replaces(name.rule))) continue;
     const std::optional<std::uint64_t> entry = DrawEntry(name.rule, entries, entry_draws);
     if (!entry) {
       corpus.left_out.push_back(name.rule);
       continue;
     }
     corpus.files.push_back(File(std::string(name.id), format, std::make_unique<RulePlan>(name.rule, *entry)));
+  }
+  if (scenario) {
+    for (const RuleName& name : kScenarioRuleNames) {
+      const std::optional<std::uint64_t> entry =
+          scenario->CanBreak(name.rule, format) ? DrawEntry(name.rule, entries, entry_draws) : std::nullopt;
+      if (!entry) {
+        corpus.left_out.push_back(name.rule);
+        continue;
+      }
+      corpus.files.push_back(
+          File(std::string(name.id), format, std::make_unique<ScenarioRulePlan>(*scenario, name.rule, *entry)));
+    }
   }
 
   const bool recordings = format == OutputMode::kWithRecordings;
@@ -193,15 +211,20 @@ Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_d
   corpus.files.push_back(
       File("trailing-bytes", format,
            std::make_unique<AppendPlan>(ByteString{kEndOfFileMark}, Breach{Rule::kIncompleteRecord, 1})));
-  corpus.files.push_back(File(
-      "zero-tail", format,
-      std::make_unique<AppendPlan>(ByteString(kZeroTailSize, 0), Breach{Rule::kTimestampRange, layout::kTimestamp})));
+  corpus.files.push_back(
+      File("zero-tail", format,
+           std::make_unique<AppendPlan>(
+               ByteString(kZeroTailSize, 0),
+               scenario ? scenario->ZeroRecordBreach(format) : Breach{Rule::kTimestampRange, layout::kTimestamp})));
   corpus.files.push_back(File("other-format-record", format,
                               std::make_unique<OtherFormatRecordPlan>(std::max<std::uint64_t>(2, entries / 2 + 1))));
 
   corpus.files.push_back(File("valid-empty", OutputMode::kWithRecordings, std::make_unique<EmptyFilePlan>()));
   corpus.files.push_back(File("valid-single-call", format, std::make_unique<SingleCallPlan>()));
-  corpus.files.push_back(File("valid-three-shapes", format, std::make_unique<ThreeShapesPlan>()));
+  // A scenario's numbers are its patterns', not the three shapes.
+  if (!(scenario && scenario->scenario().numbers)) {
+    corpus.files.push_back(File("valid-three-shapes", format, std::make_unique<ThreeShapesPlan>()));
+  }
   return corpus;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "damage/damage_plan.h"
+#include "damage/scenario_damage.h"
 #include "synthesis/random_source.h"
 
 namespace kolvento {
@@ -37,11 +38,17 @@ struct Corpus {
 // The corpus of a source of `entries` entries (at least 1) of `format`: one
 // file per rule that applies, each at an entry drawn from `entry_draws`; the
 // damage met in real life; and a few valid edge files. The order, the names
-// and the draws depend on nothing else.
-Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_draws);
+// and the draws depend on nothing else. Under a scenario (`scenario`), the
+// rules it replaces are left out, its own follow, drawn after the others,
+// and the valid files are those it allows.
+Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_draws,
+                 const ScenarioDamage* scenario = nullptr);
 
 // An entry that `rule` accepts in a source of `entries` entries, drawn;
 // none when it accepts none.
 std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomSource& entry_draws);
+
+// The plan that breaks `rule`, of the formats or of the scenario, at `entry`.
+std::unique_ptr<DamagePlan> PlanFor(Rule rule, std::uint64_t entry, const ScenarioDamage* scenario);
 
 }  // namespace kolvento

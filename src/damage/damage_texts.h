@@ -32,6 +32,9 @@ inline constexpr const char* kSeedHelp = N_("a source generated as kolvento-cli 
 inline constexpr const char* kCountHelp = N_("the calls of the generated source, 1 to 10000");
 inline constexpr const char* kRecordingsHelp = N_("a generated source with recordings (\"Rozmowy.XA6\")");
 inline constexpr const char* kRuleHelp = N_("the rule to break (see --list-rules)");
+inline constexpr const char* kScenarioHelp =
+    N_("the scenario the source follows: its rules in place of the default law's;\n"
+       "a generated source is made under it (its seed and count unless given)");
 inline constexpr const char* kEntryHelp = N_("the entry at which the rule is broken, from 1");
 inline constexpr const char* kEntrySeedHelp =
     N_("the seed that draws the entries when --entry is not given (default 0)");
@@ -88,6 +91,19 @@ inline std::string NoEntryForRule(std::string_view rule, std::uint64_t entries) 
   return FormatMessage(Tr("the rule %s takes no entry of a source of %llu entries"), std::string(rule).c_str(),
                        static_cast<unsigned long long>(entries));
 }
+inline std::string ScenarioRuleWithoutScenario(std::string_view rule) {
+  return FormatMessage(Tr("the rule %s is a scenario's: give --scenario"), std::string(rule).c_str());
+}
+inline std::string RuleNotUnderScenario(std::string_view rule) {
+  return FormatMessage(Tr("the rule %s cannot be broken in a file of this scenario (see --list-rules)"),
+                       std::string(rule).c_str());
+}
+inline std::string RuleLeftOutByScenario(std::string_view rule) {
+  return FormatMessage(Tr("warning: the rule %s was left out: this scenario gives no way to break it"),
+                       std::string(rule).c_str());
+}
+inline constexpr const char* kScenarioSourceNeedsSeedAndCount =
+    N_("a generated source needs a seed and a count: give --seed and --count, or set them in the scenario");
 inline constexpr const char* kEmptySourceForCorpus = N_("the source has no entries: there is nothing to damage");
 inline std::string RuleLeftOut(std::string_view rule) {
   return FormatMessage(Tr("warning: the rule %s was left out: the source has too few entries"),

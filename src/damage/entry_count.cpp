@@ -13,9 +13,9 @@ class CheckOnly final : public EntryVisitor {};
 
 }  // namespace
 
-EntryCount CountEntries(InputFile& input) {
+EntryCount CountEntries(InputFile& input, ContentRules* rules) {
   CheckOnly check_only;
-  const WalkResult walk = WalkCallFile(input, check_only);
+  const WalkResult walk = WalkCallFile(input, check_only, rules);
   EntryCount count;
   if (walk.format_known) count.format = walk.format;
   count.entries = walk.entries;

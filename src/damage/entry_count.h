@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "callfile/content_rules.h"
 #include "callfile/record_check.h"
 #include "callfile/violation.h"
 #include "platform/file_system.h"
@@ -20,7 +21,8 @@ struct EntryCount {
 // Counts a call file's entries, checking each as the inspector does, so that
 // a source that is not a call file at all (/dev/zero, a huge file of
 // anything) is given up at its first broken rule rather than read to its end.
-EntryCount CountEntries(InputFile& input);
+// `rules`, when given, are a scenario's.
+EntryCount CountEntries(InputFile& input, ContentRules* rules = nullptr);
 
 // The format of a file, from its first record alone (an empty file is one with
 // recordings); none when the file ends inside that record.

@@ -54,6 +54,20 @@ json::Value FileSourceJson(std::string_view sha256) {
   return source;
 }
 
+void AddScenarioToSource(json::Value& source, std::string_view scenario_sha256, std::optional<std::uint32_t> seed) {
+  json::Value with = json::Value::object();
+  const bool generated = source.contains("seed");
+  for (auto& [key, value] : source.items()) {
+    with[key] = value;
+    if (key == "seed") with["scenario_sha256"] = scenario_sha256;
+  }
+  if (!generated) {
+    with["scenario_sha256"] = scenario_sha256;
+    if (seed) with["seed"] = *seed;
+  }
+  source = std::move(with);
+}
+
 json::Value ManifestObject(std::string_view name, const json::Value& source, std::string_view damage,
                            const DamagePlan& plan, const MadeFile& made) {
   json::Value object = json::Value::object();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ namespace kolvento {
 json::Value GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format);
 // The "source" of a given file, by its SHA-256.
 json::Value FileSourceJson(std::string_view sha256);
+// Adds the scenario a source follows, by the SHA-256 of its file: beside
+// the seed of a generated source, after the digest of a file (with the seed
+// of the file's run, when known).
+void AddScenarioToSource(json::Value& source, std::string_view scenario_sha256, std::optional<std::uint32_t> seed);
 
 // One manifest object; json::Line writes it.
 json::Value ManifestObject(std::string_view name, const json::Value& source, std::string_view damage,
