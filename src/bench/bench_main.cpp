@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
           {"BM_ExtractWithLabels", "BM_ExtractALawOnly"},
           {"BM_ExtractPcmWithLabels", "BM_ExtractALawOnly"},
           {"BM_WholeRunOneProcess", "BM_TwoPartsSideBySide"},
+          {"BM_ScenarioWholeRunOneProcess", "BM_ScenarioTwoPartsSideBySide"},
           {"BM_ReplaceExistingPlain", "BM_TruncateExistingPlain"},
           {"BM_ReplaceExistingRecordings", "BM_TruncateExistingRecordings"},
           {"BM_DamageOneCopy", "BM_CpOneCopy"},

@@ -1,7 +1,8 @@
 // The terminal front end's long runs: a million plain calls to a file and to
 // /dev/null through standard output, against their two unavoidable parts
 // (drawing the calls, one sequential write of the same bytes); write system
-// calls per MiB; and two parts side by side against the whole run.
+// calls per MiB; and two parts side by side against the whole run, also
+// under a scenario.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -185,6 +186,60 @@ void BM_TwoPartsSideBySide(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 4'000'000);
 }
 BENCHMARK(BM_TwoPartsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same under a scenario: an office's four weeks in chronological order,
+// a population of 100,000 numbers by Zipf's law, 1 % duplicates. Each part
+// draws the whole population before its first call, as the whole run does.
+constexpr const char* kOfficeScenario = R"(duplicates = 0.01
+[time]
+from = 2024-03-04
+to = 2024-03-31
+step = "second"
+hours = [0,0,0,0,0,0,1,3,8,10,10,9,6,8,9,9,8,5,3,2,1,1,0,0]
+weekdays = [10,10,10,10,10,2,1]
+order = "chronological"
+[numbers]
+patterns = [ { pattern = "48#########", weight = 90 }, { pattern = "0048#########", weight = 10 } ]
+population = 100000
+popularity = "zipf"
+zipf_exponent = 1.1
+)";
+
+std::vector<std::string> ScenarioPartsRun() {
+  static const std::string path = [] {
+    const std::string file = (fs::temp_directory_path() / "kolvento-bench-office.toml").string();
+    std::ofstream(file) << kOfficeScenario;
+    return file;
+  }();
+  std::vector<std::string> args = kPartsRun;
+  args.insert(args.end(), {"--scenario", path});
+  return args;
+}
+
+void BM_ScenarioWholeRunOneProcess(benchmark::State& state) {
+  const std::vector<std::string> whole = ScenarioPartsRun();
+  for (auto _ : state) {
+    if (!Succeeded(StartCli(whole))) state.SkipWithError("kolvento-cli failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 4'000'000);
+}
+BENCHMARK(BM_ScenarioWholeRunOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScenarioTwoPartsSideBySide(benchmark::State& state) {
+  std::vector<std::string> first = ScenarioPartsRun();
+  std::vector<std::string> second = first;
+  first.insert(first.end(), {"--part", "1/2"});
+  second.insert(second.end(), {"--part", "2/2"});
+  for (auto _ : state) {
+    const pid_t a = StartCli(first);
+    const pid_t b = StartCli(second);
+    const bool ok_a = Succeeded(a);
+    const bool ok_b = Succeeded(b);
+    if (!ok_a || !ok_b) state.SkipWithError("kolvento-cli failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 4'000'000);
+}
+BENCHMARK(BM_ScenarioTwoPartsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kolvento::bench

@@ -162,8 +162,8 @@ std::string IsoLocalTime(const CallTime& time) {
   char text[40];
   const int second = time.millisecond / 1000;
   const int fraction = time.millisecond % 1000;
-  const int written = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.date.year,
-                                    time.date.month, time.date.day, time.hour, time.minute, second);
+  const int written = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.date.year, time.date.month,
+                                    time.date.day, time.hour, time.minute, second);
   if (fraction != 0 && written > 0) {
     std::snprintf(text + written, sizeof text - static_cast<std::size_t>(written), ".%03d", fraction);
   }

@@ -12,9 +12,9 @@ namespace kolvento {
 // the millisecond under a scenario.
 struct CallTime {
   CivilDate date;
-  int hour;              // 0..23
-  int minute;            // 0..59
-  int millisecond = 0;   // of the minute, 0..59999
+  int hour;             // 0..23
+  int minute;           // 0..59
+  int millisecond = 0;  // of the minute, 0..59999
 };
 
 struct TimestampVerdict {

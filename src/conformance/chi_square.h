@@ -32,8 +32,7 @@ struct PooledCells {
   std::vector<std::int64_t> observed;
   std::vector<double> expected;
 };
-PooledCells Pooled(std::span<const std::int64_t> observed, std::span<const double> expected,
-                   double least_expected = 5);
+PooledCells Pooled(std::span<const std::int64_t> observed, std::span<const double> expected, double least_expected = 5);
 
 // The statistic and its degrees of freedom for counts against expected
 // counts of the same total, cell by cell; none with fewer than two cells.

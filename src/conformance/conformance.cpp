@@ -200,8 +200,7 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
       // Each pattern's members against the popularity law, given how often
       // the pattern was called: the statistics and their degrees add up.
       ChiSquare sum;
-      for (std::size_t p = 0; p < rank_counts_.size(); ++p) {
-        const std::vector<std::int64_t>& observed = rank_counts_[p];
+      for (const std::vector<std::int64_t>& observed : rank_counts_) {
         const auto calls = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
         std::vector<double> expected(observed.size());
         for (std::size_t r = 0; r < observed.size(); ++r) {
@@ -226,9 +225,8 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
     }
   }
 
-  const auto tested = std::ranges::count_if(verdict.tests, [](const ConformanceTest& t) {
-    return t.not_tested == NotTested::kTested;
-  });
+  const auto tested =
+      std::ranges::count_if(verdict.tests, [](const ConformanceTest& t) { return t.not_tested == NotTested::kTested; });
   verdict.threshold = kConformanceFalseAlarmRate / static_cast<double>(std::max<std::ptrdiff_t>(tested, 1));
   verdict.tested = tested;
   for (std::size_t i = 0; i < verdict.tests.size(); ++i) {
@@ -295,16 +293,14 @@ std::string DescribeConformance(const ConformanceVerdict& verdict) {
                                    std::to_string(verdict.calls).c_str(), std::to_string(verdict.duplicates).c_str()) +
                      "\n";
   for (const ConformanceTest& test : verdict.tests) {
-    const std::string result =
-        test.not_tested == NotTested::kTested
-            ? FormatMessage(Tr("p = %.3g (chi-square %.4g, %d degrees of freedom)"), test.result.p_value,
-                            test.result.statistic, test.result.degrees)
-            : NotTestedWords(test.not_tested);
+    const std::string result = test.not_tested == NotTested::kTested
+                                   ? FormatMessage(Tr("p = %.3g (chi-square %.4g, %d degrees of freedom)"),
+                                                   test.result.p_value, test.result.statistic, test.result.degrees)
+                                   : NotTestedWords(test.not_tested);
     text += "    " + ConformanceTestName(test.name) + ": " + result + "\n";
   }
-  const std::string level =
-      FormatMessage(Tr("each test at p < %.2g, for a false-alarm rate of %g %%"), verdict.threshold,
-                    kConformanceFalseAlarmRate * 100);
+  const std::string level = FormatMessage(Tr("each test at p < %.2g, for a false-alarm rate of %g %%"),
+                                          verdict.threshold, kConformanceFalseAlarmRate * 100);
   if (verdict.tested == 0) return text + "  " + Tr("conformance not tested: no test could be made") + "\n";
   if (!verdict.failing) return text + "  " + FormatMessage(Tr("conforms (%s)"), level.c_str()) + "\n";
   const ConformanceTest& failing = verdict.tests[*verdict.failing];

@@ -40,10 +40,10 @@ struct ConformanceTest {
 
 struct ConformanceVerdict {
   std::vector<ConformanceTest> tests;
-  std::uint64_t calls = 0;       // counted: every entry but the duplicates
-  std::uint64_t duplicates = 0;  // entries equal to the one before, left out of the counts
-  double threshold = 0;          // each test's level: the family's rate over the tests made
-  std::ptrdiff_t tested = 0;     // tests made
+  std::uint64_t calls = 0;             // counted: every entry but the duplicates
+  std::uint64_t duplicates = 0;        // entries equal to the one before, left out of the counts
+  double threshold = 0;                // each test's level: the family's rate over the tests made
+  std::ptrdiff_t tested = 0;           // tests made
   std::optional<std::size_t> failing;  // the first test below the threshold, in tests
 
   // Never for a file on which no test could be made.

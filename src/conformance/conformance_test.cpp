@@ -91,8 +91,8 @@ TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
        "weight = 85 }, { pattern = \"0048#########\", weight = 15", "patterns", true},
   };
   for (const Case& c : cases) {
-    const std::string law =
-        c.fresh_numbers ? Replaced(std::string(kOfficeLaw), "population = 1000", "population = 0") : std::string(kOfficeLaw);
+    const std::string law = c.fresh_numbers ? Replaced(std::string(kOfficeLaw), "population = 1000", "population = 0")
+                                            : std::string(kOfficeLaw);
     const scenario::Scenario judged = test::ScenarioOf(law);
     const scenario::Scenario made = test::ScenarioOf(Replaced(law, c.from, c.to));
     const ConformanceVerdict verdict = Judge(made, judged, 23, 100000);
@@ -166,8 +166,9 @@ TEST(ConformanceTest, PatternsOverlapWhenTheyMakeANumberInCommon) {
     bool overlap;
   };
   const Case cases[] = {
-      {"1#", "#1", "0123456789", true}, {"1#", "2#", "0123456789", false}, {"1#", "#1", "02", false},
-      {"##", "###", "0123456789", false}, {"12", "12", "", true},          {"#", "#", "", false},
+      {"1#", "#1", "0123456789", true}, {"1#", "2#", "0123456789", false},
+      {"1#", "#1", "02", false},        {"##", "###", "0123456789", false},
+      {"12", "12", "", true},           {"#", "#", "", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PatternsOverlap(c.a, c.b, c.digits), c.overlap) << c.a << " " << c.b << " " << c.digits;

@@ -75,7 +75,8 @@ std::optional<CallTime> ScenarioRules::SoundTime(double ole_date) const {
   }
   const CallTime time = CallTimeOf(*millisecond);
   const int weekday = WeekdayOf(*millisecond / kMillisecondsPerDay);
-  if (!(time_->hours[static_cast<std::size_t>(time.hour)] > 0 && time_->weekdays[static_cast<std::size_t>(weekday)] > 0)) {
+  if (!(time_->hours[static_cast<std::size_t>(time.hour)] > 0 &&
+        time_->weekdays[static_cast<std::size_t>(weekday)] > 0)) {
     return std::nullopt;
   }
   return time;
@@ -88,9 +89,8 @@ TimestampVerdict ScenarioRules::CheckTime(double ole_date) const {
     // Written so that NaN is outside too.
     const bool within_days = ole_date >= 0 && ole_date < static_cast<double>(OleDayNumber({10000, 1, 1}));
     if (!within_days) {
-      return Broken(Rule::kScenarioTimeWindow,
-                    FormatMessage(Tr("timestamp %s is outside the scenario's span, %s"), Shown(ole_date).c_str(),
-                                  span.c_str()));
+      return Broken(Rule::kScenarioTimeWindow, FormatMessage(Tr("timestamp %s is outside the scenario's span, %s"),
+                                                             Shown(ole_date).c_str(), span.c_str()));
     }
     const double day = std::floor(ole_date);
     const auto nearest = static_cast<std::int64_t>(day) * kMillisecondsPerDay +
@@ -103,16 +103,16 @@ TimestampVerdict ScenarioRules::CheckTime(double ole_date) const {
   }
   const std::string shown = Iso(*millisecond);
   if (*millisecond < time_->from || *millisecond > time_->to) {
-    return Broken(Rule::kScenarioTimeWindow, FormatMessage(Tr("timestamp %s is outside the scenario's span, %s"),
-                                                           shown.c_str(), span.c_str()));
+    return Broken(Rule::kScenarioTimeWindow,
+                  FormatMessage(Tr("timestamp %s is outside the scenario's span, %s"), shown.c_str(), span.c_str()));
   }
   if (*millisecond % time_->tick != 0) return Broken(Rule::kScenarioTimeStep, StepProblem(time_->step, shown));
   const CallTime time = CallTimeOf(*millisecond);
   const int weekday = WeekdayOf(*millisecond / kMillisecondsPerDay);
   if (!(time_->hours[static_cast<std::size_t>(time.hour)] > 0)) {
     return Broken(Rule::kScenarioTimeWeight,
-                  FormatMessage(Tr("the call at %s falls in hour %d, which the scenario gives weight 0"),
-                                shown.c_str(), time.hour));
+                  FormatMessage(Tr("the call at %s falls in hour %d, which the scenario gives weight 0"), shown.c_str(),
+                                time.hour));
   }
   if (!(time_->weekdays[static_cast<std::size_t>(weekday)] > 0)) {
     return Broken(Rule::kScenarioTimeWeight,
@@ -174,9 +174,9 @@ std::optional<Violation> ScenarioRules::CheckNext(const Entry& entry) {
   const std::string_view number = entry.record.number();
   if (population_ != nullptr) {
     if (population_->Find(number)) return std::nullopt;
-    return Violation{Rule::kScenarioPopulationMember, entry.index, entry.offset + layout::kNumber.offset,
-                     FormatMessage(Tr("number %s is not in the population that the seed draws"),
-                                   std::string(number).c_str())};
+    return Violation{
+        Rule::kScenarioPopulationMember, entry.index, entry.offset + layout::kNumber.offset,
+        FormatMessage(Tr("number %s is not in the population that the seed draws"), std::string(number).c_str())};
   }
   distinct_numbers_.emplace(number);
   if (std::cmp_less_equal(distinct_numbers_.size(), numbers_->population)) return std::nullopt;

@@ -113,7 +113,7 @@ std::size_t FirstLaterCall(const Bytes& bytes) {
 TEST(ScenarioRulesTest, EachBrokenPromiseIsFoundWithItsRuleEntryAndByte) {
   const scenario::Scenario scenario = test::ScenarioOf(kOffice);
   const PopulationIndex population(*scenario.numbers, kSeed);
-  const std::size_t late = 1500;  // by then every member of the population has called
+  constexpr std::size_t kLate = 1500;  // by then every member of the population has called
   const Breakage cases[] = {
       {"a day after the span", [](Bytes& b) { SetTimestamp(b, 10, TimestampOf(2024, 4, 1, 36000000)); }, false,
        Rule::kScenarioTimeWindow, 11, layout::kTimestamp},
@@ -121,8 +121,8 @@ TEST(ScenarioRulesTest, EachBrokenPromiseIsFoundWithItsRuleEntryAndByte) {
        Rule::kScenarioTimeWindow, 1, layout::kTimestamp},
       {"half a second", [](Bytes& b) { SetTimestamp(b, 10, TimestampOf(2024, 3, 4, 36000500)); }, false,
        Rule::kScenarioTimeStep, 11, layout::kTimestamp},
-      {"03:00, an hour of weight 0", [](Bytes& b) { SetTimestamp(b, 10, TimestampOf(2024, 3, 5, 10800000)); },
-       false, Rule::kScenarioTimeWeight, 11, layout::kTimestamp},
+      {"03:00, an hour of weight 0", [](Bytes& b) { SetTimestamp(b, 10, TimestampOf(2024, 3, 5, 10800000)); }, false,
+       Rule::kScenarioTimeWeight, 11, layout::kTimestamp},
       {"a Sunday, of weight 0", [](Bytes& b) { SetTimestamp(b, 10, TimestampOf(2024, 3, 3, 36000000)); }, false,
        Rule::kScenarioTimeWeight, 11, layout::kTimestamp},
       {"a timestamp one bit off its millisecond",
@@ -155,8 +155,8 @@ TEST(ScenarioRulesTest, EachBrokenPromiseIsFoundWithItsRuleEntryAndByte) {
          SetTimestamp(b, i, earlier);
        },
        false, Rule::kScenarioOrder, 0, layout::kTimestamp},
-      {"a sixth number", [late](Bytes& b) { SetNumber(b, late - 1, "111111111"); }, false,
-       Rule::kScenarioPopulationSize, late, layout::kNumber.offset},
+      {"a sixth number", [](Bytes& b) { SetNumber(b, kLate - 1, "111111111"); }, false, Rule::kScenarioPopulationSize,
+       kLate, layout::kNumber.offset},
       {"a number outside the seed's population", [](Bytes& b) { SetNumber(b, 10, "111111111"); }, true,
        Rule::kScenarioPopulationMember, 11, layout::kNumber.offset},
   };
@@ -172,7 +172,8 @@ TEST(ScenarioRulesTest, EachBrokenPromiseIsFoundWithItsRuleEntryAndByte) {
       entry = c.rule == Rule::kScenarioOrder ? i + 2 : i + 1;
     }
     std::size_t offset = c.offset_in_record;
-    if (c.rule == Rule::kScenarioNumberDigit) offset = layout::kNumber.offset + RecordAt(bytes, entry - 1).number().size();
+    if (c.rule == Rule::kScenarioNumberDigit)
+      offset = layout::kNumber.offset + RecordAt(bytes, entry - 1).number().size();
     ScenarioRules rules(scenario, c.seeded ? &population : nullptr);
     const WalkResult walk = Walk(bytes, rules);
     ASSERT_EQ(walk.end, WalkEnd::kViolation) << c.what;

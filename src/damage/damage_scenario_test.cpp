@@ -90,9 +90,9 @@ TEST_F(DamageScenarioTest, EveryFileOfTheCorpusGetsItsVerdictFromTheInspectorUnd
       }
     }
     // Each rule of the scenario but one, which no single entry can break.
-    for (const char* rule : {"scenario-time-window", "scenario-time-step", "scenario-time-weight",
-                             "scenario-kind-weight", "scenario-number-pattern", "scenario-number-digit",
-                             "scenario-order", "scenario-population-member"}) {
+    for (const char* rule :
+         {"scenario-time-window", "scenario-time-step", "scenario-time-weight", "scenario-kind-weight",
+          "scenario-number-pattern", "scenario-number-digit", "scenario-order", "scenario-population-member"}) {
       EXPECT_EQ(damages.count(rule), 1U) << rule;
     }
     // The rules the scenario replaces cannot be broken in its files.

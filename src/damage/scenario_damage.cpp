@@ -10,6 +10,9 @@ namespace kolvento {
 namespace {
 
 constexpr std::int64_t kMillisecondsPerHour = 3600000;
+// A week of hours holds every hour of every day of the week; a day more
+// reaches past a span that starts within an hour.
+constexpr std::int64_t kHoursOfEightDays = 24 * 8;
 // 9999-12-31 23:59:59.999, the last time a timestamp may hold.
 const std::int64_t kLastMillisecond = OleDayNumber({10000, 1, 1}) * kMillisecondsPerDay - 1;
 
@@ -61,7 +64,7 @@ ScenarioDamage::ScenarioDamage(const scenario::Scenario& scenario, const Populat
     // hour of every day.
     const std::int64_t first_tick = (from + tick - 1) / tick * tick;
     const std::int64_t first_hour = first_tick / kMillisecondsPerHour;
-    for (std::int64_t hour = first_hour; hour <= first_hour + 24 * 8 && !weightless_time_; ++hour) {
+    for (std::int64_t hour = first_hour; hour <= first_hour + kHoursOfEightDays && !weightless_time_; ++hour) {
       const std::int64_t start = std::max(first_tick, (hour * kMillisecondsPerHour + tick - 1) / tick * tick);
       if (start > to || start >= (hour + 1) * kMillisecondsPerHour) continue;
       const int weekday = WeekdayOf(hour / 24);
@@ -173,9 +176,8 @@ std::optional<EntryTreatment> ScenarioDamage::Damage(Rule rule, const SourceEntr
       return RecordChange(rule, layout::kTimestamp, record);
     case Rule::kScenarioKindWeight: {
       const auto& weights = scenario_.kinds->weights;
-      const auto kind = static_cast<std::size_t>(std::find_if(weights.begin(), weights.end(),
-                                                              [](double w) { return !Positive(w); }) -
-                                                 weights.begin());
+      const auto kind = static_cast<std::size_t>(
+          std::find_if(weights.begin(), weights.end(), [](double w) { return !Positive(w); }) - weights.begin());
       record.set_kind(static_cast<CallKind>(kind));
       return RecordChange(rule, layout::kKind, record);
     }

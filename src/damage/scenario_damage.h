@@ -44,7 +44,7 @@ class ScenarioDamage {
 
  private:
   const scenario::Scenario& scenario_;
-  std::optional<std::int64_t> outside_span_;  // a time just outside the span
+  std::optional<std::int64_t> outside_span_;     // a time just outside the span
   std::optional<std::int64_t> weightless_time_;  // a tick of the span of weight 0
   std::optional<std::int64_t> first_time_;       // the first tick of positive weight
   std::optional<std::string> patternless_number_;

@@ -59,8 +59,9 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                    "its population's members are then checked and tested"),
                 [&](std::string_view value) {
                   const auto seed = ReadDecimal(value, 0, UINT32_MAX);
-                  if (!seed) return FormatMessage(Tr("bad seed '%s': a whole number from 0 to 4294967295"),
-                                                  std::string(value).c_str());
+                  if (!seed)
+                    return FormatMessage(Tr("bad seed '%s': a whole number from 0 to 4294967295"),
+                                         std::string(value).c_str());
                   options.seed = static_cast<std::uint32_t>(*seed);
                   return std::string();
                 });

@@ -11,10 +11,10 @@
 #include "callfile/digit_clip_bank.h"
 #include "callfile/ole_date.h"
 #include "callfile/recording_format.h"
+#include "conformance/chi_square.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/generated_calls.h"
 #include "synthesis/run_part.h"
-#include "conformance/chi_square.h"
 #include "test_support/entry_digest.h"
 #include "test_support/scripted_random_source.h"
 
