@@ -5,7 +5,7 @@
 #
 #   package_test.sh build BUILD_DIR WORK     make WORK/kolvento_*.deb and WORK/root
 #   package_test.sh programs WORK            the programs run; binaries stripped and hardened
-#   package_test.sh documents WORK           manual pages, changelog, copyright, completions
+#   package_test.sh documents WORK           manual pages, changelog, copyright, example scenarios, completions
 #   package_test.sh metadata WORK APP_ID     desktop entry, AppStream metadata, icon
 #   package_test.sh lintian WORK             lintian reports no error
 #
@@ -129,6 +129,15 @@ case $step in
       "$root/usr/bin/kolvento-inspect" --quiet "$file" || fail "the packaged inspector rejects $(basename "$file")"
     done
     echo "ok   kolvento-cli wrote both files, kolvento-inspect accepts them"
+    # Each example scenario, as a user first tries it.
+    for scenario in "$root"/usr/share/kolvento/scenarios/*.toml; do
+      [[ -f $scenario ]] || continue
+      "$root/usr/bin/kolvento-cli" --scenario "$scenario" --print-scenario >/dev/null ||
+        fail "the packaged kolvento-cli refuses $scenario"
+      "$root/usr/bin/kolvento-cli" --scenario "$scenario" --count 40 --seed 7 --dir "$out" --quiet ||
+        fail "the packaged kolvento-cli makes no file from $scenario"
+    done
+    echo "ok   kolvento-cli takes every example scenario"
     ;;
 
   documents)
@@ -181,7 +190,10 @@ case $step in
       fail "copyright's paragraphs are: $paragraphs"
     [[ -s $doc/file-format.md ]] || fail "no file-format.md in $doc"
     [[ -s $doc/scenarios.md ]] || fail "no scenarios.md in $doc"
-    echo "ok   changelog, copyright, file-format.md, scenarios.md, completions"
+    for name in calendar-edges default-law every-number office-week; do
+      [[ -s $root/usr/share/kolvento/scenarios/$name.toml ]] || fail "no example scenario $name.toml"
+    done
+    echo "ok   changelog, copyright, file-format.md, scenarios.md, example scenarios, completions"
     ;;
 
   metadata)
