@@ -28,6 +28,25 @@ for example in office-week calendar-edges every-number default-law; do
   "$cli" -q --scenario "$scenarios/$example.toml" --seed 42 --count 2000 -o "scenario-$example.XR6"
   "$cli" -q --scenario "$scenarios/$example.toml" --seed 42 --count 200 --recordings -o "scenario-$example.XA6"
 done
+# A population drawn across patterns that share numbers ("1####" and "#1###"
+# share "11###", and an include number is in both), one that holds every
+# number it makes, and one of more numbers than a bounded draw reaches (drawn
+# digit by digit), called by Zipf's law. The scenario is a dot file, so it
+# is not hashed itself.
+cat >.population.toml <<'END'
+[numbers]
+patterns = [
+  { pattern = "1####", weight = 3 },
+  { pattern = "#1###", weight = 3 },
+  { pattern = "7##", weight = 1 },
+  { pattern = "00##########", weight = 2 },
+]
+population = 30000
+popularity = "zipf"
+zipf_exponent = 0.9
+include = ["11111", "21000", "700", "001234567890"]
+END
+"$cli" -q --scenario .population.toml --seed 42 --count 5000 -o scenario-population.XR6
 # A chronological run of two blocks, 10001 calls, whose times are spread by
 # the whole count, and its parts: two, and three (more parts than blocks:
 # the first is empty). The parts joined in order must be the whole run.
