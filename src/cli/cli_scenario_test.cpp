@@ -118,6 +118,45 @@ TEST_F(CliScenario, PartsJoinIntoTheWholeFile) {
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
 }
 
+// A seed from the scenario is a known seed: a part takes it, and is the same
+// part as with that seed on the command line; with a seed from neither, a
+// part is refused, since the parts would not be of one file.
+TEST_F(CliScenario, APartTakesTheScenariosSeed) {
+  std::string unseeded = kOffice;
+  unseeded.erase(unseeded.find("seed = 42\n"), std::string("seed = 42\n").size());
+  std::ofstream(Work("unseeded.toml")) << unseeded;
+  struct Case {
+    const char* comment;
+    std::vector<std::string> args;
+  };
+  const Case same[] = {
+      {"the scenario's seed", {"--scenario", "office.toml", "-o", "a.XR6"}},
+      {"the command line's seed, the scenario without one",
+       {"--scenario", "unseeded.toml", "--seed", "42", "-o", "b.XR6"}},
+      {"both, the same", {"--seed", "42", "--scenario", "office.toml", "-o", "c.XR6"}},
+  };
+  for (const Case& c : same) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--count", "25000", "--part", "2/3", "-q"});
+    const Finished run = Run(args);
+    EXPECT_EQ(run.exit_code, 0) << c.comment << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.comment;
+  }
+  EXPECT_EQ(fs::file_size(Work("a.XR6")), 10000u * 512);
+  EXPECT_TRUE(SameContents(Work("a.XR6"), Work("b.XR6")));
+  EXPECT_TRUE(SameContents(Work("a.XR6"), Work("c.XR6")));
+  // The command line's seed wins over the scenario's: another seed, another part.
+  ASSERT_EQ(Run({"-q", "--scenario", "office.toml", "--seed", "43", "--count", "25000", "--part", "2/3", "-o", "d.XR6"})
+                .exit_code,
+            0);
+  EXPECT_FALSE(SameContents(Work("a.XR6"), Work("d.XR6")));
+
+  const Finished unseeded_part = Run({"--scenario", "unseeded.toml", "--part", "2/3", "-o", "e.XR6"});
+  EXPECT_EQ(unseeded_part.exit_code, 2);
+  EXPECT_EQ(unseeded_part.err, "kolvento-cli: --part needs --seed: every part must draw from one seed\n");
+  EXPECT_FALSE(fs::exists(Work("e.XR6")));
+}
+
 // The example scenarios, as shipped in /usr/share/kolvento/scenarios.
 const fs::path kExamples = KOLVENTO_SCENARIOS_DIR;
 
