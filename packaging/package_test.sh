@@ -5,7 +5,8 @@
 #
 #   package_test.sh build BUILD_DIR WORK     make WORK/kolvento_*.deb and WORK/root
 #   package_test.sh programs WORK            the programs run; binaries stripped and hardened
-#   package_test.sh documents WORK           manual pages, changelog, copyright, completions
+#   package_test.sh documents WORK           manual pages (and kolvento-scenario(5)), changelog, copyright,
+#                                            example scenarios, completions
 #   package_test.sh metadata WORK APP_ID     desktop entry, AppStream metadata, icon
 #   package_test.sh lintian WORK             lintian reports no error
 #
@@ -129,6 +130,15 @@ case $step in
       "$root/usr/bin/kolvento-inspect" --quiet "$file" || fail "the packaged inspector rejects $(basename "$file")"
     done
     echo "ok   kolvento-cli wrote both files, kolvento-inspect accepts them"
+    # Each example scenario, as a user first tries it.
+    for scenario in "$root"/usr/share/kolvento/scenarios/*.toml; do
+      [[ -f $scenario ]] || continue
+      "$root/usr/bin/kolvento-cli" --scenario "$scenario" --print-scenario >/dev/null ||
+        fail "the packaged kolvento-cli refuses $scenario"
+      "$root/usr/bin/kolvento-cli" --scenario "$scenario" --count 40 --seed 7 --dir "$out" --quiet ||
+        fail "the packaged kolvento-cli makes no file from $scenario"
+    done
+    echo "ok   kolvento-cli takes every example scenario"
     ;;
 
   documents)
@@ -154,6 +164,22 @@ case $step in
         echo "ok   $name.1.gz opens with man -l"
       fi
     done
+    # The scenario files' format, section 5.
+    page=$root/usr/share/man/man5/kolvento-scenario.5.gz
+    if [[ -f $page ]]; then
+      check_gzip_9n "$page"
+      if ! rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$1/man.err"); then
+        fail "man -l kolvento-scenario.5.gz fails: $(cat "$1/man.err")"
+      elif [[ -s $1/man.err ]]; then
+        fail "man -l kolvento-scenario.5.gz warns: $(cat "$1/man.err")"
+      elif ! grep -qE "^ +kolvento-scenario +- " <<<"$rendered"; then
+        fail "kolvento-scenario.5.gz has no NAME line for kolvento-scenario"
+      else
+        echo "ok   kolvento-scenario.5.gz opens with man -l"
+      fi
+    else
+      fail "no manual page kolvento-scenario(5) in the package"
+    fi
     for name in $(terminal_programs); do
       bash -c 'source "$1" && complete -p "$2"' - "$root/usr/share/bash-completion/completions/$name" "$name" \
         >/dev/null || fail "the completion for $name does not register"
@@ -181,7 +207,10 @@ case $step in
       fail "copyright's paragraphs are: $paragraphs"
     [[ -s $doc/file-format.md ]] || fail "no file-format.md in $doc"
     [[ -s $doc/scenarios.md ]] || fail "no scenarios.md in $doc"
-    echo "ok   changelog, copyright, file-format.md, scenarios.md, completions"
+    for name in calendar-edges default-law every-number office-week; do
+      [[ -s $root/usr/share/kolvento/scenarios/$name.toml ]] || fail "no example scenario $name.toml"
+    done
+    echo "ok   changelog, copyright, file-format.md, scenarios.md, example scenarios, completions"
     ;;
 
   metadata)

@@ -11,6 +11,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 pins=$(cd "$(dirname "$0")" && pwd)/pinned_outputs.sha256
+scenarios=$(cd "$(dirname "$0")/../scenarios" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -22,6 +23,46 @@ cli=$build/kolvento-cli inspect=$build/kolvento-inspect damage=$build/kolvento-d
 "$cli" -q --seed 42 --count 25001 --part 2/3 -o part-2-of-3.XR6
 "$cli" -q --seed 42 --count 25001 --part 3/3 --recordings -o part-3-of-3.XA6
 "$cli" -q --seed 42 --count 25001 --part 4/5 -o part-4-of-5.XR6
+# The example scenarios that ship, each plain and with recordings.
+for example in office-week calendar-edges every-number default-law; do
+  "$cli" -q --scenario "$scenarios/$example.toml" --seed 42 --count 2000 -o "scenario-$example.XR6"
+  "$cli" -q --scenario "$scenarios/$example.toml" --seed 42 --count 200 --recordings -o "scenario-$example.XA6"
+done
+# A population drawn across patterns that share numbers ("1####" and "#1###"
+# share "11###", and an include number is in both), one that holds every
+# number it makes, and one of more numbers than a bounded draw reaches (drawn
+# digit by digit), called by Zipf's law. The scenario is a dot file, so it
+# is not hashed itself.
+cat >.population.toml <<'END'
+[numbers]
+patterns = [
+  { pattern = "1####", weight = 3 },
+  { pattern = "#1###", weight = 3 },
+  { pattern = "7##", weight = 1 },
+  { pattern = "00##########", weight = 2 },
+]
+population = 30000
+popularity = "zipf"
+zipf_exponent = 0.9
+include = ["11111", "21000", "700", "001234567890"]
+END
+"$cli" -q --scenario .population.toml --seed 42 --count 5000 -o scenario-population.XR6
+# A chronological run of two blocks, 10001 calls, whose times are spread by
+# the whole count, and its parts: two, and three (more parts than blocks:
+# the first is empty). The parts joined in order must be the whole run.
+chronological=("$cli" -q --scenario "$scenarios/office-week.toml" --seed 7 --count 10001)
+"${chronological[@]}" -o chronological-10001.XR6
+for parts in 2 3; do
+  for ((k = 1; k <= parts; k++)); do
+    "${chronological[@]}" --part "$k/$parts" -o "chronological-10001-part-$k-of-$parts.XR6"
+  done
+  joined=()
+  for ((k = 1; k <= parts; k++)); do joined+=("chronological-10001-part-$k-of-$parts.XR6"); done
+  if ! cmp chronological-10001.XR6 <(cat "${joined[@]}"); then
+    echo "the $parts parts of the chronological run, joined, are not the whole run" >&2
+    exit 1
+  fi
+done
 "$inspect" -q --csv --output plain.csv plain.XR6
 "$inspect" -q --json --output recordings.jsonl recordings.XA6
 "$inspect" -q --extract-wav alaw recordings.XA6

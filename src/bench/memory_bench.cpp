@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,6 +98,55 @@ BENCHMARK(BM_PeakMemoryToStandardOutput)
     ->Arg(100)
     ->Arg(10000)
     ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// An office's four weeks in chronological order with 1 % duplicates, and a
+// population of a million numbers called by Zipf's law: the population is
+// held whole for the run, nothing else grows with the count. With
+// population 0 the same scenario draws a fresh number for every call, which
+// is what the population costs over.
+std::string OfficeScenario(std::int64_t population) {
+  return "duplicates = 0.01\n"
+         "[time]\n"
+         "from = 2024-03-04\n"
+         "to = 2024-03-31\n"
+         "step = \"second\"\n"
+         "hours = [0,0,0,0,0,0,1,3,8,10,10,9,6,8,9,9,8,5,3,2,1,1,0,0]\n"
+         "weekdays = [10,10,10,10,10,2,1]\n"
+         "order = \"chronological\"\n"
+         "[numbers]\n"
+         "patterns = [{ pattern = \"#########\", weight = 9 }, { pattern = \"0048#########\", weight = 1 }]\n"
+         "population = " +
+         std::to_string(population) +
+         "\n"
+         "popularity = \"zipf\"\n";
+}
+
+// kolvento-cli under that scenario to /dev/null, for a population of
+// range(0) numbers and range(1) calls: the peak must not grow with the calls.
+void BM_PeakMemoryScenario(benchmark::State& state) {
+  const std::string population = std::to_string(state.range(0));
+  const std::string calls = std::to_string(state.range(1));
+  const fs::path dir = fs::current_path() / "bench-output" / ("memory-scenario-" + population + "-" + calls);
+  fs::create_directories(dir);
+  std::ofstream(dir / "office.toml") << OfficeScenario(state.range(0));
+  const fs::path cli = BuildDirectory() / "kolvento-cli";
+  long cli_kib = 0;
+  for (auto _ : state) {
+    cli_kib = PeakKibOf(
+        {cli.string(), "--scenario", "office.toml", "--count", calls, "--seed", "1", "-o", "/dev/null", "-q"}, dir);
+  }
+  if (cli_kib < 0) state.SkipWithError("kolvento-cli failed");
+  state.counters["cli_peak_MiB"] = static_cast<double>(cli_kib) / 1024;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PeakMemoryScenario)
+    ->Args({0, 100000})
+    ->Args({0, 10000000})
+    ->Args({1000000, 100000})
+    ->Args({1000000, 1000000})
+    ->Args({1000000, 10000000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // scenario's file by its digest, a bad scenario writes nothing, the scenario
 // in effect can be printed, and parts still make the whole file.
 #include <regex>
+#include <set>
 
 #include "cli/cli_process.h"
 #include "scenario/scenario_file.h"
@@ -115,6 +116,125 @@ TEST_F(CliScenario, PartsJoinIntoTheWholeFile) {
       "  cmp whole joined || exit 1; "
       "done");
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+}
+
+// A seed from the scenario is a known seed: a part takes it, and is the same
+// part as with that seed on the command line; with a seed from neither, a
+// part is refused, since the parts would not be of one file.
+TEST_F(CliScenario, APartTakesTheScenariosSeed) {
+  std::string unseeded = kOffice;
+  unseeded.erase(unseeded.find("seed = 42\n"), std::string("seed = 42\n").size());
+  std::ofstream(Work("unseeded.toml")) << unseeded;
+  struct Case {
+    const char* comment;
+    std::vector<std::string> args;
+  };
+  const Case same[] = {
+      {"the scenario's seed", {"--scenario", "office.toml", "-o", "a.XR6"}},
+      {"the command line's seed, the scenario without one",
+       {"--scenario", "unseeded.toml", "--seed", "42", "-o", "b.XR6"}},
+      {"both, the same", {"--seed", "42", "--scenario", "office.toml", "-o", "c.XR6"}},
+  };
+  for (const Case& c : same) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--count", "25000", "--part", "2/3", "-q"});
+    const Finished run = Run(args);
+    EXPECT_EQ(run.exit_code, 0) << c.comment << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.comment;
+  }
+  EXPECT_EQ(fs::file_size(Work("a.XR6")), 10000u * 512);
+  EXPECT_TRUE(SameContents(Work("a.XR6"), Work("b.XR6")));
+  EXPECT_TRUE(SameContents(Work("a.XR6"), Work("c.XR6")));
+  // The command line's seed wins over the scenario's: another seed, another part.
+  ASSERT_EQ(Run({"-q", "--scenario", "office.toml", "--seed", "43", "--count", "25000", "--part", "2/3", "-o", "d.XR6"})
+                .exit_code,
+            0);
+  EXPECT_FALSE(SameContents(Work("a.XR6"), Work("d.XR6")));
+
+  const Finished unseeded_part = Run({"--scenario", "unseeded.toml", "--part", "2/3", "-o", "e.XR6"});
+  EXPECT_EQ(unseeded_part.exit_code, 2);
+  EXPECT_EQ(unseeded_part.err, "kolvento-cli: --part needs --seed: every part must draw from one seed\n");
+  EXPECT_FALSE(fs::exists(Work("e.XR6")));
+}
+
+// The example scenarios, as shipped in /usr/share/kolvento/scenarios.
+const fs::path kExamples = KOLVENTO_SCENARIOS_DIR;
+
+// What the inspector may say of a file made under a scenario: valid, or
+// one of the default generator's rules on the content of the calls, which a
+// scenario is free to leave. Never a rule on the file's structure.
+const std::set<std::string> kContentRules = {"number-shape", "timestamp-out-of-range", "timestamp-not-whole-minute",
+                                             "timestamp-day-after-28", "timestamp-rounding"};
+
+// Every example a user may copy is taken as it is: --print-scenario prints
+// it as the scenario in effect, which reads back the same, and a small file
+// of each kind made from it is a call file the inspector reads.
+TEST_F(CliScenario, EveryExampleScenarioIsTakenAndMakesACallFile) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kExamples)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const char* shipped : {"calendar-edges.toml", "default-law.toml", "every-number.toml", "office-week.toml"}) {
+    EXPECT_TRUE(std::find(names.begin(), names.end(), shipped) != names.end()) << shipped << " is not in " << kExamples;
+  }
+  for (const std::string& name : names) {
+    const std::string path = (kExamples / name).string();
+    const scenario::ScenarioResult read = scenario::ReadScenarioFile(path);
+    ASSERT_TRUE(read.scenario) << read.error;
+
+    const Finished printed = Run({"--scenario", path, "--print-scenario"});
+    EXPECT_EQ(printed.exit_code, 0) << name << ": " << printed.err;
+    EXPECT_EQ(printed.err, "") << name;
+    const scenario::ScenarioResult reread = scenario::ParseScenario(printed.out, "printed");
+    ASSERT_TRUE(reread.scenario) << name << ": " << reread.error << "\n" << printed.out;
+    scenario::Scenario expected = *read.scenario;
+    expected.count = read.scenario->count.value_or(100);
+    expected.recordings = read.scenario->recordings.value_or(false);
+    EXPECT_TRUE(*reread.scenario == expected) << name << ":\n" << printed.out;
+
+    for (const std::vector<std::string>& kind : {std::vector<std::string>{"--count", "300", "-o", "example.XR6"},
+                                                 {"--count", "60", "--recordings", "-o", "example.XA6"}}) {
+      std::vector<std::string> args = {"-q", "--scenario", path, "--seed", "11"};
+      args.insert(args.end(), kind.begin(), kind.end());
+      const Finished made = Run(args);
+      ASSERT_EQ(made.exit_code, 0) << name << ": " << made.err;
+      const Finished verdict = Shell("$INSPECT --verdict json " + kind.back());
+      std::smatch rule;
+      if (std::regex_search(verdict.out, rule, std::regex("\"rule\":\"([a-z0-9-]+)\""))) {
+        EXPECT_TRUE(kContentRules.contains(rule[1])) << name << ", " << kind.back() << ": " << verdict.out;
+      } else {
+        EXPECT_EQ(verdict.exit_code, 0) << name << ", " << kind.back() << ": " << verdict.out << verdict.err;
+        EXPECT_NE(verdict.out.find("\"valid\":true"), std::string::npos) << name << ": " << verdict.out;
+      }
+    }
+  }
+}
+
+// default-law.toml says the default generator's law wherever a key can: the
+// model's own defaults for the kinds, the optional code and the start of
+// the span, the default's digits 0 to 8, its three shapes by its shares
+// (11, 968 and 20 in 999), a fresh number for every call, even weights to
+// the minute, and no duplicates.
+TEST(ExampleScenarios, TheDefaultLawIsTheDefaultGeneratorsWhereKeysCanSayIt) {
+  const scenario::ScenarioResult read = scenario::ReadScenarioFile((kExamples / "default-law.toml").string());
+  ASSERT_TRUE(read.scenario) << read.error;
+  const scenario::Scenario& law = *read.scenario;
+  EXPECT_EQ(law.duplicates, 0);
+  EXPECT_FALSE(law.count || law.seed || law.recordings);
+  EXPECT_EQ(law.kinds, scenario::KindLaw{});
+  EXPECT_EQ(law.codes, scenario::CodeLaw{});
+  ASSERT_TRUE(law.time && law.numbers);
+  const scenario::TimeLaw even;
+  EXPECT_EQ(law.time->from, even.from);
+  // The last minute of the last day the default draws: the 28th of December.
+  EXPECT_EQ(law.time->to, (scenario::LocalTime{2010, 12, 28, scenario::LastTickOfDay(scenario::TimeStep::kMinute)}));
+  EXPECT_EQ(law.time->step, scenario::TimeStep::kMinute);
+  EXPECT_EQ(law.time->hours, even.hours);
+  EXPECT_EQ(law.time->weekdays, even.weekdays);
+  EXPECT_EQ(law.time->order, scenario::TimeOrder::kRandom);
+  EXPECT_EQ(law.numbers->digits, "012345678");
+  EXPECT_EQ(law.numbers->patterns,
+            (std::vector<scenario::NumberPattern>{{"19###", 11}, {"#########", 968}, {"00###########", 20}}));
+  EXPECT_EQ(law.numbers->population, 0);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ struct NumberLaw {
   std::string digits = "0123456789";
   std::vector<NumberPattern> patterns;  // at least one, not all of weight 0
   // Distinct numbers drawn once per run; 0: a fresh number for every call.
-  // Never more than the patterns of positive weight can make together.
+  // Never more than the patterns of positive weight can make, each counted
+  // alone, and the include numbers that only patterns of weight 0 make.
   std::int64_t population = 0;
   Popularity popularity = Popularity::kUniform;
   double zipf_exponent = 1.0;

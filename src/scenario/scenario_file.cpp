@@ -113,9 +113,11 @@ bool AnyTickOfWeight(const TimeLaw& law) {
   return false;
 }
 
-// How many numbers the patterns of positive weight make between them, or
-// more than the largest population when that is fewer: nothing else is asked
-// of the count, and so it never overflows.
+// How many members a population can have, or more than the largest
+// population when that is fewer: nothing else is asked of the count, and so
+// it never overflows. The numbers the patterns of positive weight make, each
+// pattern counted alone; and the include numbers that only patterns of
+// weight 0 make, which those patterns hold, each in a place of its own.
 std::int64_t Capacity(const NumberLaw& law) {
   constexpr std::int64_t kEnough = kMaxPopulation + 1;
   const auto choices = static_cast<std::int64_t>(law.digits.size());
@@ -128,7 +130,18 @@ std::int64_t Capacity(const NumberLaw& law) {
     }
     total = std::min(total + made, kEnough);
   }
-  return total;
+  std::set<std::string_view> held_by_weight_zero;
+  for (const std::string& number : law.include) {
+    bool made = false;
+    bool called = false;
+    for (const NumberPattern& pattern : law.patterns) {
+      if (!PatternMakes(pattern.pattern, number, law.digits)) continue;
+      made = true;
+      called = called || pattern.weight > 0;
+    }
+    if (made && !called) held_by_weight_zero.insert(number);
+  }
+  return std::min(total + static_cast<std::int64_t>(held_by_weight_zero.size()), kEnough);
 }
 
 std::string ProblemLine(std::string_view name, const toml::source_position& at, const std::string& message) {

@@ -44,7 +44,9 @@
 // 1 unless given; `patterns` itself has no default (see NumberLaw). The
 // population is checked against the distinct numbers all the patterns of
 // positive weight can make together, counting a number two patterns share
-// twice.
+// twice (the population then comes out smaller than asked: "1#" and "#1"
+// make 19 numbers, and a population of 20 is taken), plus the include
+// numbers that only patterns of weight 0 make.
 namespace kolvento::scenario {
 
 struct ScenarioResult {

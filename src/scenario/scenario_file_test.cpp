@@ -272,6 +272,12 @@ TEST(ScenarioFileTest, RefusesEachProblemInOneLineThatSaysWhere) {
        "office.toml:3:46: pattern has '#' but digits is empty"},
       {"[numbers]\ndigits = '01'\npatterns = [{ pattern = '##' }, { pattern = '###', weight = 0 }]\npopulation = 5",
        "office.toml:4:14: population 5 is more than the 4 distinct numbers the patterns can make"},
+      // An include number that only a pattern of weight 0 makes holds a place of its own, one more.
+      {"[numbers]\npatterns = [{ pattern = '1#' }, { pattern = '2', weight = 0 }]\npopulation = 12\ninclude = ['2']",
+       "office.toml:3:14: population 12 is more than the 11 distinct numbers the patterns can make"},
+      // Patterns are counted one by one: '1#' and '#1' both make "11", counted twice.
+      {"[numbers]\npatterns = [{ pattern = '1#' }, { pattern = '#1' }]\npopulation = 21",
+       "office.toml:3:14: population 21 is more than the 20 distinct numbers the patterns can make"},
       {"[numbers]\npatterns = [{ pattern = '#' }]\ninclude = ['1']",
        "office.toml:3:11: include needs a population above 0: with population 0 every call has a fresh number"},
       {"[numbers]\npatterns = [{ pattern = '#' }]\npopulation = 1\ninclude = ['1', '2']",
@@ -324,6 +330,13 @@ TEST(ScenarioFileTest, AcceptsTheEdgesOfEachRange) {
       std::string("[numbers]\ndigits = ''\npatterns = [{ pattern = '112' }, { pattern = '997' }]\n") +
           "population = 2\ninclude = ['997']",
       "[numbers]\npatterns = [{ pattern = '#', weight = 0 }, { pattern = '1' }]",
+      // Every number of '1#', and the include number only a pattern of weight 0 makes.
+      "[numbers]\npatterns = [{ pattern = '1#' }, { pattern = '2', weight = 0 }]\npopulation = 11\ninclude = ['2']",
+      // An include number that a pattern of positive weight makes too takes one of its places.
+      "[numbers]\npatterns = [{ pattern = '1#' }, { pattern = '1#', weight = 0 }]\npopulation = 10\ninclude = ['12']",
+      // Counted pattern by pattern, '1#' and '#1' make 20, though they share "11": the
+      // population comes out as 19 (number_law_test.cpp).
+      "[numbers]\npatterns = [{ pattern = '1#' }, { pattern = '#1' }]\npopulation = 20",
       "[kinds]\nweights = [0, 0, 0.5, 0]",
   };
   for (const std::string& text : rows) {

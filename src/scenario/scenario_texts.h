@@ -59,7 +59,8 @@ inline constexpr const char* kDigitsNotDigits = N_("digits may hold only the dig
 // %c is the repeated digit.
 inline constexpr const char* kDigitTwice = N_("digits has '%c' more than once");
 // The population, then how many distinct numbers the patterns of positive
-// weight can make.
+// weight can make, each counted alone, with the include numbers that only
+// patterns of weight 0 make.
 inline constexpr const char* kPopulationTooLarge =
     N_("population %lld is more than the %lld distinct numbers the patterns can make");
 inline constexpr const char* kIncludeWithoutPopulation =

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
-#include <unordered_map>
-#include <unordered_set>
+
+#include "synthesis/number_set.h"
+#include "synthesis/sparse_shuffle.h"
 
 namespace kolvento {
 namespace {
@@ -45,6 +46,23 @@ void DrawNumber(RandomSource& random, std::string_view pattern, std::string_view
   const auto choices = static_cast<std::uint32_t>(digits.size());
   for (std::size_t i = 0; i < pattern.size(); ++i)
     out[i] = pattern[i] == '#' ? digits[random.Draw(choices)] : pattern[i];
+}
+
+// Whether some number could be made by both patterns: the same length, and
+// at each place a character that both can put there.
+bool MayShare(std::string_view a, std::string_view b, std::string_view digits) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const bool a_any = a[i] == '#';
+    const bool b_any = b[i] == '#';
+    if (a_any && b_any) continue;
+    if (a_any || b_any) {
+      if (digits.find(a_any ? b[i] : a[i]) == std::string_view::npos) return false;
+    } else if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -159,11 +177,11 @@ NumberLaw::NumberLaw(const scenario::NumberLaw& law, std::uint32_t seed)
 void NumberLaw::DrawPopulation(const scenario::NumberLaw& law, std::uint32_t seed) {
   std::seed_seq seeds{seed, kPopulationStream};
   Mt19937Source source(seeds);
-  std::unordered_set<std::string> taken;
   std::vector<std::int64_t> included(patterns_.size());
+  NumberSet given;
   for (const std::string& number : law.include) {
     const std::size_t owner = PatternOf(law, number);
-    if (owner == patterns_.size() || !taken.insert(number).second) continue;  // the reader refuses both
+    if (owner == patterns_.size() || !given.Insert(number)) continue;  // the reader refuses both
     patterns_[owner].members += number;
     ++included[owner];
   }
@@ -173,35 +191,31 @@ void NumberLaw::DrawPopulation(const scenario::NumberLaw& law, std::uint32_t see
   for (std::size_t i = 0; i < patterns_.size(); ++i) {
     Pattern& pattern = patterns_[i];
     std::int64_t needed = quotas[i] - included[i];
-    const std::int64_t capacity = Capacity(pattern.text, digits_);
-    if (capacity < kDrawLimit) {
-      // Fisher and Yates's shuffle of the pattern's numbers by index, taken
-      // as far as needed: step j swaps place j with place j + draw(N - j),
-      // and what lands at j is the next candidate. The places not at their
-      // own index are held in a map, so only the steps taken cost memory.
-      std::unordered_map<std::int64_t, std::int64_t> moved;
-      const auto at = [&](std::int64_t place) {
-        const auto found = moved.find(place);
-        return found == moved.end() ? place : found->second;
-      };
-      for (std::int64_t j = 0; j < capacity && needed > 0; ++j) {
-        const std::int64_t k = j + source.Draw(static_cast<std::uint32_t>(capacity - j));
-        const std::int64_t candidate = at(k);
-        moved[k] = at(j);
-        NumberAt(pattern.text, digits_, static_cast<std::uint64_t>(candidate), number);
-        if (!taken.insert(number).second) continue;  // already another pattern's, or an include
-        pattern.members += number;
-        --needed;
-      }
-    } else {
-      // At least 2^32 numbers against a population of at most 10^9: a
-      // number drawn again is rare enough to be drawn anew.
-      number.resize(pattern.text.size());
-      while (needed > 0) {
-        DrawNumber(source, pattern.text, digits_, number.begin());
-        if (!taken.insert(number).second) continue;
-        pattern.members += number;
-        --needed;
+    if (needed > 0) {
+      pattern.members.reserve(static_cast<std::size_t>(quotas[i]) * pattern.text.size());
+      NumberSet taken = TakenBy(i);
+      const std::int64_t capacity = Capacity(pattern.text, digits_);
+      if (capacity < kDrawLimit) {
+        // Fisher and Yates's shuffle of the pattern's numbers by index,
+        // taken as far as needed: each candidate is a number of the pattern
+        // not given before.
+        SparseShuffle shuffle(static_cast<std::uint32_t>(capacity));
+        while (!shuffle.done() && needed > 0) {
+          NumberAt(pattern.text, digits_, shuffle.Next(source), number);
+          if (taken.Contains(number)) continue;  // an include number, or another pattern's
+          pattern.members += number;
+          --needed;
+        }
+      } else {
+        // At least 2^32 numbers against a population of at most 10^9: a
+        // number drawn again is rare enough to be drawn anew.
+        number.resize(pattern.text.size());
+        while (needed > 0) {
+          DrawNumber(source, pattern.text, digits_, number.begin());
+          if (!taken.Insert(number)) continue;  // drawn before, an include number, or another pattern's
+          pattern.members += number;
+          --needed;
+        }
       }
     }
     pattern.member_count = static_cast<std::int64_t>(pattern.members.size() / pattern.text.size());
@@ -213,6 +227,22 @@ void NumberLaw::DrawPopulation(const scenario::NumberLaw& law, std::uint32_t see
       pattern.ranks = WeightedChoice(weights);
     }
   }
+}
+
+NumberSet NumberLaw::TakenBy(std::size_t pattern) const {
+  // Only patterns that may share numbers with it are looked through: most
+  // often none but itself, whose members are its include numbers so far.
+  const std::string_view text = patterns_[pattern].text;
+  NumberSet taken;
+  for (const Pattern& other : patterns_) {
+    if (!MayShare(other.text, text, digits_)) continue;
+    const std::string_view members = other.members;
+    for (std::size_t at = 0; at < members.size(); at += other.text.size()) {
+      const std::string_view member = members.substr(at, other.text.size());
+      if (scenario::PatternMakes(text, member, digits_)) taken.Insert(member);
+    }
+  }
+  return taken;
 }
 
 std::string_view NumberLaw::Next(RandomSource& random, std::array<char, 32>& scratch) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenario/scenario.h"
+#include "synthesis/number_set.h"
 #include "synthesis/random_source.h"
 #include "synthesis/weighted_draws.h"
 
@@ -40,6 +41,10 @@ class NumberLaw {
   };
 
   void DrawPopulation(const scenario::NumberLaw& law, std::uint32_t seed);
+  // The numbers of the population so far that pattern `pattern` makes: the
+  // include numbers and the members of the patterns before it that its own
+  // draws must skip.
+  NumberSet TakenBy(std::size_t pattern) const;
 
   std::string digits_;
   bool with_population_;

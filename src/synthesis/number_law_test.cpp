@@ -118,6 +118,10 @@ const PopulationCase kPopulations[] = {
     {"more numbers than a draw's bound: each drawn digit by digit", Law({{"##########", 1}}, 5000, {"0000000009"}),
      5000},
     {"an include number of a pattern of weight 0", Law({{"19###", 0}, {"########", 1}}, 50, {"19000", "12345678"}), 50},
+    {"every number of a pattern, and an include number only a pattern of weight 0 makes",
+     Law({{"1#", 1}, {"2", 0}}, 11, {"2"}), 11},
+    // The reader counts '1#' and '#1' as 20 numbers; they share "11", which '1#' draws first.
+    {"two patterns that share a number: a population of 20 comes out as 19", Law({{"1#", 1}, {"#1", 1}}, 20), 19},
 };
 
 // The population holds distinct numbers, each of the pattern it belongs to,
