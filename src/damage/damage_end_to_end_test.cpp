@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "callfile/violation.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento {
@@ -123,10 +124,14 @@ TEST_F(DamageBinaryTest, ExitStatusesAndTheirOneLine) {
   EXPECT_FALSE(fs::exists(dir_ / "corpus")) << "the source is checked before the corpus is begun";
 
   EXPECT_EQ(Run("kolvento-damage", "--list-rules"), 0);
-  ASSERT_EQ(Lines(Out()).size(), 21u);
+  // The formats' rules, then a scenario's.
+  ASSERT_EQ(Lines(Out()).size(), kRuleCount + kScenarioRuleCount);
   // Columns wide enough for every cell, none cut.
   EXPECT_EQ(Lines(Out()).front(),
             "incomplete-record           XR6,XA6  entries from 1   the file ends inside a 512-byte record");
+  EXPECT_EQ(Lines(Out())[kRuleCount + 6],
+            "scenario-order              XR6,XA6  entries from 2   a call earlier than the one before it, in "
+            "chronological order");
 }
 
 }  // namespace
