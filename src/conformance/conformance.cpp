@@ -151,6 +151,11 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
   ConformanceVerdict verdict;
   verdict.calls = calls_;
   verdict.duplicates = duplicates_;
+  if (scenario_.numbers) {
+    verdict.members = scenario_.numbers->population == 0 ? NotTested::kNoPopulation
+                      : population_ == nullptr           ? NotTested::kSeedUnknown
+                                                         : NotTested::kTested;
+  }
 
   std::array<double, 4> kind_shares = scenario_.kinds ? scenario_.kinds->weights : scenario::KindLaw{}.weights;
   if (format == OutputMode::kWithRecordings) kind_shares[2] = kind_shares[3] = 0;  // left out of the file
@@ -298,6 +303,11 @@ std::string DescribeConformance(const ConformanceVerdict& verdict) {
                                                    test.result.p_value, test.result.statistic, test.result.degrees)
                                    : NotTestedWords(test.not_tested);
     text += "    " + ConformanceTestName(test.name) + ": " + result + "\n";
+  }
+  if (verdict.members == NotTested::kTested) {
+    text += "    " + std::string(Tr("population membership: every number is a member")) + "\n";
+  } else if (verdict.members == NotTested::kSeedUnknown) {
+    text += "    " + std::string(Tr("population membership")) + ": " + NotTestedWords(verdict.members) + "\n";
   }
   const std::string level = FormatMessage(Tr("each test at p < %.2g, for a false-alarm rate of %g %%"),
                                           verdict.threshold, kConformanceFalseAlarmRate * 100);

@@ -45,6 +45,10 @@ struct ConformanceVerdict {
   double threshold = 0;                // each test's level: the family's rate over the tests made
   std::ptrdiff_t tested = 0;           // tests made
   std::optional<std::size_t> failing;  // the first test below the threshold, in tests
+  // Whether each number was checked to be a member of the seed's population:
+  // kTested with the seed, kSeedUnknown without, kNoPopulation (or
+  // kNoNumberLaw) when there is none to be a member of.
+  NotTested members = NotTested::kNoNumberLaw;
 
   // Never for a file on which no test could be made.
   bool conforms() const { return tested > 0 && !failing; }

@@ -82,6 +82,7 @@ TEST_F(InspectScenarioTest, AFileOfTheScenarioIsValidAndConformsInBothFormats) {
     EXPECT_EQ(scenario["sha256"].get<std::string>().size(), 64U);
     EXPECT_EQ(scenario["conforms"], true);
     EXPECT_TRUE(scenario["failing"].is_null());
+    EXPECT_EQ(scenario["population_members"], "checked");
     ASSERT_EQ(scenario["tests"].size(), 5U);
     for (const nlohmann::json& test : scenario["tests"]) {
       EXPECT_GE(test["p_value"].get<double>(), scenario["threshold"].get<double>()) << test.dump();
@@ -117,8 +118,10 @@ TEST_F(InspectScenarioTest, TheSeedDecidesThePopulationAndWithoutItPopularityIsN
   EXPECT_TRUE(scenario["seed"].is_null());
   EXPECT_EQ(scenario["tests"][4]["name"], "popularity");
   EXPECT_EQ(scenario["tests"][4]["not_tested"], "seed-unknown");
+  EXPECT_EQ(scenario["population_members"], "seed-unknown");
   EXPECT_EQ(Run("kolvento-inspect", "--scenario unseeded.toml f"), 0);
   EXPECT_NE(Read("out").find("popularity: not tested: seed unknown"), std::string::npos) << Read("out");
+  EXPECT_NE(Read("out").find("population membership: not tested: seed unknown"), std::string::npos) << Read("out");
 }
 
 TEST_F(InspectScenarioTest, WithoutTheScenarioItsFileBreaksTheDefaultRules) {

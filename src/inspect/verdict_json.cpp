@@ -40,6 +40,11 @@ void AddJudgement(json::Value& verdict, const ScenarioJudgement* judgement) {
       tests.push_back(std::move(one));
     }
     scenario["tests"] = std::move(tests);
+    // Whether every number was found in the seed's population.
+    scenario["population_members"] = conformance->members == NotTested::kTested ? json::Value("checked")
+                                     : conformance->members == NotTested::kSeedUnknown
+                                         ? json::Value(NotTestedId(NotTested::kSeedUnknown))
+                                         : json::Value(nullptr);
   }
   verdict["scenario"] = std::move(scenario);
 }

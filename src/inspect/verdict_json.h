@@ -23,7 +23,10 @@ namespace kolvento {
 //   "scenario":{"sha256":"25141d...","seed":42,"conforms":true,"failing":null,
 //     "false_alarm_rate":0.001,"threshold":0.0002,"calls":9901,"duplicates":99,
 //     "tests":[{"name":"kinds","p_value":0.43,"statistic":1.7,"degrees":2},...,
-//              {"name":"popularity","not_tested":"seed-unknown"}]}
+//              {"name":"popularity","not_tested":"seed-unknown"}],
+//     "population_members":"seed-unknown"}
+// "population_members" is "checked" when the seed's population was looked
+// up for every number, null when the scenario has no population.
 // "conforms" is null when no test could be made.
 struct ScenarioJudgement {
   std::string_view sha256;
