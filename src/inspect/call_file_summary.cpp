@@ -24,16 +24,15 @@ std::string Count(std::uint64_t count) { return std::to_string(count); }
 Status SummaryCollector::OnEntry(const Entry& entry) {
   ++summary_.entries;
   ++summary_.by_kind[static_cast<std::size_t>(KindNumber(entry.record.kind()) % kCallKindCount)];
-  switch (entry.record.number().size()) {
-    case 5:
-      ++summary_.short_numbers;
-      break;
-    case 13:
-      ++summary_.international_numbers;
-      break;
-    default:
-      ++summary_.national_numbers;
-      break;
+  const std::string_view number = entry.record.number();
+  if (number.size() == 9) {
+    ++summary_.national_numbers;
+  } else if (number.size() == 13 && number.starts_with("00")) {
+    ++summary_.international_numbers;
+  } else if (number.size() == 5 && number.starts_with("19")) {
+    ++summary_.short_numbers;
+  } else {
+    ++summary_.other_numbers;
   }
   const double when = entry.record.timestamp();
   if (!summary_.earliest || when < earliest_) {
@@ -64,10 +63,16 @@ std::string DescribeSummary(OutputMode format, const CallFileSummary& s) {
           FormatMessage(Tr("kinds: 0: %s, 1: %s, 2: %s, 3: %s"), Count(s.by_kind[0]).c_str(),
                         Count(s.by_kind[1]).c_str(), Count(s.by_kind[2]).c_str(), Count(s.by_kind[3]).c_str()) +
           "\n";
+  // Numbers of other shapes come only from a scenario's patterns: the
+  // default line stays as it was for every other file.
   text += "  " +
-          FormatMessage(Tr("numbers: 9 digits: %s, 13 digits (00...): %s, 5 digits (19...): %s"),
-                        Count(s.national_numbers).c_str(), Count(s.international_numbers).c_str(),
-                        Count(s.short_numbers).c_str()) +
+          (s.other_numbers == 0
+               ? FormatMessage(Tr("numbers: 9 digits: %s, 13 digits (00...): %s, 5 digits (19...): %s"),
+                               Count(s.national_numbers).c_str(), Count(s.international_numbers).c_str(),
+                               Count(s.short_numbers).c_str())
+               : FormatMessage(Tr("numbers: 9 digits: %s, 13 digits (00...): %s, 5 digits (19...): %s, other: %s"),
+                               Count(s.national_numbers).c_str(), Count(s.international_numbers).c_str(),
+                               Count(s.short_numbers).c_str(), Count(s.other_numbers).c_str())) +
           "\n";
   if (s.earliest && s.latest) {
     text +=

@@ -19,6 +19,7 @@ struct CallFileSummary {
   std::uint64_t short_numbers = 0;
   std::uint64_t national_numbers = 0;
   std::uint64_t international_numbers = 0;
+  std::uint64_t other_numbers = 0;  // of any other shape, as a scenario's patterns make them
   std::optional<CallTime> earliest;
   std::optional<CallTime> latest;
   // Sample bytes of the recordings (8000 a second): all of them and the longest.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,27 @@ TEST_F(InspectScenarioTest, WithoutTheScenarioItsFileBreaksTheDefaultRules) {
   EXPECT_EQ(Run("kolvento-inspect", "--verdict json f"), 1);
   EXPECT_EQ(Verdict()["rule"].get<std::string>().rfind("timestamp-", 0), 0U) << Read("out");
   EXPECT_FALSE(Verdict().contains("scenario"));
+}
+
+// A scenario's numbers of other shapes are counted as such, not as one of
+// the default's three.
+TEST_F(InspectScenarioTest, TheSummaryCountsNumbersOfOtherShapesApart) {
+  Put("shapes.toml",
+      "[numbers]\ndigits = \"2345\"\npatterns = [ { pattern = \"#####\" }, { pattern = \"#########\" } ]\n");
+  ASSERT_EQ(Run("kolvento-cli", "-q --scenario shapes.toml --seed 3 --count 1000 -o f"), 0) << Read("err");
+  ASSERT_EQ(Run("kolvento-inspect", "--scenario shapes.toml f"), 0) << Read("err");
+  const std::string out = Read("out");
+  const std::size_t at = out.find("  numbers: 9 digits: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  unsigned nine = 0;
+  unsigned other = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + at,
+                        "  numbers: 9 digits: %u, 13 digits (00...): 0, 5 digits (19...): 0, other: %u", &nine, &other),
+            2)
+      << out;
+  EXPECT_EQ(nine + other, 1000U);
+  EXPECT_GT(other, 400U);
+  EXPECT_GT(nine, 400U);
 }
 
 TEST_F(InspectScenarioTest, ABadScenarioOrASeedWithoutOneIsBadUsage) {
