@@ -111,8 +111,9 @@ class Inspection {
   // With the export or the verdicts on standard output, the summaries keep
   // out of their way.
   OutputFile& summary_out() {
-    return (export_ && export_destination_.is_standard_output) || options_.verdict_json ? *standard_error_
-                                                                                        : *standard_output_;
+    const bool standard_output_taken =
+        (export_ && export_destination_.is_standard_output) || options_.verdict_json || options_.summary_json;
+    return standard_output_taken ? *standard_error_ : *standard_output_;
   }
 
   void Error(std::string_view path, std::string_view what) {
@@ -222,7 +223,9 @@ class Inspection {
                                      : file_system_.OpenForReading(path);
     if (!opened.file) {
       Error(path, FormatMessage(Tr("cannot read the file: %s"), opened.status.message().c_str()));
-      if (options_.verdict_json) Print(*standard_output_, UnreadableVerdictJson(path, opened.status.message()));
+      if (options_.verdict_json || options_.summary_json) {
+        Print(*standard_output_, UnreadableVerdictJson(path, opened.status.message()));
+      }
       return true;
     }
     StopCheck stop_check(stop_signal_);
@@ -239,6 +242,8 @@ class Inspection {
       visitors.Add(*labels_);  // after the extraction, which stops the list when a recording's file fails
     }
 
+    std::optional<FileAggregates> aggregates;
+    if (options_.summary_json) visitors.Add(aggregates.emplace());
     std::optional<ScenarioRules> rules;
     std::optional<ConformanceCounter> conformance_counter;
     if (scenario_) {
@@ -252,10 +257,9 @@ class Inspection {
     WarnIfNameDisagrees(path, walk);
     std::optional<ConformanceVerdict> conformance;
     if (conformance_counter && walk.end == WalkEnd::kValid) conformance = conformance_counter->Verdict(walk.format);
-    if (options_.verdict_json) {
-      const ScenarioJudgement judgement{scenario_sha256_, seed_, conformance ? &*conformance : nullptr};
-      Print(*standard_output_, VerdictJson(path, walk, scenario_ ? &judgement : nullptr));
-    }
+    const ScenarioJudgement judgement{scenario_sha256_, seed_, conformance ? &*conformance : nullptr};
+    if (options_.verdict_json) Print(*standard_output_, VerdictJson(path, walk, scenario_ ? &judgement : nullptr));
+    if (aggregates) Print(*standard_output_, SummaryJson(path, walk, scenario_ ? &judgement : nullptr, *aggregates));
     switch (walk.end) {
       case WalkEnd::kValid:
         if (!options_.quiet) {

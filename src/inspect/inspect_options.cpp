@@ -49,6 +49,17 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                   options.verdict_json = true;
                   return std::string();
                 });
+  line.AddValue("--summary", "json",
+                Tr("the verdict and what the file holds (kinds, hours and weekdays, calls\n"
+                   "per day, numbers and how they recur, recording durations) as one JSON\n"
+                   "object on the standard output; one FILE only"),
+                [&](std::string_view value) {
+                  if (value != "json")
+                    return FormatMessage(Tr("unknown summary format '%s': json is allowed"),
+                                         std::string(value).c_str());
+                  options.summary_json = true;
+                  return std::string();
+                });
   line.AddValue("--scenario", Tr("FILE"),
                 Tr("check the files against a scenario: its span, step, kinds,\n"
                    "patterns, order and population in place of the default law,\n"
@@ -100,6 +111,13 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
   if (options.output && !options.export_format) return Fail(Tr("option --output needs --csv or --json"));
   if (options.pcm && !options.wav_directory) return Fail(Tr("option --pcm needs --extract-wav"));
   if (options.seed && !options.scenario_path) return Fail(Tr("option --seed needs --scenario"));
+  if (options.summary_json) {
+    if (options.files.size() > 1) return Fail(Tr("option --summary takes only one call file"));
+    if (options.verdict_json) return Fail(Tr("options --summary and --verdict do not both fit on the standard output"));
+    if (options.export_format && !options.output) {
+      return Fail(Tr("the JSON summary and the export do not both fit on the standard output: give --output"));
+    }
+  }
   if (options.verdict_json && options.export_format && !options.output) {
     return Fail(Tr("the JSON verdict and the export do not both fit on the standard output: give --output"));
   }

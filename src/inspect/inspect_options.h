@@ -18,6 +18,7 @@ struct InspectOptions {
   std::optional<std::string> wav_directory;   // --extract-wav
   bool pcm = false;                           // the extracted recordings as 16-bit PCM
   bool verdict_json = false;                  // --verdict json: a JSON verdict per file on stdout
+  bool summary_json = false;                  // --summary json: the verdict and the file's aggregates
   std::optional<std::string> scenario_path;   // --scenario: judge the files against it
   std::optional<std::uint32_t> seed;          // --seed: the scenario's run, for its population
   bool quiet = false;

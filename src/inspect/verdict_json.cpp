@@ -49,11 +49,17 @@ void AddJudgement(json::Value& verdict, const ScenarioJudgement* judgement) {
   verdict["scenario"] = std::move(scenario);
 }
 
-}  // namespace
+json::Value UnreadableVerdict(std::string_view file, std::string_view message) {
+  json::Value verdict = VerdictOf(file);
+  verdict["valid"] = false;
+  verdict["rule"] = nullptr;
+  verdict["message"] = message;
+  return verdict;
+}
 
-std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
+json::Value Verdict(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
   if (walk.end != WalkEnd::kValid && walk.end != WalkEnd::kViolation) {
-    return UnreadableVerdictJson(file, walk.failure.message());
+    return UnreadableVerdict(file, walk.failure.message());
   }
   json::Value verdict = VerdictOf(file);
   if (walk.end == WalkEnd::kValid) {
@@ -61,7 +67,7 @@ std::string VerdictJson(std::string_view file, const WalkResult& walk, const Sce
     verdict["format"] = walk.format == OutputMode::kPlain ? "plain" : "recordings";
     verdict["entries"] = walk.entries;
     AddJudgement(verdict, judgement);
-    return json::Line(verdict);
+    return verdict;
   }
   const Violation& violation = *walk.violation;
   verdict["valid"] = false;
@@ -70,14 +76,28 @@ std::string VerdictJson(std::string_view file, const WalkResult& walk, const Sce
   verdict["offset"] = violation.offset;
   verdict["message"] = DescribeViolation(violation);
   AddJudgement(verdict, judgement);
-  return json::Line(verdict);
+  return verdict;
+}
+
+}  // namespace
+
+std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
+  return json::Line(Verdict(file, walk, judgement));
 }
 
 std::string UnreadableVerdictJson(std::string_view file, std::string_view message) {
-  json::Value verdict = VerdictOf(file);
-  verdict["valid"] = false;
-  verdict["rule"] = nullptr;
-  verdict["message"] = message;
+  return json::Line(UnreadableVerdict(file, message));
+}
+
+std::string SummaryJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement,
+                        const FileAggregates& aggregates) {
+  json::Value verdict = Verdict(file, walk, judgement);
+  if (walk.end == WalkEnd::kValid || walk.end == WalkEnd::kViolation) {
+    json::Value summary = aggregates.Json(walk.format);
+    // Of an invalid file, what its entries before the break hold.
+    summary["partial"] = walk.end != WalkEnd::kValid;
+    verdict["summary"] = std::move(summary);
+  }
   return json::Line(verdict);
 }
 

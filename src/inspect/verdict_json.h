@@ -5,6 +5,7 @@
 
 #include "callfile/call_file_walker.h"
 #include "conformance/conformance.h"
+#include "inspect/file_aggregates.h"
 
 namespace kolvento {
 
@@ -36,5 +37,18 @@ struct ScenarioJudgement {
 
 std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement = nullptr);
 std::string UnreadableVerdictJson(std::string_view file, std::string_view message);
+
+// kolvento-inspect --summary json: the verdict, and in "summary" the numbers
+// behind a picture of the file (FileAggregates): of every entry of a valid
+// file, of the entries before the break of an invalid one ("partial": true).
+//   {"file":"a.XR6","valid":true,...,"summary":{"entries":1000,"kinds":[611,199,41,149],
+//    "number_shapes":{...},"number_lengths":{"9":..},"by_weekday_and_hour":[[24 counts] x 7],
+//    "earliest":"...","latest":"...","period":"day","calls_per_period":[["2004-03-07",3],...],
+//    "recurrence":{"exact":true,"distinct":998,"top":[["123456789",2],...],
+//                  "calls_per_number":[[1,996],[2,2]]},
+//    "recording_durations":{"bin_ms":250,"counts":[[4750,12],...],"total_ms":..,"longest_ms":..},
+//    "partial":false}}
+std::string SummaryJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement,
+                        const FileAggregates& aggregates);
 
 }  // namespace kolvento

@@ -1,0 +1,118 @@
+#include "inspect/file_aggregates.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "callfile/ole_date.h"
+#include "callfile/recording_format.h"
+
+namespace kolvento {
+namespace {
+
+// 1899-12-30 was a Saturday: day 0 is weekday 5, Monday being 0.
+int WeekdayOfDay(std::int64_t day) { return static_cast<int>((day % 7 + 7 + 5) % 7); }
+
+std::string IsoDate(const CivilDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::string IsoMonth(std::int64_t month_index) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", static_cast<int>(month_index / 12),
+                static_cast<int>(month_index % 12) + 1);
+  return text;
+}
+
+}  // namespace
+
+Status FileAggregates::OnEntry(const Entry& entry) {
+  (void)summary_.OnEntry(entry);
+  const std::int64_t day = OleDayNumber(entry.time.date);
+  by_weekday_and_hour_[static_cast<std::size_t>(WeekdayOfDay(day))][static_cast<std::size_t>(entry.time.hour)] += 1;
+  if (!first_day_ || day < *first_day_) first_day_ = day;
+  if (!last_day_ || day > *last_day_) last_day_ = day;
+  if (!days_dropped_) {
+    ++per_day_[day];
+    if (*last_day_ - *first_day_ >= kMaxDays) {
+      per_day_.clear();
+      days_dropped_ = true;
+    }
+  }
+  ++per_month_[std::int64_t{entry.time.date.year} * 12 + entry.time.date.month - 1];
+  const std::string_view number = entry.record.number();
+  by_length_[std::min<std::size_t>(number.size(), by_length_.size() - 1)] += 1;
+  if (!number.empty()) recurrence_.Add(number);
+  if (entry.sample_bytes > 0) {
+    const std::uint64_t milliseconds =
+        std::uint64_t{entry.sample_bytes} * 1000 / recording_layout::kSamplesPerSecond;
+    ++durations_[static_cast<std::uint32_t>(milliseconds / kDurationBinMilliseconds)];
+  }
+  return Status::Ok();
+}
+
+json::Value FileAggregates::Json(OutputMode format) const {
+  const CallFileSummary& s = summary_.summary();
+  json::Value out = json::Value::object();
+  out["entries"] = s.entries;
+  out["kinds"] = s.by_kind;
+  json::Value shapes = json::Value::object();
+  shapes["national"] = s.national_numbers;
+  shapes["international"] = s.international_numbers;
+  shapes["short"] = s.short_numbers;
+  shapes["other"] = s.other_numbers;
+  out["number_shapes"] = std::move(shapes);
+  json::Value lengths = json::Value::object();
+  for (std::size_t length = 0; length < by_length_.size(); ++length) {
+    if (by_length_[length] != 0) lengths[std::to_string(length)] = by_length_[length];
+  }
+  out["number_lengths"] = std::move(lengths);
+  out["by_weekday_and_hour"] = by_weekday_and_hour_;
+  out["earliest"] = s.earliest ? json::Value(IsoLocalTime(*s.earliest)) : json::Value(nullptr);
+  out["latest"] = s.latest ? json::Value(IsoLocalTime(*s.latest)) : json::Value(nullptr);
+
+  const bool per_day = !days_dropped_;
+  out["period"] = per_day ? "day" : "month";
+  json::Value periods = json::Value::array();
+  if (per_day) {
+    for (const auto& [day, calls] : per_day_) {
+      periods.push_back(json::Value::array({IsoDate(CivilFromOleDay(day)), calls}));
+    }
+  } else {
+    for (const auto& [month, calls] : per_month_) periods.push_back(json::Value::array({IsoMonth(month), calls}));
+  }
+  out["calls_per_period"] = std::move(periods);
+
+  json::Value recurrence = json::Value::object();
+  recurrence["exact"] = recurrence_.exact();
+  recurrence["distinct"] = recurrence_.distinct();
+  json::Value top = json::Value::array();
+  for (const NumberRecurrence::Caller& caller : recurrence_.Top(kTopCallers)) {
+    top.push_back(json::Value::array({caller.number, caller.calls}));
+  }
+  recurrence["top"] = std::move(top);
+  json::Value histogram = json::Value::array();
+  for (const auto& [calls, numbers] : recurrence_.CallsPerNumber()) {
+    histogram.push_back(json::Value::array({calls, numbers}));
+  }
+  recurrence["calls_per_number"] = std::move(histogram);
+  out["recurrence"] = std::move(recurrence);
+
+  if (format == OutputMode::kWithRecordings) {
+    json::Value durations = json::Value::object();
+    durations["bin_ms"] = kDurationBinMilliseconds;
+    json::Value bins = json::Value::array();
+    for (const auto& [bin, count] : durations_) {
+      bins.push_back(json::Value::array({std::uint64_t{bin} * kDurationBinMilliseconds, count}));
+    }
+    durations["counts"] = std::move(bins);
+    durations["total_ms"] = s.total_sample_bytes * 1000 / recording_layout::kSamplesPerSecond;
+    durations["longest_ms"] = std::uint64_t{s.longest_sample_bytes} * 1000 / recording_layout::kSamplesPerSecond;
+    out["recording_durations"] = std::move(durations);
+  }
+  return out;
+}
+
+}  // namespace kolvento

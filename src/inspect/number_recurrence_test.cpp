@@ -1,0 +1,67 @@
+#include "inspect/number_recurrence.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace kolvento {
+namespace {
+
+// Numbers of every length from 1 to 31, leading zeros and all, some calling
+// many times: counted exactly, as a plain map counts them.
+TEST(NumberRecurrenceTest, CountsAsAMapDoesUpToItsExactLimit) {
+  std::mt19937 random(5);
+  std::map<std::string, std::uint64_t> expected;
+  NumberRecurrence recurrence;
+  for (int i = 0; i < 200000; ++i) {
+    const std::size_t length = 1 + random() % 31;
+    std::string number(length, '0');
+    // Few distinct short numbers, so that they recur.
+    for (char& digit : number) digit = static_cast<char>('0' + random() % (length < 4 ? 3 : 10));
+    ++expected[number];
+    recurrence.Add(number);
+  }
+  EXPECT_TRUE(recurrence.exact());
+  EXPECT_EQ(recurrence.distinct(), expected.size());
+
+  std::map<std::uint64_t, std::uint64_t> histogram;
+  for (const auto& [number, calls] : expected) ++histogram[calls];
+  EXPECT_EQ(recurrence.CallsPerNumber(), histogram);
+
+  std::vector<std::pair<std::uint64_t, std::string>> by_calls;
+  for (const auto& [number, calls] : expected) by_calls.emplace_back(calls, number);
+  std::sort(by_calls.begin(), by_calls.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  const std::vector<NumberRecurrence::Caller> top = recurrence.Top(10);
+  ASSERT_EQ(top.size(), 10U);
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    EXPECT_EQ(top[i].number, by_calls[i].second) << i;
+    EXPECT_EQ(top[i].calls, by_calls[i].first) << i;
+  }
+}
+
+// Past 2^20 distinct numbers the newcomers go to the sketch, which still
+// finds the one that calls most, its count at most the sketch's error high.
+TEST(NumberRecurrenceTest, BeyondItsLimitTheSketchFindsTheHeaviestCaller) {
+  NumberRecurrence recurrence;
+  const std::size_t limit = NumberRecurrence::kExactNumbers;
+  for (std::size_t i = 0; i < limit; ++i) recurrence.Add(std::to_string(1000000000 + i));
+  EXPECT_TRUE(recurrence.exact());
+  for (int i = 0; i < 20000; ++i) {
+    recurrence.Add(std::to_string(5000000000 + i));  // each once, past the limit
+    if (i % 4 == 0) recurrence.Add("48600100200");    // 5000 times
+  }
+  EXPECT_FALSE(recurrence.exact());
+  EXPECT_EQ(recurrence.distinct(), limit);
+  const std::vector<NumberRecurrence::Caller> top = recurrence.Top(1);
+  ASSERT_EQ(top.size(), 1U);
+  EXPECT_EQ(top[0].number, "48600100200");
+  EXPECT_GE(top[0].calls, 5000U);
+  EXPECT_LE(top[0].calls, 5000U + 25000U / NumberRecurrence::kSketchCounters);
+}
+
+}  // namespace
+}  // namespace kolvento
