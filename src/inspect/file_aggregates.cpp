@@ -46,8 +46,7 @@ Status FileAggregates::OnEntry(const Entry& entry) {
   by_length_[std::min<std::size_t>(number.size(), by_length_.size() - 1)] += 1;
   if (!number.empty()) recurrence_.Add(number);
   if (entry.sample_bytes > 0) {
-    const std::uint64_t milliseconds =
-        std::uint64_t{entry.sample_bytes} * 1000 / recording_layout::kSamplesPerSecond;
+    const std::uint64_t milliseconds = std::uint64_t{entry.sample_bytes} * 1000 / recording_layout::kSamplesPerSecond;
     ++durations_[static_cast<std::uint32_t>(milliseconds / kDurationBinMilliseconds)];
   }
   return Status::Ok();

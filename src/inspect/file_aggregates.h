@@ -31,7 +31,7 @@ class FileAggregates final : public EntryVisitor {
  private:
   SummaryCollector summary_;
   std::array<std::array<std::uint64_t, 24>, 7> by_weekday_and_hour_{};  // Monday first
-  std::map<std::int64_t, std::uint64_t> per_day_;  // by OLE day number; dropped past kMaxDays days
+  std::map<std::int64_t, std::uint64_t> per_day_;                       // by OLE day number; dropped past kMaxDays days
   bool days_dropped_ = false;
   std::map<std::int64_t, std::uint64_t> per_month_;  // by year * 12 + month - 1
   std::optional<std::int64_t> first_day_;

@@ -137,8 +137,8 @@ TEST_F(InspectSummaryTest, AnInvalidFileGetsTheSummaryOfTheEntriesBeforeTheBreak
 
 TEST_F(InspectSummaryTest, TheSummaryTakesOneFileAndTheStandardOutputAlone) {
   ASSERT_EQ(Run("kolvento-cli", "-q --seed 1 --count 10 -o f"), 0);
-  for (const char* args : {"--summary json f f", "--summary json --verdict json f", "--summary json --csv f",
-                           "--summary xml f"}) {
+  for (const char* args :
+       {"--summary json f f", "--summary json --verdict json f", "--summary json --csv f", "--summary xml f"}) {
     EXPECT_EQ(Run("kolvento-inspect", args), 2) << args;
     EXPECT_EQ(Read("out"), "") << args;
   }

@@ -51,8 +51,8 @@ class NumberRecurrence {
   std::vector<Key> keys_;  // 0: an empty slot
   std::vector<std::uint32_t> counts_;
   std::size_t size_ = 0;
-  std::vector<Caller> sketch_;  // Space-Saving's counters, beyond the exact numbers
-  std::unordered_map<std::string, std::size_t> sketch_places_;   // each counter's number
+  std::vector<Caller> sketch_;                                    // Space-Saving's counters, beyond the exact numbers
+  std::unordered_map<std::string, std::size_t> sketch_places_;    // each counter's number
   std::set<std::pair<std::uint64_t, std::size_t>> sketch_order_;  // the counters by count
 };
 

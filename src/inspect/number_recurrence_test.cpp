@@ -32,9 +32,8 @@ TEST(NumberRecurrenceTest, CountsAsAMapDoesUpToItsExactLimit) {
 
   std::vector<std::pair<std::uint64_t, std::string>> by_calls;
   for (const auto& [number, calls] : expected) by_calls.emplace_back(calls, number);
-  std::sort(by_calls.begin(), by_calls.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-  });
+  std::sort(by_calls.begin(), by_calls.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   const std::vector<NumberRecurrence::Caller> top = recurrence.Top(10);
   ASSERT_EQ(top.size(), 10U);
   for (std::size_t i = 0; i < top.size(); ++i) {
@@ -52,7 +51,7 @@ TEST(NumberRecurrenceTest, BeyondItsLimitTheSketchFindsTheHeaviestCaller) {
   EXPECT_TRUE(recurrence.exact());
   for (int i = 0; i < 20000; ++i) {
     recurrence.Add(std::to_string(5000000000 + i));  // each once, past the limit
-    if (i % 4 == 0) recurrence.Add("48600100200");    // 5000 times
+    if (i % 4 == 0) recurrence.Add("48600100200");   // 5000 times
   }
   EXPECT_FALSE(recurrence.exact());
   EXPECT_EQ(recurrence.distinct(), limit);
