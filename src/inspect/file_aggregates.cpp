@@ -32,16 +32,29 @@ Status FileAggregates::OnEntry(const Entry& entry) {
   (void)summary_.OnEntry(entry);
   const std::int64_t day = OleDayNumber(entry.time.date);
   by_weekday_and_hour_[static_cast<std::size_t>(WeekdayOfDay(day))][static_cast<std::size_t>(entry.time.hour)] += 1;
-  if (!first_day_ || day < *first_day_) first_day_ = day;
-  if (!last_day_ || day > *last_day_) last_day_ = day;
-  if (!days_dropped_) {
-    ++per_day_[day];
-    if (*last_day_ - *first_day_ >= kMaxDays) {
-      per_day_.clear();
-      days_dropped_ = true;
-    }
+  if (!first_day_) first_day_ = last_day_ = day;
+  if (day < *first_day_) {
+    if (!days_dropped_) per_day_.insert(per_day_.begin(), static_cast<std::size_t>(*first_day_ - day), 0);
+    first_day_ = day;
   }
-  ++per_month_[std::int64_t{entry.time.date.year} * 12 + entry.time.date.month - 1];
+  if (day > *last_day_) last_day_ = day;
+  if (!days_dropped_ && *last_day_ - *first_day_ >= kMaxDays) {
+    // Per month from here: the days counted so far become their months.
+    for (std::size_t i = 0; i < per_day_.size(); ++i) {
+      if (per_day_[i] == 0) continue;
+      const CivilDate date = CivilFromOleDay(*first_day_ + static_cast<std::int64_t>(i));
+      per_month_[std::int64_t{date.year} * 12 + date.month - 1] += per_day_[i];
+    }
+    per_day_ = {};
+    days_dropped_ = true;
+  }
+  if (days_dropped_) {
+    ++per_month_[std::int64_t{entry.time.date.year} * 12 + entry.time.date.month - 1];
+  } else {
+    const auto at = static_cast<std::size_t>(day - *first_day_);
+    if (at >= per_day_.size()) per_day_.resize(at + 1, 0);
+    ++per_day_[at];
+  }
   const std::string_view number = entry.record.number();
   by_length_[std::min<std::size_t>(number.size(), by_length_.size() - 1)] += 1;
   if (!number.empty()) recurrence_.Add(number);
@@ -76,8 +89,10 @@ json::Value FileAggregates::Json(OutputMode format) const {
   out["period"] = per_day ? "day" : "month";
   json::Value periods = json::Value::array();
   if (per_day) {
-    for (const auto& [day, calls] : per_day_) {
-      periods.push_back(json::Value::array({IsoDate(CivilFromOleDay(day)), calls}));
+    for (std::size_t i = 0; i < per_day_.size(); ++i) {
+      if (per_day_[i] == 0) continue;
+      periods.push_back(
+          json::Value::array({IsoDate(CivilFromOleDay(*first_day_ + static_cast<std::int64_t>(i))), per_day_[i]}));
     }
   } else {
     for (const auto& [month, calls] : per_month_) periods.push_back(json::Value::array({IsoMonth(month), calls}));

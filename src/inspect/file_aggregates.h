@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "callfile/call_file_walker.h"
 #include "inspect/call_file_summary.h"
@@ -31,7 +32,9 @@ class FileAggregates final : public EntryVisitor {
  private:
   SummaryCollector summary_;
   std::array<std::array<std::uint64_t, 24>, 7> by_weekday_and_hour_{};  // Monday first
-  std::map<std::int64_t, std::uint64_t> per_day_;                       // by OLE day number; dropped past kMaxDays days
+  // By day from the first day seen, which may move back: the counts are
+  // then shifted. Dropped once the span passes kMaxDays days, for months.
+  std::vector<std::uint64_t> per_day_;
   bool days_dropped_ = false;
   std::map<std::int64_t, std::uint64_t> per_month_;  // by year * 12 + month - 1
   std::optional<std::int64_t> first_day_;

@@ -125,6 +125,21 @@ TEST_F(InspectSummaryTest, TheSummaryEqualsCountsDerivedFromTheExportInBothForma
   }
 }
 
+// Over more than 4000 days the calls are counted per month.
+TEST_F(InspectSummaryTest, ALongSpanIsCountedPerMonth) {
+  std::ofstream(dir_ / "long.toml") << "[time]\nfrom = 1990-01-01\nto = 2020-12-31\n";
+  ASSERT_EQ(Run("kolvento-cli", "-q --scenario long.toml --seed 8 --count 3000 -o f"), 0) << Read("err");
+  ASSERT_EQ(Run("kolvento-inspect", "--scenario long.toml --json f"), 0) << Read("err");
+  std::map<std::string, std::uint64_t> per_month;
+  for (const auto& [day, calls] : CountsOf(Read("out")).per_day) per_month[day.substr(0, 7)] += calls;
+  ASSERT_EQ(Run("kolvento-inspect", "--scenario long.toml --summary json f"), 0) << Read("err");
+  const json summary = json::parse(Read("out"))["summary"];
+  EXPECT_EQ(summary["period"], "month");
+  std::map<std::string, std::uint64_t> reported;
+  for (const json& month : summary["calls_per_period"]) reported[month[0]] = month[1];
+  EXPECT_EQ(reported, per_month);
+}
+
 TEST_F(InspectSummaryTest, AnInvalidFileGetsTheSummaryOfTheEntriesBeforeTheBreak) {
   ASSERT_EQ(Run("kolvento-damage", "--seed 1 --count 50 --rule kind-out-of-range --entry 21 -o bad.XR6"), 0);
   EXPECT_EQ(Run("kolvento-inspect", "--summary json bad.XR6"), 1);

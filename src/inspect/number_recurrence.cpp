@@ -1,6 +1,7 @@
 #include "inspect/number_recurrence.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kolvento {
 namespace {
@@ -111,17 +112,29 @@ void NumberRecurrence::AddToSketch(std::string_view number) {
 
 std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) const {
   std::vector<Caller> top;
-  // Only a number that calls at least as often as the count-th so far can enter.
+  if (count == 0) return top;
+  // The count-th largest count first, from the counts alone; only the
+  // numbers that call at least that often are then written out and sorted.
+  std::vector<std::uint32_t> largest;
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i] == 0) continue;
-    if (top.size() == count && counts_[i] < top.back().calls) continue;
-    top.push_back({Unpack(keys_[i]), counts_[i]});
-    std::sort(top.begin(), top.end(), MoreCalls);
-    if (top.size() > count) top.pop_back();
+    if (largest.size() < count) {
+      largest.push_back(counts_[i]);
+      std::push_heap(largest.begin(), largest.end(), std::greater<>());
+    } else if (counts_[i] > largest.front()) {
+      std::pop_heap(largest.begin(), largest.end(), std::greater<>());
+      largest.back() = counts_[i];
+      std::push_heap(largest.begin(), largest.end(), std::greater<>());
+    }
+  }
+  const std::uint32_t threshold = largest.size() < count ? 0 : largest.front();
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] != 0 && counts_[i] >= threshold) top.push_back({Unpack(keys_[i]), counts_[i]});
   }
   top.insert(top.end(), sketch_.begin(), sketch_.end());
-  std::sort(top.begin(), top.end(), MoreCalls);
-  if (top.size() > count) top.resize(count);
+  const auto end = top.size() > count ? top.begin() + static_cast<std::ptrdiff_t>(count) : top.end();
+  std::partial_sort(top.begin(), end, top.end(), MoreCalls);
+  top.erase(end, top.end());
   return top;
 }
 
