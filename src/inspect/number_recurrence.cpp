@@ -9,21 +9,27 @@ namespace {
 __extension__ using Wide = unsigned __int128;
 
 constexpr std::size_t kFirstCapacity = 4096;
-// At most nine tenths full: 2^20 numbers in 1,165,085 slots, 23 MB.
-constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 10 / 9 + 1;
+constexpr std::size_t kMaxShortDigits = 17;
+// At most seven tenths full, where linear probing still finds a slot in a
+// few steps: 2^20 numbers in 1,497,960 slots, 18 MB of short numbers. The
+// table grows by doubling up to a quarter of that, then to it at once, so
+// that the old and the new table never take much more together.
+constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 10 / 7 + 1;
 
 // The digits as one integer, shifted to leave room for the length (leading
 // zeros count), plus one so that no number is 0, the empty slot.
-Wide Pack(std::string_view number) {
-  Wide value = 0;
+template <typename Key>
+Key Pack(std::string_view number) {
+  Key value = 0;
   for (const char digit : number) value = value * 10 + static_cast<unsigned>(digit - '0');
   return ((value << 5) | number.size()) + 1;
 }
 
-std::string Unpack(Wide key) {
+template <typename Key>
+std::string Unpack(Key key) {
   key -= 1;
   const auto length = static_cast<std::size_t>(key & 31);
-  Wide value = key >> 5;
+  Key value = key >> 5;
   std::string number(length, '0');
   for (std::size_t i = length; i-- > 0;) {
     number[i] = static_cast<char>('0' + static_cast<int>(value % 10));
@@ -40,24 +46,31 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+std::uint64_t HashOf(std::uint64_t key) { return Mix(key); }
+std::uint64_t HashOf(Wide key) {
+  return Mix(static_cast<std::uint64_t>(key) ^ Mix(static_cast<std::uint64_t>(key >> 64)));
+}
+
 bool MoreCalls(const NumberRecurrence::Caller& a, const NumberRecurrence::Caller& b) {
   return a.calls != b.calls ? a.calls > b.calls : a.number < b.number;
 }
 
 }  // namespace
 
-std::size_t NumberRecurrence::Slot(Key key) const {
-  const std::uint64_t hash = Mix(static_cast<std::uint64_t>(key) ^ Mix(static_cast<std::uint64_t>(key >> 64)));
+template <typename Key>
+std::size_t NumberRecurrence::CountTable<Key>::Slot(Key key) const {
   // The hash scaled to the capacity, which need not be a power of two.
-  std::size_t slot = static_cast<std::size_t>((static_cast<Wide>(hash) * keys_.size()) >> 64);
+  std::size_t slot = static_cast<std::size_t>((static_cast<Wide>(HashOf(key)) * keys_.size()) >> 64);
   while (keys_[slot] != 0 && keys_[slot] != key) slot = slot + 1 == keys_.size() ? 0 : slot + 1;
   return slot;
 }
 
-void NumberRecurrence::Grow() {
+template <typename Key>
+void NumberRecurrence::CountTable<Key>::Grow() {
   std::vector<Key> keys = std::move(keys_);
   std::vector<std::uint32_t> counts = std::move(counts_);
-  const std::size_t capacity = keys.empty() ? kFirstCapacity : std::min(keys.size() * 2, kLastCapacity);
+  std::size_t capacity = keys.empty() ? kFirstCapacity : keys.size() * 2;
+  if (capacity > kLastCapacity / 4) capacity = kLastCapacity;
   keys_.assign(capacity, 0);
   counts_.assign(capacity, 0);
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -68,25 +81,31 @@ void NumberRecurrence::Grow() {
   }
 }
 
-void NumberRecurrence::Add(std::string_view number) {
+template <typename Key>
+std::uint32_t* NumberRecurrence::CountTable<Key>::Find(Key key, bool may_add) {
   if (keys_.empty()) Grow();
-  const Key key = Pack(number);
   std::size_t slot = Slot(key);
-  if (keys_[slot] == key) {
-    ++counts_[slot];
-    return;
-  }
-  if (size_ == kExactNumbers) {
-    AddToSketch(number);
-    return;
-  }
-  if ((size_ + 1) * 10 > keys_.size() * 9 && keys_.size() < kLastCapacity) {
+  if (keys_[slot] == key) return &counts_[slot];
+  if (!may_add) return nullptr;
+  if ((size_ + 1) * 10 > keys_.size() * 7 && keys_.size() < kLastCapacity) {
     Grow();
     slot = Slot(key);
   }
   keys_[slot] = key;
-  counts_[slot] = 1;
+  counts_[slot] = 0;
   ++size_;
+  return &counts_[slot];
+}
+
+void NumberRecurrence::Add(std::string_view number) {
+  const bool may_add = distinct() < kExactNumbers;
+  std::uint32_t* count = number.size() <= kMaxShortDigits ? short_.Find(Pack<std::uint64_t>(number), may_add)
+                                                          : long_.Find(Pack<Wide>(number), may_add);
+  if (count == nullptr) {
+    AddToSketch(number);
+    return;
+  }
+  ++*count;
 }
 
 void NumberRecurrence::AddToSketch(std::string_view number) {
@@ -116,21 +135,24 @@ std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) c
   // The count-th largest count first, from the counts alone; only the
   // numbers that call at least that often are then written out and sorted.
   std::vector<std::uint32_t> largest;
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i] == 0) continue;
+  const auto keep_largest = [&](auto /*key*/, std::uint32_t calls) {
     if (largest.size() < count) {
-      largest.push_back(counts_[i]);
+      largest.push_back(calls);
       std::push_heap(largest.begin(), largest.end(), std::greater<>());
-    } else if (counts_[i] > largest.front()) {
+    } else if (calls > largest.front()) {
       std::pop_heap(largest.begin(), largest.end(), std::greater<>());
-      largest.back() = counts_[i];
+      largest.back() = calls;
       std::push_heap(largest.begin(), largest.end(), std::greater<>());
     }
-  }
+  };
+  short_.ForEach(keep_largest);
+  long_.ForEach(keep_largest);
   const std::uint32_t threshold = largest.size() < count ? 0 : largest.front();
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i] != 0 && counts_[i] >= threshold) top.push_back({Unpack(keys_[i]), counts_[i]});
-  }
+  const auto take = [&](auto key, std::uint32_t calls) {
+    if (calls >= threshold) top.push_back({Unpack(key), calls});
+  };
+  short_.ForEach(take);
+  long_.ForEach(take);
   top.insert(top.end(), sketch_.begin(), sketch_.end());
   const auto end = top.size() > count ? top.begin() + static_cast<std::ptrdiff_t>(count) : top.end();
   std::partial_sort(top.begin(), end, top.end(), MoreCalls);
@@ -140,9 +162,9 @@ std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) c
 
 std::map<std::uint64_t, std::uint64_t> NumberRecurrence::CallsPerNumber() const {
   std::map<std::uint64_t, std::uint64_t> histogram;
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i] != 0) ++histogram[counts_[i]];
-  }
+  const auto tally = [&histogram](auto /*key*/, std::uint32_t calls) { ++histogram[calls]; };
+  short_.ForEach(tally);
+  long_.ForEach(tally);
   return histogram;
 }
 
