@@ -60,7 +60,7 @@ bool MoreCalls(const NumberRecurrence::Caller& a, const NumberRecurrence::Caller
 template <typename Key>
 std::size_t NumberRecurrence::CountTable<Key>::Slot(Key key) const {
   // The hash scaled to the capacity, which need not be a power of two.
-  std::size_t slot = static_cast<std::size_t>((static_cast<Wide>(HashOf(key)) * keys_.size()) >> 64);
+  auto slot = static_cast<std::size_t>((static_cast<Wide>(HashOf(key)) * keys_.size()) >> 64);
   while (keys_[slot] != 0 && keys_[slot] != key) slot = slot + 1 == keys_.size() ? 0 : slot + 1;
   return slot;
 }

@@ -29,8 +29,8 @@ TEST(NumberRecurrenceTest, CountsAsAMapDoesUpToItsExactLimit) {
   std::map<std::uint64_t, std::uint64_t> histogram;
   for (const auto& [number, calls] : expected) ++histogram[calls];
   EXPECT_EQ(recurrence.CallsPerNumber(), histogram);
-
   std::vector<std::pair<std::uint64_t, std::string>> by_calls;
+  by_calls.reserve(expected.size());
   for (const auto& [number, calls] : expected) by_calls.emplace_back(calls, number);
   std::sort(by_calls.begin(), by_calls.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
