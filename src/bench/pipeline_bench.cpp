@@ -207,7 +207,7 @@ zipf_exponent = 1.1
 
 std::vector<std::string> ScenarioPartsRun() {
   static const std::string path = [] {
-    const std::string file = (fs::temp_directory_path() / "kolvento-bench-office.toml").string();
+    std::string file = (fs::temp_directory_path() / "kolvento-bench-office.toml").string();
     std::ofstream(file) << kOfficeScenario;
     return file;
   }();

@@ -12,7 +12,7 @@ namespace {
 constexpr std::int64_t kMillisecondsPerHour = 3600000;
 // A week of hours holds every hour of every day of the week; a day more
 // reaches past a span that starts within an hour.
-constexpr std::int64_t kHoursOfEightDays = 24 * 8;
+constexpr std::int64_t kHoursOfEightDays = std::int64_t{24} * 8;
 // 9999-12-31 23:59:59.999, the last time a timestamp may hold.
 const std::int64_t kLastMillisecond = OleDayNumber({10000, 1, 1}) * kMillisecondsPerDay - 1;
 
