@@ -59,6 +59,10 @@ double OleTimestamp(CivilDate date, int hour, int minute);
 
 inline constexpr std::int64_t kMillisecondsPerDay = 86400000;
 
+// The day of the week of day `day_number` (0 or more), Monday 0 to Sunday 6:
+// 1899-12-30, day 0, was a Saturday.
+constexpr int OleWeekday(std::int64_t day_number) { return static_cast<int>((day_number + 5) % 7); }
+
 // The timestamp of a time in milliseconds since 1899-12-30 00:00 (0 or
 // more): the day number plus (the milliseconds of the day / 86400000,
 // rounded to a binary64), rounded to a binary64. For a whole minute this is

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kolvento {
 namespace {
@@ -55,6 +57,35 @@ TEST(OleDateTest, TimestampRoundsLikeTheFilesDo) {
   for (const auto& c : cases) {
     const double value = OleTimestamp({2001, 1, 1}, c.hour, c.minute);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(value), c.bits) << c.hour << ":" << c.minute;
+  }
+}
+
+// Days of the week by the calendar: a Saturday, the first Monday of 2001,
+// a leap day, the last day a timestamp may hold.
+TEST(OleDateTest, WeekdaysFollowTheCalendar) {
+  struct Case {
+    CivilDate date;
+    int weekday;  // Monday 0
+  };
+  const Case cases[] = {{{1899, 12, 30}, 5}, {{2001, 1, 1}, 0}, {{2024, 2, 29}, 3}, {{9999, 12, 31}, 4}};
+  for (const Case& c : cases) EXPECT_EQ(OleWeekday(OleDayNumber(c.date)), c.weekday) << c.date.year;
+}
+
+// A timestamp reads back as its millisecond; a value that is the timestamp
+// of none does not.
+TEST(OleDateTest, MillisecondsReadBackOnlyFromTheirOwnTimestamps) {
+  const std::int64_t last = OleDayNumber({9999, 12, 31}) * kMillisecondsPerDay + kMillisecondsPerDay - 1;
+  for (const std::int64_t ms : {std::int64_t{0}, std::int64_t{1}, std::int64_t{86399999},
+                                OleDayNumber({2024, 2, 29}) * kMillisecondsPerDay + 43200123, last}) {
+    const double timestamp = OleTimestampOfMillisecond(ms);
+    EXPECT_EQ(MillisecondOfOleTimestamp(timestamp), ms) << ms;
+    if (ms > 0) {
+      EXPECT_EQ(MillisecondOfOleTimestamp(std::nextafter(timestamp, 0.0)), std::nullopt) << ms;
+    }
+  }
+  for (const double outside : {-1.0, -1e-9, static_cast<double>(OleDayNumber({10000, 1, 1})),
+                               std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(MillisecondOfOleTimestamp(outside), std::nullopt) << outside;
   }
 }
 

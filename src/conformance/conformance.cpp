@@ -91,7 +91,7 @@ std::array<std::array<double, 24>, 7> TicksByWeekdayAndHour(const scenario::Time
   std::array<std::array<double, 24>, 7> ticks{};
   if (last_tick < first_tick) return ticks;
   const auto add = [&ticks](std::int64_t hour, double count) {
-    ticks[static_cast<std::size_t>(WeekdayOf(hour / 24))][static_cast<std::size_t>(hour % 24)] += count;
+    ticks[static_cast<std::size_t>(OleWeekday(hour / 24))][static_cast<std::size_t>(hour % 24)] += count;
   };
   const std::int64_t first_hour = first_tick / ticks_per_hour;
   const std::int64_t last_hour = last_tick / ticks_per_hour;
@@ -130,7 +130,7 @@ Status ConformanceCounter::OnEntry(const Entry& entry) {
   ++calls_;
   kinds_[static_cast<std::size_t>(KindNumber(entry.record.kind()))] += 1;
   hours_[static_cast<std::size_t>(entry.time.hour)] += 1;
-  weekdays_[static_cast<std::size_t>(WeekdayOf(OleDayNumber(entry.time.date)))] += 1;
+  weekdays_[static_cast<std::size_t>(OleWeekday(OleDayNumber(entry.time.date)))] += 1;
   if (scenario_.numbers) {
     const std::string_view number = entry.record.number();
     const scenario::NumberLaw& law = *scenario_.numbers;

@@ -152,7 +152,7 @@ TEST(ConformanceTest, TicksByWeekdayAndHourAgreeWithCountingEveryTick) {
     const std::int64_t tick = scenario::TickMilliseconds(law.step);
     for (std::int64_t ms = MillisecondOf(law.from); ms <= MillisecondOf(law.to); ms += tick) {
       const CallTime time = CallTimeOf(ms);
-      counted[static_cast<std::size_t>(WeekdayOf(ms / kMillisecondsPerDay))][static_cast<std::size_t>(time.hour)] += 1;
+      counted[static_cast<std::size_t>(OleWeekday(ms / kMillisecondsPerDay))][static_cast<std::size_t>(time.hour)] += 1;
     }
     EXPECT_EQ(ticks, counted) << span[0] << " to " << span[1];
   }

@@ -74,7 +74,7 @@ std::optional<CallTime> ScenarioRules::SoundTime(double ole_date) const {
     return std::nullopt;
   }
   const CallTime time = CallTimeOf(*millisecond);
-  const int weekday = WeekdayOf(*millisecond / kMillisecondsPerDay);
+  const int weekday = OleWeekday(*millisecond / kMillisecondsPerDay);
   if (!(time_->hours[static_cast<std::size_t>(time.hour)] > 0 &&
         time_->weekdays[static_cast<std::size_t>(weekday)] > 0)) {
     return std::nullopt;
@@ -108,7 +108,7 @@ TimestampVerdict ScenarioRules::CheckTime(double ole_date) const {
   }
   if (*millisecond % time_->tick != 0) return Broken(Rule::kScenarioTimeStep, StepProblem(time_->step, shown));
   const CallTime time = CallTimeOf(*millisecond);
-  const int weekday = WeekdayOf(*millisecond / kMillisecondsPerDay);
+  const int weekday = OleWeekday(*millisecond / kMillisecondsPerDay);
   if (!(time_->hours[static_cast<std::size_t>(time.hour)] > 0)) {
     return Broken(Rule::kScenarioTimeWeight,
                   FormatMessage(Tr("the call at %s falls in hour %d, which the scenario gives weight 0"), shown.c_str(),

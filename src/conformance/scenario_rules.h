@@ -61,7 +61,5 @@ std::int64_t MillisecondOf(const scenario::LocalTime& time);
 std::int64_t MillisecondOf(const CallTime& time);
 // The call's time of a millisecond since 1899-12-30 00:00.
 CallTime CallTimeOf(std::int64_t millisecond);
-// The day of the week of a day since 1899-12-30 (a Saturday), Monday 0.
-constexpr int WeekdayOf(std::int64_t day) { return static_cast<int>((day % 7 + 7 + 5) % 7); }
 
 }  // namespace kolvento

@@ -67,7 +67,7 @@ ScenarioDamage::ScenarioDamage(const scenario::Scenario& scenario, const Populat
     for (std::int64_t hour = first_hour; hour <= first_hour + kHoursOfEightDays && !weightless_time_; ++hour) {
       const std::int64_t start = std::max(first_tick, (hour * kMillisecondsPerHour + tick - 1) / tick * tick);
       if (start > to || start >= (hour + 1) * kMillisecondsPerHour) continue;
-      const int weekday = WeekdayOf(hour / 24);
+      const int weekday = OleWeekday(hour / 24);
       if (!Positive(law.hours[static_cast<std::size_t>(hour % 24)]) ||
           !Positive(law.weekdays[static_cast<std::size_t>(weekday)])) {
         weightless_time_ = start;

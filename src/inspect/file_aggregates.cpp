@@ -10,9 +10,6 @@
 namespace kolvento {
 namespace {
 
-// 1899-12-30 was a Saturday: day 0 is weekday 5, Monday being 0.
-int WeekdayOfDay(std::int64_t day) { return static_cast<int>((day % 7 + 7 + 5) % 7); }
-
 std::string IsoDate(const CivilDate& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
@@ -31,7 +28,7 @@ std::string IsoMonth(std::int64_t month_index) {
 Status FileAggregates::OnEntry(const Entry& entry) {
   (void)summary_.OnEntry(entry);
   const std::int64_t day = OleDayNumber(entry.time.date);
-  by_weekday_and_hour_[static_cast<std::size_t>(WeekdayOfDay(day))][static_cast<std::size_t>(entry.time.hour)] += 1;
+  by_weekday_and_hour_[static_cast<std::size_t>(OleWeekday(day))][static_cast<std::size_t>(entry.time.hour)] += 1;
   if (!first_day_) first_day_ = last_day_ = day;
   if (day < *first_day_) {
     if (!days_dropped_) per_day_.insert(per_day_.begin(), static_cast<std::size_t>(*first_day_ - day), 0);

@@ -57,7 +57,7 @@ TimeSampler::TimeSampler(const scenario::TimeLaw& law)
 
 double TimeSampler::TickWeight(std::int64_t hour) const {
   // Day 0, 1899-12-30, was a Saturday: 5 counting from Monday.
-  return hours_[static_cast<std::size_t>(hour % 24)] * weekdays_[static_cast<std::size_t>((hour / 24 + 5) % 7)];
+  return hours_[static_cast<std::size_t>(hour % 24)] * weekdays_[static_cast<std::size_t>(OleWeekday(hour / 24))];
 }
 
 std::int64_t TimeSampler::TickIn(std::int64_t hour, std::int64_t first_tick, std::int64_t ticks, double x) const {
