@@ -163,17 +163,18 @@ bool Succeeded(pid_t child) {
 // side; the speed-up is the ratio of the two.
 const std::vector<std::string> kPartsRun = {"-q", "--seed", "1", "--count", "4000000", "-o", "-"};
 
-void BM_WholeRunOneProcess(benchmark::State& state) {
+// The run `run` of 4,000,000 calls as one process.
+void TimeWholeRun(benchmark::State& state, const std::vector<std::string>& run) {
   for (auto _ : state) {
-    if (!Succeeded(StartCli(kPartsRun))) state.SkipWithError("kolvento-cli failed");
+    if (!Succeeded(StartCli(run))) state.SkipWithError("kolvento-cli failed");
   }
   state.SetItemsProcessed(state.iterations() * 4'000'000);
 }
-BENCHMARK(BM_WholeRunOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TwoPartsSideBySide(benchmark::State& state) {
-  std::vector<std::string> first = kPartsRun;
-  std::vector<std::string> second = kPartsRun;
+// The same run as its two parts, side by side.
+void TimeTwoParts(benchmark::State& state, const std::vector<std::string>& run) {
+  std::vector<std::string> first = run;
+  std::vector<std::string> second = run;
   first.insert(first.end(), {"--part", "1/2"});
   second.insert(second.end(), {"--part", "2/2"});
   for (auto _ : state) {
@@ -185,6 +186,11 @@ void BM_TwoPartsSideBySide(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 4'000'000);
 }
+
+void BM_WholeRunOneProcess(benchmark::State& state) { TimeWholeRun(state, kPartsRun); }
+BENCHMARK(BM_WholeRunOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TwoPartsSideBySide(benchmark::State& state) { TimeTwoParts(state, kPartsRun); }
 BENCHMARK(BM_TwoPartsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same under a scenario: an office's four weeks in chronological order,
@@ -216,29 +222,10 @@ std::vector<std::string> ScenarioPartsRun() {
   return args;
 }
 
-void BM_ScenarioWholeRunOneProcess(benchmark::State& state) {
-  const std::vector<std::string> whole = ScenarioPartsRun();
-  for (auto _ : state) {
-    if (!Succeeded(StartCli(whole))) state.SkipWithError("kolvento-cli failed");
-  }
-  state.SetItemsProcessed(state.iterations() * 4'000'000);
-}
+void BM_ScenarioWholeRunOneProcess(benchmark::State& state) { TimeWholeRun(state, ScenarioPartsRun()); }
 BENCHMARK(BM_ScenarioWholeRunOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ScenarioTwoPartsSideBySide(benchmark::State& state) {
-  std::vector<std::string> first = ScenarioPartsRun();
-  std::vector<std::string> second = first;
-  first.insert(first.end(), {"--part", "1/2"});
-  second.insert(second.end(), {"--part", "2/2"});
-  for (auto _ : state) {
-    const pid_t a = StartCli(first);
-    const pid_t b = StartCli(second);
-    const bool ok_a = Succeeded(a);
-    const bool ok_b = Succeeded(b);
-    if (!ok_a || !ok_b) state.SkipWithError("kolvento-cli failed");
-  }
-  state.SetItemsProcessed(state.iterations() * 4'000'000);
-}
+void BM_ScenarioTwoPartsSideBySide(benchmark::State& state) { TimeTwoParts(state, ScenarioPartsRun()); }
 BENCHMARK(BM_ScenarioTwoPartsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
