@@ -64,11 +64,12 @@ ConformanceTest Test(std::string_view name, std::span<const std::int64_t> observ
   for (std::size_t i = 0; i < shares.size(); ++i) expected[i] = calls * shares[i] / total_share;
   const PooledCells pooled = Pooled(observed, expected);
   const std::optional<ChiSquare> result = ChiSquareOfCounts(pooled.observed, pooled.expected);
-  if (!result) return {name, NotTested::kFewerThanTwoCells, {}};
-  return {name, NotTested::kTested, *result};
+  ConformanceTest test{name, result ? NotTested::kTested : NotTested::kFewerThanTwoCells, result.value_or(ChiSquare{}),
+                       {observed.begin(), observed.end()}, std::move(expected)};
+  return test;
 }
 
-ConformanceTest Untested(std::string_view name, NotTested reason) { return {name, reason, {}}; }
+ConformanceTest Untested(std::string_view name, NotTested reason) { return {name, reason, {}, {}, {}}; }
 
 }  // namespace
 
@@ -192,8 +193,11 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
       for (const scenario::NumberPattern& p : law.patterns) w.push_back(p.weight);
       return Normalised(w);
     }();
+    verdict.pattern_cells.resize(cell_count_);
     for (std::size_t p = 0; p < law.patterns.size(); ++p) {
       if (weights[p] > 0) cell_shares[pattern_cells_[p]] += weights[p];
+      std::string& cell = verdict.pattern_cells[pattern_cells_[p]];
+      cell += (cell.empty() ? "" : ", ") + law.patterns[p].pattern;
     }
     verdict.tests.push_back(Test("patterns", pattern_counts_, cell_shares));
 
@@ -225,7 +229,7 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
         verdict.tests.push_back(Untested("popularity", NotTested::kFewerThanTwoCells));
       } else {
         sum.p_value = ChiSquareUpperTail(sum.statistic, sum.degrees);
-        verdict.tests.push_back({"popularity", NotTested::kTested, sum});
+        verdict.tests.push_back({"popularity", NotTested::kTested, sum, {}, {}});
       }
     }
   }
@@ -262,8 +266,6 @@ std::string_view NotTestedId(NotTested reason) {
   return "";
 }
 
-namespace {
-
 std::string NotTestedWords(NotTested reason) {
   switch (reason) {
     case NotTested::kTested:
@@ -281,8 +283,6 @@ std::string NotTestedWords(NotTested reason) {
   }
   return "";
 }
-
-}  // namespace
 
 std::string ConformanceTestName(std::string_view name) {
   if (name == "kinds") return Tr("kinds");

@@ -36,6 +36,12 @@ struct ConformanceTest {
   std::string_view name;  // "kinds", "hours", "weekdays", "patterns", "popularity"
   NotTested not_tested = NotTested::kTested;
   ChiSquare result;  // when tested
+  // The counts compared, cell by cell before pooling, and what the law
+  // expects of each: of the kinds, the hours (0 to 23), the days of the week
+  // (Monday first) and the pattern cells. Empty for the popularity test,
+  // whose cells are the population's members.
+  std::vector<std::int64_t> observed;
+  std::vector<double> expected;
 };
 
 struct ConformanceVerdict {
@@ -49,6 +55,8 @@ struct ConformanceVerdict {
   // kTested with the seed, kSeedUnknown without, kNoPopulation (or
   // kNoNumberLaw) when there is none to be a member of.
   NotTested members = NotTested::kNoNumberLaw;
+  // The patterns of each cell of the pattern test, joined by ", ".
+  std::vector<std::string> pattern_cells;
 
   // Never for a file on which no test could be made.
   bool conforms() const { return tested > 0 && !failing; }
@@ -91,6 +99,9 @@ std::string DescribeConformance(const ConformanceVerdict& verdict);
 
 // A test's name in the user's language: "hours of the day".
 std::string ConformanceTestName(std::string_view name);
+
+// Why a test was not made, in the user's language: "not tested: seed unknown".
+std::string NotTestedWords(NotTested reason);
 
 // "seed-unknown": a stable id for why a test was not made, for JSON.
 std::string_view NotTestedId(NotTested reason);

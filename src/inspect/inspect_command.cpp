@@ -1,5 +1,7 @@
 #include "inspect/inspect_command.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/record_export.h"
+#include "inspect/recording_sampler.h"
+#include "inspect/report_page.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/verdict_json.h"
 #include "inspect/wav_extraction.h"
@@ -73,12 +77,14 @@ class Inspection {
     if (const int read = ReadScenario(); read != kInspectValid) return read;
     if (const int prepared = PrepareExport(); prepared != kInspectValid) return prepared;
     if (const int prepared = PrepareExtraction(); prepared != kInspectValid) return prepared;
+    if (const int prepared = PrepareReport(); prepared != kInspectValid) return prepared;
 
     for (const std::string& path : options_.files) {
       if (!InspectFile(path)) break;  // stopped, or the results cannot be written: no point going on
     }
     if (const int signal = stop_signal_(); signal != 0) return Stop(signal);
     FinishExport();
+    FinishReport();
     FinishLabels();
     PublishExtraction();
     if (extraction_ && !options_.quiet) {
@@ -94,6 +100,7 @@ class Inspection {
   // recording under way are removed; the recordings already whole stay.
   int Stop(int signal) {
     if (export_destination_.file) export_destination_.file->Discard();
+    if (report_destination_.file) report_destination_.file->Discard();
     if (labels_) labels_->Discard();
     extraction_.reset();
     if (extraction_directory_) extraction_directory_->Discard();
@@ -111,8 +118,8 @@ class Inspection {
   // With the export or the verdicts on standard output, the summaries keep
   // out of their way.
   OutputFile& summary_out() {
-    const bool standard_output_taken =
-        (export_ && export_destination_.is_standard_output) || options_.verdict_json || options_.summary_json;
+    const bool standard_output_taken = (export_ && export_destination_.is_standard_output) || options_.verdict_json ||
+                                       options_.summary_json || report_on_standard_output_;
     return standard_output_taken ? *standard_error_ : *standard_output_;
   }
 
@@ -160,6 +167,60 @@ class Inspection {
     }
     export_ = std::make_unique<RecordExport>(*options_.export_format, *out);
     return kInspectValid;
+  }
+
+  // The page is made whole once the file has been read, and takes its name
+  // then, also for an invalid file: its verdict is what the page is about.
+  int PrepareReport() {
+    if (!options_.report) return kInspectValid;
+    if (*options_.report == "-") {
+      report_on_standard_output_ = true;
+      return kInspectValid;
+    }
+    report_destination_ = OpenOutput(file_system_, *options_.report, OutputContent::kText);
+    if (report_destination_.refused) return Refuse(report_destination_.status.message());
+    if (!report_destination_.file) {
+      Error(*options_.report,
+            FormatMessage(Tr("cannot create the report: %s"), report_destination_.status.message().c_str()));
+      return kInspectInvalid;
+    }
+    return kInspectValid;
+  }
+
+  void WriteReport(const std::string& path, const WalkResult& walk, const FileAggregates& aggregates,
+                   const ConformanceVerdict* conformance, const RecordingSampler& sampler) {
+    const json::Value summary = aggregates.Json(walk.format);
+    ReportInput input;
+    input.file = path;
+    input.walk = &walk;
+    input.summary = &summary;
+    if (scenario_) input.scenario_sha256 = scenario_sha256_;
+    input.conformance = conformance;
+    input.recordings = sampler.recordings();
+    input.program_version = KOLVENTO_INSPECT_VERSION;
+    const std::string page = ReportPage(input);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size());
+    if (report_on_standard_output_) {
+      Print(*standard_output_, page);
+      return;
+    }
+    if (Status written = report_destination_.file->Write(bytes); !written.ok()) {
+      report_failure_ = written;
+    }
+    report_written_ = true;
+  }
+
+  void FinishReport() {
+    OutputFile* file = report_destination_.file.get();
+    if (file == nullptr) return;
+    if (report_written_) {
+      Status closed = report_failure_;
+      if (closed.ok()) closed = file->Close();
+      if (closed.ok()) return;
+      Error(*options_.report, FormatMessage(Tr("cannot write the report: %s"), closed.message().c_str()));
+    }
+    file->Discard();
+    Print(*standard_error_, FormatMessage(Tr("%s: the report was not written"), options_.report->c_str()) + "\n");
   }
 
   // The recordings and their labels are extracted into a directory built
@@ -243,7 +304,9 @@ class Inspection {
     }
 
     std::optional<FileAggregates> aggregates;
-    if (options_.summary_json) visitors.Add(aggregates.emplace());
+    if (options_.summary_json || options_.report) visitors.Add(aggregates.emplace());
+    RecordingSampler sampler(options_.report ? options_.report_recordings : 0);
+    if (options_.report && options_.report_recordings > 0) visitors.Add(sampler);
     std::optional<ScenarioRules> rules;
     std::optional<ConformanceCounter> conformance_counter;
     if (scenario_) {
@@ -259,7 +322,10 @@ class Inspection {
     if (conformance_counter && walk.end == WalkEnd::kValid) conformance = conformance_counter->Verdict(walk.format);
     const ScenarioJudgement judgement{scenario_sha256_, seed_, conformance ? &*conformance : nullptr};
     if (options_.verdict_json) Print(*standard_output_, VerdictJson(path, walk, scenario_ ? &judgement : nullptr));
-    if (aggregates) Print(*standard_output_, SummaryJson(path, walk, scenario_ ? &judgement : nullptr, *aggregates));
+    if (options_.summary_json) {
+      Print(*standard_output_, SummaryJson(path, walk, scenario_ ? &judgement : nullptr, *aggregates));
+    }
+    if (options_.report) WriteReport(path, walk, *aggregates, conformance ? &*conformance : nullptr, sampler);
     switch (walk.end) {
       case WalkEnd::kValid:
         if (!options_.quiet) {
@@ -337,6 +403,10 @@ class Inspection {
   std::unique_ptr<OutputFile> standard_error_;
   Status lost_output_ = Status::Ok();
   OpenedOutput export_destination_;
+  OpenedOutput report_destination_;
+  bool report_on_standard_output_ = false;
+  bool report_written_ = false;
+  Status report_failure_ = Status::Ok();
   std::unique_ptr<RecordExport> export_;
   std::unique_ptr<WavExtraction> extraction_;
   std::unique_ptr<SpeechLabelFiles> labels_;

@@ -11,6 +11,7 @@ struct GivenOptions {
   InspectOptions options;
   bool csv = false;
   bool json = false;
+  bool report_recordings = false;
 };
 
 // A file or directory name: any text but an empty one.
@@ -58,6 +59,21 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                     return FormatMessage(Tr("unknown summary format '%s': json is allowed"),
                                          std::string(value).c_str());
                   options.summary_json = true;
+                  return std::string();
+                });
+  line.AddValue("--report", Tr("FILE"),
+                Tr("write a page about the file as one self-contained HTML file\n"
+                   "(the verdict, charts of what it holds, its first recordings\n"
+                   "to see and hear); '-' for the standard output; one FILE only"),
+                StoreName("--report", options.report));
+  line.AddValue("--report-recordings", "K", Tr("the recordings the report shows, from the first (default 5; 0: none)"),
+                [&](std::string_view value) {
+                  const auto count = ReadDecimal(value, 0, 1000);
+                  if (!count)
+                    return FormatMessage(Tr("bad count of recordings '%s': a whole number from 0 to 1000"),
+                                         std::string(value).c_str());
+                  options.report_recordings = static_cast<std::size_t>(*count);
+                  given.report_recordings = true;
                   return std::string();
                 });
   line.AddValue("--scenario", Tr("FILE"),
@@ -116,6 +132,15 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
     if (options.verdict_json) return Fail(Tr("options --summary and --verdict do not both fit on the standard output"));
     if (options.export_format && !options.output) {
       return Fail(Tr("the JSON summary and the export do not both fit on the standard output: give --output"));
+    }
+  }
+  if (given.report_recordings && !options.report) return Fail(Tr("option --report-recordings needs --report"));
+  if (options.report) {
+    if (options.files.size() > 1) return Fail(Tr("option --report takes only one call file"));
+    const bool standard_output_taken = options.verdict_json || options.summary_json ||
+                                       (options.export_format && (!options.output || *options.output == "-"));
+    if (*options.report == "-" && standard_output_taken) {
+      return Fail(Tr("the report and another output do not both fit on the standard output: give the report a file"));
     }
   }
   if (options.verdict_json && options.export_format && !options.output) {

@@ -19,6 +19,8 @@ struct InspectOptions {
   bool pcm = false;                           // the extracted recordings as 16-bit PCM
   bool verdict_json = false;                  // --verdict json: a JSON verdict per file on stdout
   bool summary_json = false;                  // --summary json: the verdict and the file's aggregates
+  std::optional<std::string> report;          // --report: a page about the file; "-" is the standard output
+  std::size_t report_recordings = 5;          // the recordings the page shows, from the first
   std::optional<std::string> scenario_path;   // --scenario: judge the files against it
   std::optional<std::uint32_t> seed;          // --seed: the scenario's run, for its population
   bool quiet = false;

@@ -1,0 +1,254 @@
+// The report page's own script: the charts from the data the page carries
+// (#report-data), drawn by Chart.js, and the heatmap, waveforms and
+// spectrograms, which Chart.js has no chart for, drawn on canvases here.
+// What the canvases show is kept in window.kolventoDrawn, so that a test can
+// read back the numbers behind every picture.
+(function () {
+  'use strict';
+
+  const data = JSON.parse(document.getElementById('report-data').textContent);
+  const texts = data.texts;
+  const summary = data.summary;
+  const expected = data.expected;
+  const drawn = { heatmap: null, recordings: [] };
+  window.kolventoDrawn = drawn;
+
+  const observedColour = '#2b6cb0';
+  const expectedColour = '#a0aec0';
+
+  function format(text, value) {
+    return text.replace('%s', String(value));
+  }
+
+  function canvas(id) {
+    return document.getElementById(id);
+  }
+
+  // A bar chart of the observed counts and, when the scenario gives them,
+  // the expected ones beside them.
+  function barChart(id, labels, observed, expectedCounts, extra) {
+    const element = canvas(id);
+    if (!element) return;
+    const datasets = [{ label: texts.observed, data: observed, backgroundColor: observedColour }];
+    if (expectedCounts) {
+      datasets.push({ label: texts.expected, data: expectedCounts, backgroundColor: expectedColour });
+    }
+    const options = {
+      animation: false,
+      responsive: true,
+      maintainAspectRatio: false,
+      plugins: { legend: { display: datasets.length > 1 } },
+      scales: { y: { beginAtZero: true } },
+    };
+    Object.assign(options, extra || {});
+    new Chart(element, { type: 'bar', data: { labels: labels, datasets: datasets }, options: options });
+  }
+
+  function expectedOf(name) {
+    return expected[name] ? expected[name].expected.map((e) => Math.round(e * 10) / 10) : null;
+  }
+
+  function drawCharts() {
+    const kinds = [0, 1, 2, 3];
+    // Against a scenario, the counts its test compared: the duplicates left out.
+    const observedKinds = expected.kinds ? expected.kinds.observed : summary.kinds;
+    barChart('chart-kinds', kinds.map((k) => format(texts.kind, k)), observedKinds, expectedOf('kinds'));
+
+    const hours = Array.from({ length: 24 }, (_, h) => h);
+    if (expected.hours) barChart('chart-hours', hours.map(String), expected.hours.observed, expectedOf('hours'));
+    if (expected.weekdays) {
+      barChart('chart-weekdays', texts.weekdays, expected.weekdays.observed, expectedOf('weekdays'));
+    }
+
+    const periods = summary.calls_per_period;
+    // Many days: bars that touch, or the thinnest would vanish.
+    const touching = periods.length > 60 ? { datasets: { bar: { barPercentage: 1, categoryPercentage: 1 } } } : {};
+    barChart('chart-periods', periods.map((p) => p[0]), periods.map((p) => p[1]), null, touching);
+
+    const shapes = ['national', 'international', 'short', 'other'];
+    barChart('chart-shapes', shapes.map((s) => texts.shapes[s]), shapes.map((s) => summary.number_shapes[s]), null);
+
+    const lengths = Object.keys(summary.number_lengths).map(Number).sort((a, b) => a - b);
+    barChart('chart-lengths', lengths.map((l) => format(texts.digits, l)),
+      lengths.map((l) => summary.number_lengths[String(l)]), null);
+
+    if (expected.patterns) {
+      barChart('chart-patterns', expected.patterns.labels, expected.patterns.observed, expectedOf('patterns'));
+    }
+
+    const top = summary.recurrence.top;
+    barChart('chart-top', top.map((t) => t[0]), top.map((t) => t[1]), null, { indexAxis: 'y',
+      scales: { x: { beginAtZero: true } } });
+
+    const perNumber = summary.recurrence.calls_per_number;
+    barChart('chart-recurrence', perNumber.map((c) => String(c[0])), perNumber.map((c) => c[1]), null, {
+      scales: { x: { title: { display: true, text: texts.calls_of_a_number } }, y: { beginAtZero: true } },
+    });
+
+    if (summary.recording_durations) {
+      const bins = summary.recording_durations.counts;
+      barChart('chart-durations', bins.map((b) => (b[0] / 1000).toFixed(2) + ' ' + texts.seconds),
+        bins.map((b) => b[1]), null);
+    }
+  }
+
+  // Calls by hour (across) and day of the week (down), darker for more.
+  function drawHeatmap() {
+    const element = canvas('heatmap');
+    const table = summary.by_weekday_and_hour;
+    drawn.heatmap = table.map((row) => row.slice());
+    const labelWidth = 110;
+    const top = 22;
+    const width = Math.max(element.parentElement.clientWidth, 480);
+    const cell = Math.floor((width - labelWidth) / 24);
+    const height = top + cell * 7 / 1.6;
+    const rowHeight = (height - top) / 7;
+    element.width = labelWidth + cell * 24;
+    element.height = Math.ceil(height);
+    const context = element.getContext('2d');
+    const most = Math.max(1, ...table.map((row) => Math.max(...row)));
+    context.font = '12px sans-serif';
+    context.textBaseline = 'middle';
+    context.fillStyle = '#222';
+    for (let h = 0; h < 24; h += 1) {
+      context.textAlign = 'center';
+      context.fillText(String(h), labelWidth + (h + 0.5) * cell, top / 2);
+    }
+    for (let d = 0; d < 7; d += 1) {
+      context.textAlign = 'left';
+      context.fillStyle = '#222';
+      context.fillText(texts.weekdays[d], 0, top + (d + 0.5) * rowHeight);
+      for (let h = 0; h < 24; h += 1) {
+        const share = table[d][h] / most;
+        const light = Math.round(97 - share * 62);
+        context.fillStyle = 'hsl(215, 60%, ' + light + '%)';
+        context.fillRect(labelWidth + h * cell, top + d * rowHeight, cell - 1, rowHeight - 1);
+      }
+    }
+    element.title = texts.calls;
+  }
+
+  function decodeBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // The samples of a 16-bit PCM WAV: after its 44-byte header, little-endian.
+  function samplesOfWav(bytes) {
+    const view = new DataView(bytes.buffer);
+    const count = (bytes.length - 44) / 2;
+    const samples = new Int16Array(count);
+    for (let i = 0; i < count; i += 1) samples[i] = view.getInt16(44 + 2 * i, true);
+    return samples;
+  }
+
+  function drawWaveform(element, samples, words, rate) {
+    const width = Math.max(element.parentElement.clientWidth - 2, 320);
+    const height = 120;
+    element.width = width;
+    element.height = height;
+    const context = element.getContext('2d');
+    context.fillStyle = '#fff';
+    context.fillRect(0, 0, width, height);
+    const middle = height / 2;
+    const perColumn = samples.length / width;
+    context.fillStyle = observedColour;
+    for (let x = 0; x < width; x += 1) {
+      const from = Math.floor(x * perColumn);
+      const to = Math.max(from + 1, Math.floor((x + 1) * perColumn));
+      let low = 0;
+      let high = 0;
+      for (let i = from; i < to && i < samples.length; i += 1) {
+        if (samples[i] < low) low = samples[i];
+        if (samples[i] > high) high = samples[i];
+      }
+      const y1 = middle - (high / 32768) * middle;  // the loudest sample up, the quietest down
+      const y2 = middle - (low / 32768) * middle;
+      context.fillRect(x, y1, 1, Math.max(1, y2 - y1));
+    }
+    drawWords(context, words, samples.length, width, height);
+    context.fillStyle = '#555';
+    context.textAlign = 'right';
+    context.textBaseline = 'bottom';
+    context.fillText((samples.length / rate).toFixed(2) + ' ' + texts.seconds, width - 4, height - 6);
+  }
+
+  // Each word's start as a line, its word above it.
+  function drawWords(context, words, total, width, height) {
+    context.font = '12px sans-serif';
+    context.textAlign = 'left';
+    context.textBaseline = 'top';
+    for (const [word, start] of words) {
+      const x = Math.round((start / total) * width) + 0.5;
+      context.strokeStyle = 'rgba(200, 60, 60, 0.8)';
+      context.beginPath();
+      context.moveTo(x, 0);
+      context.lineTo(x, height);
+      context.stroke();
+      context.fillStyle = '#a02020';
+      context.fillText(word, x + 3, 3);
+    }
+  }
+
+  function drawSpectrogram(element, spectrogram, words, sampleCount) {
+    const levels = decodeBase64(spectrogram.levels);
+    const frames = spectrogram.frames;
+    const bins = spectrogram.bins;
+    const width = Math.max(element.parentElement.clientWidth - 2, 320);
+    const height = 160;
+    element.width = width;
+    element.height = height;
+    const context = element.getContext('2d');
+    if (frames > 0) {
+      const image = context.createImageData(frames, bins);
+      for (let f = 0; f < frames; f += 1) {
+        for (let b = 0; b < bins; b += 1) {
+          const level = levels[f * bins + b];
+          const at = ((bins - 1 - b) * frames + f) * 4;  // the lowest frequency at the bottom
+          image.data[at] = Math.min(255, level * 1.6);
+          image.data[at + 1] = Math.max(0, level * 1.4 - 110);
+          image.data[at + 2] = Math.max(60, 255 - level);
+          image.data[at + 3] = 255;
+        }
+      }
+      const picture = document.createElement('canvas');
+      picture.width = frames;
+      picture.height = bins;
+      picture.getContext('2d').putImageData(image, 0, 0);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, 0, width, height);
+    }
+    drawWords(context, words, sampleCount, width, height);
+    context.fillStyle = '#fff';
+    context.textAlign = 'left';
+    context.textBaseline = 'bottom';
+    context.fillText('4000 ' + texts.hertz, 4, 16);
+    return Array.from(levels);
+  }
+
+  function drawRecordings() {
+    data.recordings.forEach((recording, n) => {
+      const wav = decodeBase64(recording.wav);
+      const samples = samplesOfWav(wav);
+      canvas('transcript-' + n).textContent = recording.transcript;
+      drawWaveform(canvas('waveform-' + n), samples, recording.words, recording.sample_rate);
+      const levels = drawSpectrogram(canvas('spectrogram-' + n), recording.spectrogram, recording.words,
+        samples.length);
+      const player = canvas('player-' + n);
+      player.src = 'data:audio/wav;base64,' + recording.wav;
+      drawn.recordings.push({
+        entry: recording.entry,
+        samples: Array.from(samples),
+        words: recording.words,
+        spectrogram: { frames: recording.spectrogram.frames, bins: recording.spectrogram.bins, levels: levels },
+      });
+    });
+  }
+
+  drawCharts();
+  drawHeatmap();
+  drawRecordings();
+  document.body.dataset.drawn = 'true';
+})();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "callfile/call_file_walker.h"
+#include "conformance/conformance.h"
+#include "inspect/recording_sampler.h"
+#include "json/json_writer.h"
+
+namespace kolvento {
+
+// What a report page is made of: the walk's verdict, the numbers behind the
+// charts, the judgement against a scenario and the recordings to show.
+struct ReportInput {
+  std::string_view file;  // as the user named it
+  const WalkResult* walk = nullptr;
+  // The file's aggregates as kolvento-inspect --summary json gives them in
+  // "summary": of every entry, or of those before the break.
+  const json::Value* summary = nullptr;
+  // Against a scenario: its SHA-256, and for a valid file the conformance
+  // verdict, whose expected counts are drawn beside the observed ones.
+  std::optional<std::string_view> scenario_sha256;
+  const ConformanceVerdict* conformance = nullptr;
+  std::span<const SampledRecording> recordings;
+  std::string_view program_version;
+};
+
+// One self-contained HTML page in the user's language: the verdict first,
+// then the charts (Chart.js and the page's own canvas script, both inside
+// it), the conformance results, and each recording with its waveform,
+// spectrogram, words and a player of its 16-bit PCM. Nothing in it reaches
+// the network: a content security policy forbids every request.
+std::string ReportPage(const ReportInput& input);
+
+// `text` safe between HTML tags and inside quoted attributes.
+std::string EscapeHtml(std::string_view text);
+
+// JSON text safe inside a <script> element: every '<' written as \u003c,
+// so no "</script>" or "<!--" can end or bend the element.
+std::string ScriptSafeJson(const json::Value& value);
+
+// `bytes` in base64 (RFC 4648, with padding), for data: addresses.
+std::string Base64(std::span<const std::uint8_t> bytes);
+
+}  // namespace kolvento
