@@ -64,8 +64,11 @@ ConformanceTest Test(std::string_view name, std::span<const std::int64_t> observ
   for (std::size_t i = 0; i < shares.size(); ++i) expected[i] = calls * shares[i] / total_share;
   const PooledCells pooled = Pooled(observed, expected);
   const std::optional<ChiSquare> result = ChiSquareOfCounts(pooled.observed, pooled.expected);
-  ConformanceTest test{name, result ? NotTested::kTested : NotTested::kFewerThanTwoCells, result.value_or(ChiSquare{}),
-                       {observed.begin(), observed.end()}, std::move(expected)};
+  ConformanceTest test{name,
+                       result ? NotTested::kTested : NotTested::kFewerThanTwoCells,
+                       result.value_or(ChiSquare{}),
+                       {observed.begin(), observed.end()},
+                       std::move(expected)};
   return test;
 }
 

@@ -62,7 +62,7 @@ Status FileAggregates::OnEntry(const Entry& entry) {
   return Status::Ok();
 }
 
-json::Value FileAggregates::Json(OutputMode format) const {
+json::Value FileAggregates::Json(OutputMode format) {
   const CallFileSummary& s = summary_.summary();
   json::Value out = json::Value::object();
   out["entries"] = s.entries;
@@ -97,15 +97,16 @@ json::Value FileAggregates::Json(OutputMode format) const {
   out["calls_per_period"] = std::move(periods);
 
   json::Value recurrence = json::Value::object();
-  recurrence["exact"] = recurrence_.exact();
-  recurrence["distinct"] = recurrence_.distinct();
+  NumberRecurrence& counts = recurrence_.Finish();
+  recurrence["exact"] = counts.exact();
+  recurrence["distinct"] = counts.distinct();
   json::Value top = json::Value::array();
-  for (const NumberRecurrence::Caller& caller : recurrence_.Top(kTopCallers)) {
+  for (const NumberRecurrence::Caller& caller : counts.Top(kTopCallers)) {
     top.push_back(json::Value::array({caller.number, caller.calls}));
   }
   recurrence["top"] = std::move(top);
   json::Value histogram = json::Value::array();
-  for (const auto& [calls, numbers] : recurrence_.CallsPerNumber()) {
+  for (const auto& [calls, numbers] : counts.CallsPerNumber()) {
     histogram.push_back(json::Value::array({calls, numbers}));
   }
   recurrence["calls_per_number"] = std::move(histogram);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "callfile/call_file_walker.h"
+#include "inspect/background_recurrence.h"
 #include "inspect/call_file_summary.h"
-#include "inspect/number_recurrence.h"
 #include "json/json_writer.h"
 
 namespace kolvento {
@@ -27,7 +27,7 @@ class FileAggregates final : public EntryVisitor {
   Status OnEntry(const Entry& entry) override;
 
   // The aggregates as JSON (see verdict_json.h for the object around them).
-  json::Value Json(OutputMode format) const;
+  json::Value Json(OutputMode format);
 
  private:
   SummaryCollector summary_;
@@ -40,7 +40,7 @@ class FileAggregates final : public EntryVisitor {
   std::optional<std::int64_t> first_day_;
   std::optional<std::int64_t> last_day_;
   std::array<std::uint64_t, 32> by_length_{};
-  NumberRecurrence recurrence_;
+  BackgroundRecurrence recurrence_;
   std::map<std::uint32_t, std::uint64_t> durations_;  // by bin of kDurationBinMilliseconds
 };
 

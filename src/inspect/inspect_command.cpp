@@ -187,7 +187,7 @@ class Inspection {
     return kInspectValid;
   }
 
-  void WriteReport(const std::string& path, const WalkResult& walk, const FileAggregates& aggregates,
+  void WriteReport(const std::string& path, const WalkResult& walk, FileAggregates& aggregates,
                    const ConformanceVerdict* conformance, const RecordingSampler& sampler) {
     const json::Value summary = aggregates.Json(walk.format);
     ReportInput input;

@@ -10,11 +10,12 @@ __extension__ using Wide = unsigned __int128;
 
 constexpr std::size_t kFirstCapacity = 4096;
 constexpr std::size_t kMaxShortDigits = 17;
-// At most seven tenths full, where linear probing still finds a slot in a
-// few steps: 2^20 numbers in 1,497,960 slots, 18 MB of short numbers. The
-// table grows by doubling up to a quarter of that, then to it at once, so
-// that the old and the new table never take much more together.
-constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 10 / 7 + 1;
+// At most three quarters full, where linear probing still finds a slot in
+// a few steps (two lines of the cache are fetched ahead): 2^20 numbers in
+// 1,398,102 slots, 16 MB of short numbers. The table grows by doubling up
+// to an eighth of that, then to it at once, so that the old and the new
+// table never take much more together.
+constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 4 / 3 + 1;
 
 // The digits as one integer, shifted to leave room for the length (leading
 // zeros count), plus one so that no number is 0, the empty slot.
@@ -58,54 +59,77 @@ bool MoreCalls(const NumberRecurrence::Caller& a, const NumberRecurrence::Caller
 }  // namespace
 
 template <typename Key>
-std::size_t NumberRecurrence::CountTable<Key>::Slot(Key key) const {
+std::size_t NumberRecurrence::CountTable<Key>::Home(Key key) const {
   // The hash scaled to the capacity, which need not be a power of two.
-  auto slot = static_cast<std::size_t>((static_cast<Wide>(HashOf(key)) * keys_.size()) >> 64);
-  while (keys_[slot] != 0 && keys_[slot] != key) slot = slot + 1 == keys_.size() ? 0 : slot + 1;
+  return static_cast<std::size_t>((static_cast<Wide>(HashOf(key)) * slots_.size()) >> 64);
+}
+
+template <typename Key>
+std::size_t NumberRecurrence::CountTable<Key>::Place(Key key) const {
+  std::size_t slot = Home(key);
+  while (slots_[slot].key != 0 && slots_[slot].key != key) slot = slot + 1 == slots_.size() ? 0 : slot + 1;
   return slot;
 }
 
 template <typename Key>
 void NumberRecurrence::CountTable<Key>::Grow() {
-  std::vector<Key> keys = std::move(keys_);
-  std::vector<std::uint32_t> counts = std::move(counts_);
-  std::size_t capacity = keys.empty() ? kFirstCapacity : keys.size() * 2;
-  if (capacity > kLastCapacity / 4) capacity = kLastCapacity;
-  keys_.assign(capacity, 0);
-  counts_.assign(capacity, 0);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == 0) continue;
-    const std::size_t slot = Slot(keys[i]);
-    keys_[slot] = keys[i];
-    counts_[slot] = counts[i];
+  const ZeroedMemory old_memory = std::move(memory_);
+  const std::span<const Slot> old_slots = slots_;
+  std::size_t capacity = old_slots.empty() ? kFirstCapacity : old_slots.size() * 2;
+  if (capacity > kLastCapacity / 8) capacity = kLastCapacity;
+  memory_ = ZeroedMemory(capacity * sizeof(Slot));
+  slots_ = std::span(static_cast<Slot*>(memory_.data()), capacity);
+  // The old slots in blocks, each block's new places fetched together.
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t start = 0; start < old_slots.size(); start += kBlock) {
+    const std::size_t end = std::min(start + kBlock, old_slots.size());
+    for (std::size_t i = start; i < end; ++i) {
+      if (old_slots[i].key != 0) Prefetch(HomeAddress(old_slots[i].key));
+    }
+    for (std::size_t i = start; i < end; ++i) {
+      if (old_slots[i].key != 0) slots_[Place(old_slots[i].key)] = old_slots[i];
+    }
   }
 }
 
 template <typename Key>
-std::uint32_t* NumberRecurrence::CountTable<Key>::Find(Key key, bool may_add) {
-  if (keys_.empty()) Grow();
-  std::size_t slot = Slot(key);
-  if (keys_[slot] == key) return &counts_[slot];
-  if (!may_add) return nullptr;
-  if ((size_ + 1) * 10 > keys_.size() * 7 && keys_.size() < kLastCapacity) {
-    Grow();
-    slot = Slot(key);
+void NumberRecurrence::CountTable<Key>::MakeRoom(std::size_t more) {
+  if (slots_.empty()) Grow();
+  while ((size_ + more) * 4 > slots_.size() * 3 && slots_.size() < kLastCapacity) Grow();
+}
+
+template <typename Key>
+bool NumberRecurrence::CountTable<Key>::CountCall(Key key, bool may_add) {
+  MakeRoom(1);
+  Slot& slot = slots_[Place(key)];
+  if (slot.key == key) {
+    slot.count += 1;
+    return true;
   }
-  keys_[slot] = key;
-  counts_[slot] = 0;
+  if (!may_add) return false;
+  slot = Slot{key, 1};
   ++size_;
-  return &counts_[slot];
+  return true;
 }
 
 void NumberRecurrence::Add(std::string_view number) {
-  const bool may_add = distinct() < kExactNumbers;
-  std::uint32_t* count = number.size() <= kMaxShortDigits ? short_.Find(Pack<std::uint64_t>(number), may_add)
-                                                          : long_.Find(Pack<Wide>(number), may_add);
-  if (count == nullptr) {
-    AddToSketch(number);
+  if (number.size() > kMaxShortDigits) {
+    Settle();  // the numbers before it first: the first kExactNumbers met are the ones held exactly
+    if (!long_.CountCall(Pack<Wide>(number), held() < kExactNumbers)) AddToSketch(number);
     return;
   }
-  ++*count;
+  if (batched_ == 0) short_.MakeRoom(kBatch);
+  const auto key = Pack<std::uint64_t>(number);
+  Prefetch(short_.HomeAddress(key));
+  batch_[batched_++] = key;
+  if (batched_ == kBatch) Settle();
+}
+
+void NumberRecurrence::Settle() {
+  for (std::size_t i = 0; i < batched_; ++i) {
+    if (!short_.CountCall(batch_[i], held() < kExactNumbers)) AddToSketch(Unpack(batch_[i]));
+  }
+  batched_ = 0;
 }
 
 void NumberRecurrence::AddToSketch(std::string_view number) {
@@ -129,7 +153,8 @@ void NumberRecurrence::AddToSketch(std::string_view number) {
   sketch_order_.emplace(sketch_[place].calls, place);
 }
 
-std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) const {
+std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) {
+  Settle();
   std::vector<Caller> top;
   if (count == 0) return top;
   // The count-th largest count first, from the counts alone; only the
@@ -160,7 +185,8 @@ std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) c
   return top;
 }
 
-std::map<std::uint64_t, std::uint64_t> NumberRecurrence::CallsPerNumber() const {
+std::map<std::uint64_t, std::uint64_t> NumberRecurrence::CallsPerNumber() {
+  Settle();
   std::map<std::uint64_t, std::uint64_t> histogram;
   const auto tally = [&histogram](auto /*key*/, std::uint32_t calls) { ++histogram[calls]; };
   short_.ForEach(tally);

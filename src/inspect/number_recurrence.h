@@ -1,13 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/zeroed_memory.h"
 
 namespace kolvento {
 
@@ -19,10 +23,15 @@ namespace kolvento {
 // numbers that call most often with counts at most the stream's length over
 // the counters too high; the histogram of how many numbers call once, twice,
 // ... is then of the numbers held exactly.
+//
+// A table this size lives in main memory, and a number's slot is a miss of
+// the cache: numbers wait in a batch of kBatch, whose slots are fetched
+// together before any is counted. A query counts the waiting ones first.
 class NumberRecurrence {
  public:
   static constexpr std::size_t kExactNumbers = std::size_t{1} << 20;
   static constexpr std::size_t kSketchCounters = 1000;
+  static constexpr std::size_t kBatch = 32;
 
   // `number`: 1 to 31 digits.
   void Add(std::string_view number);
@@ -32,13 +41,19 @@ class NumberRecurrence {
     std::uint64_t calls;
   };
   // The numbers that call most, most first (equal counts: the smaller number first).
-  std::vector<Caller> Top(std::size_t count) const;
+  std::vector<Caller> Top(std::size_t count);
   // For each count of calls, how many numbers call that often.
-  std::map<std::uint64_t, std::uint64_t> CallsPerNumber() const;
+  std::map<std::uint64_t, std::uint64_t> CallsPerNumber();
 
-  bool exact() const { return sketch_.empty(); }
+  bool exact() {
+    Settle();
+    return sketch_.empty();
+  }
   // The distinct numbers held exactly (all of them when exact()).
-  std::uint64_t distinct() const { return short_.size() + long_.size(); }
+  std::uint64_t distinct() {
+    Settle();
+    return held();
+  }
 
  private:
   // An open-addressing table of packed numbers and their counts; key 0 is
@@ -46,31 +61,55 @@ class NumberRecurrence {
   template <typename Key>
   class CountTable {
    public:
-    // The number's count, made 0 when it is new; none when it is new and
-    // the table may hold no more.
-    std::uint32_t* Find(Key key, bool may_add);
+    // Counts one call of the number; false, counting nothing, when it is
+    // new and the table may hold no more.
+    bool CountCall(Key key, bool may_add);
+    // Room for `more` new numbers without growing on the way.
+    void MakeRoom(std::size_t more);
+    // Where `key`'s look-up starts, to be fetched ahead (Prefetch below).
+    const void* HomeAddress(Key key) const { return &slots_[Home(key)]; }
     std::size_t size() const { return size_; }
     template <typename Visit>
     void ForEach(Visit visit) const {
-      for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] != 0) visit(keys_[i], counts_[i]);
+      for (const Slot& slot : slots_) {
+        if (slot.key != 0) visit(slot.key, slot.count);
       }
     }
 
    private:
-    std::size_t Slot(Key key) const;
+    // A key and its count side by side, so that finding one is one miss of
+    // the cache; packed, 12 bytes for a short number.
+    struct [[gnu::packed]] Slot {
+      Key key;
+      std::uint32_t count;
+    };
+    std::size_t Home(Key key) const;
+    std::size_t Place(Key key) const;
     void Grow();
 
-    std::vector<Key> keys_;
-    std::vector<std::uint32_t> counts_;
+    ZeroedMemory memory_;  // all zeros: every slot empty
+    std::span<Slot> slots_;
     std::size_t size_ = 0;
   };
 
   // GCC's and Clang's 128-bit integer, which -Wpedantic would flag.
   __extension__ using Wide = unsigned __int128;
 
+  // Asks for the memory at `address`, to be read soon: two lines of the
+  // cache, as a probe often runs on into the next. Written out where it is
+  // used: GCC drops a call to a function it finds has no effect, and a
+  // prefetch has none it can see.
+  static void Prefetch(const void* address) {
+    __builtin_prefetch(address);
+    __builtin_prefetch(static_cast<const char*>(address) + 64);
+  }
   void AddToSketch(std::string_view number);
+  // Counts the numbers waiting in the batch.
+  void Settle();
+  std::uint64_t held() const { return short_.size() + long_.size(); }
 
+  std::array<std::uint64_t, kBatch> batch_{};  // packed short numbers waiting to be counted
+  std::size_t batched_ = 0;
   CountTable<std::uint64_t> short_;                               // numbers of up to 17 digits
   CountTable<Wide> long_;                                         // the longer ones
   std::vector<Caller> sketch_;                                    // Space-Saving's counters, beyond the exact numbers

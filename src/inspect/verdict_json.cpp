@@ -90,7 +90,7 @@ std::string UnreadableVerdictJson(std::string_view file, std::string_view messag
 }
 
 std::string SummaryJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement,
-                        const FileAggregates& aggregates) {
+                        FileAggregates& aggregates) {
   json::Value verdict = Verdict(file, walk, judgement);
   if (walk.end == WalkEnd::kValid || walk.end == WalkEnd::kViolation) {
     json::Value summary = aggregates.Json(walk.format);

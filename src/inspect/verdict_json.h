@@ -49,6 +49,6 @@ std::string UnreadableVerdictJson(std::string_view file, std::string_view messag
 //    "recording_durations":{"bin_ms":250,"counts":[[4750,12],...],"total_ms":..,"longest_ms":..},
 //    "partial":false}}
 std::string SummaryJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement,
-                        const FileAggregates& aggregates);
+                        FileAggregates& aggregates);
 
 }  // namespace kolvento

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kolvento {
+
+// Memory that starts as zeros, for a large table read and written at random.
+// It comes straight from the system, in huge pages where the system gives
+// them (transparent huge pages, "madvise" or "always"): a table of millions
+// of slots in 4 KiB pages costs a page fault per page as it fills and a TLB
+// miss on nearly every look-up, more than the rest of a pass over a file.
+// A small block is no worse in ordinary pages, and gets them.
+class ZeroedMemory {
+ public:
+  ZeroedMemory() = default;
+  // Throws std::bad_alloc when the system has no memory to give.
+  explicit ZeroedMemory(std::size_t bytes);
+  ~ZeroedMemory();
+  ZeroedMemory(ZeroedMemory&& other) noexcept;
+  ZeroedMemory& operator=(ZeroedMemory&& other) noexcept;
+  ZeroedMemory(const ZeroedMemory&) = delete;
+  ZeroedMemory& operator=(const ZeroedMemory&) = delete;
+
+  void* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;  // 0 when the block is from the heap
+};
+
+}  // namespace kolvento
