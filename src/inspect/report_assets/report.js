@@ -34,6 +34,7 @@
       datasets.push({ label: texts.expected, data: expectedCounts, backgroundColor: expectedColour });
     }
     const options = {
+      locale: document.documentElement.lang,  // numbers in the page's language: "1 400" in Polish
       animation: false,
       responsive: true,
       maintainAspectRatio: false,
