@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
           {"BM_RecordingsRun", "BM_RecordingsWriteSequential"},
           {"BM_InspectFile", "BM_ReadFileRaw"},
           {"BM_ValidateMillionPlain", "BM_CatMillionPlain"},
+          {"BM_ReportMillionPlain", "BM_InspectMillionPlain"},
+          {"BM_ReportRecordings", "BM_InspectRecordings"},
           {"BM_ExtractWithLabels", "BM_ExtractALawOnly"},
           {"BM_ExtractPcmWithLabels", "BM_ExtractALawOnly"},
           {"BM_WholeRunOneProcess", "BM_TwoPartsSideBySide"},

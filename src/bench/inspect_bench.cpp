@@ -20,6 +20,8 @@
 #include "callfile/entry_visitor_list.h"
 #include "callfile/output_mode.h"
 #include "inspect/call_file_summary.h"
+#include "inspect/inspect_command.h"
+#include "inspect/inspect_options.h"
 #include "platform/file_system.h"
 
 namespace kolvento::bench {
@@ -164,6 +166,58 @@ void BM_ReadFileRaw(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 BENCHMARK(BM_ReadFileRaw)->Unit(benchmark::kMillisecond);
+
+// The report against the inspection alone, both as kolvento-inspect runs
+// them (RunInspect on the real file system): `kolvento-inspect -q FILE`
+// against `kolvento-inspect -q FILE --report page.html`, the page with its
+// first 5 recordings. The page's size is a counter.
+int InspectAs(std::vector<std::string_view> args) {
+  const ParsedInspectOptions parsed = ParseInspectOptions(args);
+  if (!parsed.options) return -1;
+  return RunInspect(*parsed.options, PosixFileSystem());
+}
+
+void InspectOrReport(benchmark::State& state, const std::string& path, bool report) {
+  if (path.empty() || !CatSucceeds(path)) {
+    state.SkipWithError("cannot make or read the file");
+    return;
+  }
+  const std::string page = (OutputDirectory() / "inspect" / "report.html").string();
+  for (auto _ : state) {
+    const int status = report ? InspectAs({"-q", path, "--report", page}) : InspectAs({"-q", path});
+    if (status != kInspectValid) state.SkipWithError("the inspection failed");
+  }
+  if (report) state.counters["page_MB"] = static_cast<double>(fs::file_size(page)) / 1e6;
+}
+
+void BM_InspectMillionPlain(benchmark::State& state) { InspectOrReport(state, MillionPlainFile(), false); }
+void BM_ReportMillionPlain(benchmark::State& state) { InspectOrReport(state, MillionPlainFile(), true); }
+void BM_InspectRecordings(benchmark::State& state) { InspectOrReport(state, FileWithRecordings(), false); }
+void BM_ReportRecordings(benchmark::State& state) { InspectOrReport(state, FileWithRecordings(), true); }
+BENCHMARK(BM_InspectMillionPlain)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReportMillionPlain)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_InspectRecordings)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReportRecordings)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace kolvento::bench

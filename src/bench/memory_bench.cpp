@@ -58,6 +58,7 @@ void BM_PeakMemory(benchmark::State& state) {
   long inspect_kib = 0;
   long extract_kib = 0;  // the WAVs with their labels
   long pcm_kib = 0;      // the same as PCM
+  long report_kib = 0;   // the report page, with 5 recordings
   long damage_kib = 0;
   for (auto _ : state) {
     cli_kib = PeakKibOf({cli.string(), "--count", calls, "--recordings", "--seed", "1"}, dir);
@@ -65,18 +66,20 @@ void BM_PeakMemory(benchmark::State& state) {
       inspect_kib = PeakKibOf({inspect.string(), "Rozmowy.XA6"}, dir);
       extract_kib = PeakKibOf({inspect.string(), "--extract-wav", "wav", "Rozmowy.XA6"}, dir);
       pcm_kib = PeakKibOf({inspect.string(), "--extract-wav", "pcm", "--pcm", "Rozmowy.XA6"}, dir);
+      report_kib = PeakKibOf({inspect.string(), "--report", "report.html", "Rozmowy.XA6"}, dir);
     }
     if (fs::exists(damage)) {
       damage_kib =
           PeakKibOf({damage.string(), "--from", "Rozmowy.XA6", "--rule", "recording-samples", "-o", "d.XA6"}, dir);
     }
   }
-  if (cli_kib < 0 || inspect_kib < 0 || extract_kib < 0 || pcm_kib < 0 || damage_kib < 0)
+  if (cli_kib < 0 || inspect_kib < 0 || extract_kib < 0 || pcm_kib < 0 || report_kib < 0 || damage_kib < 0)
     state.SkipWithError("a command failed");
   state.counters["cli_peak_MiB"] = static_cast<double>(cli_kib) / 1024;
   state.counters["inspect_peak_MiB"] = static_cast<double>(inspect_kib) / 1024;
   state.counters["extract_peak_MiB"] = static_cast<double>(extract_kib) / 1024;
   state.counters["extract_pcm_peak_MiB"] = static_cast<double>(pcm_kib) / 1024;
+  state.counters["report_peak_MiB"] = static_cast<double>(report_kib) / 1024;
   state.counters["damage_peak_MiB"] = static_cast<double>(damage_kib) / 1024;
   fs::remove_all(dir);
 }
@@ -100,6 +103,30 @@ BENCHMARK(BM_PeakMemoryToStandardOutput)
     ->Arg(1000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// kolvento-inspect --report on a plain file of range(0) calls: the page holds
+// aggregates only, and how numbers recur is counted in bounded memory (a
+// million calls are about a million distinct numbers).
+void BM_PeakMemoryReportPlain(benchmark::State& state) {
+  const std::string calls = std::to_string(state.range(0));
+  const fs::path dir = fs::current_path() / "bench-output" / ("memory-report-" + calls);
+  fs::create_directories(dir);
+  const fs::path cli = BuildDirectory() / "kolvento-cli";
+  const fs::path inspect = BuildDirectory() / "kolvento-inspect";
+  long report_kib = 0;
+  for (auto _ : state) {
+    if (PeakKibOf({cli.string(), "--count", calls, "--seed", "1", "-q", "-o", "plain.XR6"}, dir) < 0) {
+      report_kib = -1;
+      break;
+    }
+    report_kib = PeakKibOf({inspect.string(), "-q", "--report", "report.html", "plain.XR6"}, dir);
+  }
+  if (report_kib < 0) state.SkipWithError("a command failed");
+  state.counters["report_peak_MiB"] = static_cast<double>(report_kib) / 1024;
+  state.counters["page_MB"] = report_kib < 0 ? 0 : static_cast<double>(fs::file_size(dir / "report.html")) / 1e6;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PeakMemoryReportPlain)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // An office's four weeks in chronological order with 1 % duplicates, and a
 // population of a million numbers called by Zipf's law: the population is

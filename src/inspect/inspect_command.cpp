@@ -198,14 +198,16 @@ class Inspection {
     input.conformance = conformance;
     input.recordings = sampler.recordings();
     input.program_version = KOLVENTO_INSPECT_VERSION;
-    const std::string page = ReportPage(input);
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size());
+    // In pieces, through the output's gathered writes: the page is never
+    // held whole. The first failure is kept; the pieces after it go nowhere.
+    OutputFile& out = report_on_standard_output_ ? *standard_output_ : *report_destination_.file;
+    WriteReportPage(input, [&](std::string_view piece) {
+      if (!report_failure_.ok()) return;
+      report_failure_ = out.Write(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+    });
     if (report_on_standard_output_) {
-      Print(*standard_output_, page);
+      if (!report_failure_.ok() && lost_output_.ok()) lost_output_ = report_failure_;
       return;
-    }
-    if (Status written = report_destination_.file->Write(bytes); !written.ok()) {
-      report_failure_ = written;
     }
     report_written_ = true;
   }

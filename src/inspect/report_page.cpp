@@ -146,11 +146,40 @@ json::Value ExpectedCounts(const ConformanceVerdict* verdict) {
   return expected;
 }
 
+// The JSON text of an object without its closing brace, for members to follow.
+std::string OpenObject(const json::Value& object) {
+  std::string text = ScriptSafeJson(object);
+  text.pop_back();
+  return text;
+}
+
 // A recording as the page shows it: a 16-bit PCM WAV for the player (and
 // for the waveform, which the script reads from the same bytes), its words
-// and where each begins and ends, and its spectrogram.
-json::Value RecordingData(const SampledRecording& recording) {
+// and where each begins and ends, and its spectrogram. The two long base64
+// strings go straight to the page: base64 needs no escaping in JSON.
+void WriteRecordingData(const SampledRecording& recording, const PageWriter& write) {
   const auto sample_count = static_cast<std::uint32_t>(recording.samples.size());
+  json::Value head = json::Value::object();
+  head["entry"] = recording.entry;
+  head["number"] = json::Utf8Text(recording.number);
+  head["sample_rate"] = recording_layout::kSamplesPerSecond;
+  head["samples"] = sample_count;
+  const std::vector<SpokenWord> spoken = SpokenWords(recording.number);
+  json::Value words = json::Value::array();
+  for (const SpokenWord& word : spoken) {
+    words.push_back(json::Value::array({word.word, word.start_sample, word.end_sample}));
+  }
+  head["words"] = std::move(words);
+  head["transcript"] = Transcript(spoken);
+  const Spectrogram spectrogram = SpectrogramOf(recording.samples);
+  json::Value spectrum = json::Value::object();
+  spectrum["frames"] = spectrogram.frames;
+  spectrum["bins"] = kSpectrogramBins;
+  spectrum["window"] = kSpectrogramWindow;
+  spectrum["hop"] = kSpectrogramHop;
+  write(OpenObject(head) + ",\"spectrogram\":" + OpenObject(spectrum) + ",\"levels\":\"");
+  write(Base64(spectrogram.levels));
+
   const PcmWavHeaderBytes header = PcmWavHeader(sample_count);
   std::vector<std::uint8_t> wav(header.begin(), header.end());
   wav.reserve(header.size() + std::size_t{sample_count} * 2);
@@ -159,28 +188,9 @@ json::Value RecordingData(const SampledRecording& recording) {
     wav.push_back(static_cast<std::uint8_t>(bits & 0xff));
     wav.push_back(static_cast<std::uint8_t>(bits >> 8));
   }
-  json::Value out = json::Value::object();
-  out["entry"] = recording.entry;
-  out["number"] = json::Utf8Text(recording.number);
-  out["sample_rate"] = recording_layout::kSamplesPerSecond;
-  out["samples"] = sample_count;
-  const std::vector<SpokenWord> spoken = SpokenWords(recording.number);
-  json::Value words = json::Value::array();
-  for (const SpokenWord& word : spoken) {
-    words.push_back(json::Value::array({word.word, word.start_sample, word.end_sample}));
-  }
-  out["words"] = std::move(words);
-  out["transcript"] = Transcript(spoken);
-  const Spectrogram spectrogram = SpectrogramOf(recording.samples);
-  json::Value spectrum = json::Value::object();
-  spectrum["frames"] = spectrogram.frames;
-  spectrum["bins"] = kSpectrogramBins;
-  spectrum["window"] = kSpectrogramWindow;
-  spectrum["hop"] = kSpectrogramHop;
-  spectrum["levels"] = Base64(spectrogram.levels);
-  out["spectrogram"] = std::move(spectrum);
-  out["wav"] = Base64(wav);
-  return out;
+  write("\"},\"wav\":\"");
+  write(Base64(wav));
+  write("\"}");
 }
 
 std::string Chart(std::string_view id, const std::string& title, std::string_view css_class = "chart",
@@ -300,26 +310,19 @@ std::string Base64(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::string ReportPage(const ReportInput& input) {
+void WriteReportPage(const ReportInput& input, const PageWriter& write) {
   const std::string file = json::Utf8Text(input.file);
   const json::Value expected = ExpectedCounts(input.conformance);
-
-  json::Value data = json::Value::object();
-  data["texts"] = ScriptTexts();
-  data["format"] = input.walk->format == OutputMode::kPlain ? "plain" : "recordings";
-  data["summary"] = *input.summary;
-  data["expected"] = expected;
-  json::Value recordings = json::Value::array();
-  for (const SampledRecording& recording : input.recordings) recordings.push_back(RecordingData(recording));
-  data["recordings"] = std::move(recordings);
 
   std::string html;
   html += "<!DOCTYPE html>\n<html lang=\"" + EscapeHtml(Tr("en")) + "\">\n<head>\n<meta charset=\"utf-8\">\n";
   html += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentSecurityPolicy) + "\">\n";
   html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   html += "<meta name=\"generator\" content=\"kolvento-inspect " + EscapeHtml(input.program_version) + "\">\n";
-  html += "<title>" + EscapeHtml(FormatMessage(Tr("Call file %s"), file.c_str())) + "</title>\n";
-  html += "<style>\n" + std::string(kReportStyle) + "</style>\n</head>\n<body>\n";
+  html += "<title>" + EscapeHtml(FormatMessage(Tr("Call file %s"), file.c_str())) + "</title>\n<style>\n";
+  write(html);
+  write(kReportStyle);
+  html = "</style>\n</head>\n<body>\n";
   html += "<header><h1>" + EscapeHtml(FormatMessage(Tr("Call file %s"), file.c_str())) + "</h1></header>\n<main>\n";
   html += VerdictSection(input);
   html += ConformanceSection(input);
@@ -329,11 +332,33 @@ std::string ReportPage(const ReportInput& input) {
           EscapeHtml(FormatMessage(Tr("Made by kolvento-inspect %s. Charts drawn by Chart.js (MIT licence)."),
                                    std::string(input.program_version).c_str())) +
           "</footer>\n";
-  html += "<script type=\"application/json\" id=\"report-data\">" + ScriptSafeJson(data) + "</script>\n";
-  html += "<!--\n" + std::string(kChartJsLicence) + "-->\n";
-  html += "<script>\n" + std::string(kChartJs) + "\n</script>\n";
-  html += "<script>\n" + std::string(kReportScript) + "\n</script>\n</body>\n</html>\n";
-  return html;
+  write(html);
+
+  // The data behind the charts, one JSON object written member by member:
+  // {"texts":..,"format":..,"summary":..,"expected":..,"recordings":[..]}.
+  json::Value data = json::Value::object();
+  data["texts"] = ScriptTexts();
+  data["format"] = input.walk->format == OutputMode::kPlain ? "plain" : "recordings";
+  data["summary"] = *input.summary;
+  data["expected"] = expected;
+  write("<script type=\"application/json\" id=\"report-data\">" + OpenObject(data) + ",\"recordings\":[");
+  for (std::size_t i = 0; i < input.recordings.size(); ++i) {
+    if (i > 0) write(",");
+    WriteRecordingData(input.recordings[i], write);
+  }
+  write("]}</script>\n<!--\n");
+  write(kChartJsLicence);
+  write("-->\n<script>\n");
+  write(kChartJs);
+  write("\n</script>\n<script>\n");
+  write(kReportScript);
+  write("\n</script>\n</body>\n</html>\n");
+}
+
+std::string ReportPage(const ReportInput& input) {
+  std::string page;
+  WriteReportPage(input, [&page](std::string_view piece) { page += piece; });
+  return page;
 }
 
 }  // namespace kolvento

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,11 +30,18 @@ struct ReportInput {
   std::string_view program_version;
 };
 
+// Takes the page piece by piece, in order.
+using PageWriter = std::function<void(std::string_view)>;
+
 // One self-contained HTML page in the user's language: the verdict first,
 // then the charts (Chart.js and the page's own canvas script, both inside
 // it), the conformance results, and each recording with its waveform,
 // spectrogram, words and a player of its 16-bit PCM. Nothing in it reaches
 // the network: a content security policy forbids every request.
+// The page is handed to `write` in pieces as it is made: the long ones, the
+// recordings and the scripts, are never copied into one string.
+void WriteReportPage(const ReportInput& input, const PageWriter& write);
+// The same page as one string.
 std::string ReportPage(const ReportInput& input);
 
 // `text` safe between HTML tags and inside quoted attributes.
