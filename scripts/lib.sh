@@ -6,8 +6,8 @@ BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev libcli11-dev
   qt6-translations-l10n fonts-paratype qt6-svg-dev help2man gettext libc-l10n ccache nlohmann-json3-dev libtomlplusplus-dev libboost-dev
   libjs-chart.js libfftw3-dev)
 TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy clang libclang-rt-14-dev
-  dpkg-dev lintian man-db desktop-file-utils appstream parallel locales python3-scipy
-  chromium chromium-driver python3-selenium)
+  dpkg-dev lintian man-db desktop-file-utils appstream parallel locales python3-scipy nodejs
+  python3-jsonschema chromium chromium-driver python3-selenium)
 
 # The compiler cache, when installed (ccache is among the build packages): a
 # fresh clone on a machine that built before compiles only what changed. Paths
@@ -19,6 +19,13 @@ export CCACHE_NOHASHDIR=true
 
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+# npm, which the Kaitai Struct test installs its packages with (into the build
+# tree): part of some builds of the nodejs package (NodeSource's), a package of
+# its own in Debian's.
+ensure_npm() {
+  command -v npm >/dev/null 2>&1 || ensure_packages npm
 }
 
 # Installs the named packages that are not installed yet; nothing when all are.

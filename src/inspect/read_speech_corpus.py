@@ -38,6 +38,8 @@ def read_corpus(directory):
         check(item["text"] == " ".join(word["word"] for word in words), f"{name}: text {item['text']!r}")
         check(words[-1]["end_sample"] == frames, f"{name}: words end at {words[-1]['end_sample']}, {frames} frames")
         check(round(item["duration"] * 8000) == frames, f"{name}: duration {item['duration']}, {frames} frames")
+        check(item["lang"] == "pl", f"{name}: language {item['lang']!r}")
+        check(item["sample_rate"] == 8000, f"{name}: sample rate {item['sample_rate']}")
         for word in words:
             check(next_alignment < len(alignment), "alignment.ctm ends early")
             file_id, channel, start, duration, token = alignment[next_alignment]

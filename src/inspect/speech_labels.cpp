@@ -80,6 +80,9 @@ std::string ManifestLine(std::string_view wav_name, std::uint64_t entry, std::st
     said["start"] = Seconds(word.start_sample);
     said["end"] = Seconds(word.end_sample);
   }
+  // Last, so that a reader of the earlier lines' keys finds them where they were.
+  line["lang"] = kSpokenLanguage;
+  line["sample_rate"] = recording_layout::kSamplesPerSecond;
   return json::Line(line);
 }
 

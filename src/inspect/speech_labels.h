@@ -11,6 +11,9 @@
 // sample from the clip lengths alone.
 namespace kolvento {
 
+// The language the clips speak, as speech toolkits name it (ISO 639-1).
+inline constexpr std::string_view kSpokenLanguage = "pl";
+
 // The word a digit's clip says, in Polish, lower case, UTF-8: "zero" for 0 up
 // to "dziewięć" for 9; empty for anything but 0..9.
 std::string_view DigitWord(int digit);
@@ -48,7 +51,8 @@ std::string_view RecordingId(std::string_view wav_name);
 // One line of "manifest.jsonl" for the recording of entry `entry` (counted
 // from 1) extracted as `wav_name`, with its newline:
 //   {"audio_filepath":..,"duration":..,"text":..,"number":..,"entry":..,
-//    "words":[{"word":..,"start_sample":..,"end_sample":..,"start":..,"end":..},..]}
+//    "words":[{"word":..,"start_sample":..,"end_sample":..,"start":..,"end":..},..],
+//    "lang":"pl","sample_rate":8000}
 std::string ManifestLine(std::string_view wav_name, std::uint64_t entry, std::string_view number);
 
 // The lines of "alignment.ctm" for the same recording, one per word:

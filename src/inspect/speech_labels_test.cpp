@@ -108,7 +108,7 @@ TEST(SpeechLabelsTest, ManifestAndAlignmentDescribeEachExtractedRecordingExactly
 
   const std::regex line_form(
       R"re(\{"audio_filepath":"([^"]+)","duration":([0-9.]+),"text":"([^"]*)","number":"([0-9]+)",)re"
-      R"re("entry":([0-9]+),"words":\[(.*)\]\})re");
+      R"re("entry":([0-9]+),"words":\[(.*)\],"lang":"pl","sample_rate":8000\})re");
   const std::regex word_form(
       R"re(\{"word":"([^"]+)","start_sample":([0-9]+),"end_sample":([0-9]+),"start":([0-9.]+),"end":([0-9.]+)\})re");
 

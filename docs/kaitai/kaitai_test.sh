@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# kaitai_test.sh BUILD_DIR SCENARIO_DIR: the Kaitai Struct descriptions beside
+# this script against the programs in BUILD_DIR (kaitai_test.js says what it
+# checks). The compiler, its runtime and the YAML reader come from the npm
+# registry, at the versions package-lock.json pins, into BUILD_DIR/npm/kaitai:
+# installed anew only when the lock file changed, never globally.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$1
+scenarios=$2
+
+for tool in node npm; do
+  command -v "$tool" >/dev/null || { echo "kaitai_test.sh: $tool is not installed (./test installs it)" >&2; exit 1; }
+done
+
+npm_dir=$build/npm/kaitai
+stamp=$npm_dir/installed.package-lock.json
+if ! cmp -s "$here/package-lock.json" "$stamp" || [[ ! -d $npm_dir/node_modules ]]; then
+  rm -f "$stamp"
+  mkdir -p "$npm_dir"
+  cp "$here/package.json" "$here/package-lock.json" "$npm_dir/"
+  npm ci --prefix "$npm_dir" --no-audit --no-fund --ignore-scripts --loglevel=error
+  cp "$here/package-lock.json" "$stamp"
+fi
+
+work=$build/kaitai-test
+rm -rf "$work"
+mkdir -p "$work"
+NODE_PATH=$npm_dir/node_modules node "$here/kaitai_test.js" "$here" "$work" "$build" "$scenarios"
