@@ -23,8 +23,12 @@ ZeroedMemory::ZeroedMemory(std::size_t bytes) : size_(bytes) {
   mapped_ = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* mapped = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
-  // Only advice: where the system has no huge pages to give, ordinary ones do.
+  // Only advice: where the system has no huge pages to give, ordinary ones
+  // do. The pages are then made in one call rather than at a fault each: in
+  // a virtual machine a page fault can cost tens of microseconds. A kernel
+  // older than 5.14 refuses the second advice, and the faults come as usual.
   (void)madvise(mapped, mapped_, MADV_HUGEPAGE);
+  (void)madvise(mapped, mapped_, MADV_POPULATE_WRITE);
   data_ = mapped;
 }
 

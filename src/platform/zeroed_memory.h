@@ -9,7 +9,9 @@ namespace kolvento {
 // them (transparent huge pages, "madvise" or "always"): a table of millions
 // of slots in 4 KiB pages costs a page fault per page as it fills and a TLB
 // miss on nearly every look-up, more than the rest of a pass over a file.
-// A small block is no worse in ordinary pages, and gets them.
+// A large block's pages are all made at once, so its whole size counts
+// in the process's memory from the start. A small block is no worse in
+// ordinary pages, and gets them.
 class ZeroedMemory {
  public:
   ZeroedMemory() = default;
