@@ -30,7 +30,7 @@ import numpy
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-BIN, SCENARIOS, WORK = sys.argv[1:4]
+BIN, SCENARIOS, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 SKIP = 77
 FAILURES = []
 
