@@ -68,7 +68,8 @@ TEST(SpectrogramTest, ATonesEnergyIsInItsBand) {
   // 1000 Hz at 8000 samples a second: bin 1000 / (8000 / 256) = 32.
   std::vector<std::int16_t> tone(8000);
   for (std::size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = static_cast<std::int16_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 8000.0)));
+    tone[i] = static_cast<std::int16_t>(
+        std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 8000.0)));
   }
   const Spectrogram s = SpectrogramOf(tone);
   ASSERT_EQ(s.frames, (8000 - kSpectrogramWindow + kSpectrogramHop - 1) / kSpectrogramHop + 1);
