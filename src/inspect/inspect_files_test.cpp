@@ -250,7 +250,8 @@ TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
     const int fifo = ::open(Work("calls.XA6").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
     ASSERT_EQ(::write(fifo, with_recordings_.data(), into_second), static_cast<ssize_t>(into_second));
-    const fs::path second = Work(TemporaryPathFor("wav")) / TemporaryPathFor("00002_123456780.wav");
+    // A FIFO's size is unknown: its names are ten places wide.
+    const fs::path second = Work(TemporaryPathFor("wav")) / TemporaryPathFor("0000000002_123456780.wav");
     bool begun = false;
     for (int i = 0; i < 20000 && !begun; ++i) {
       std::error_code error;

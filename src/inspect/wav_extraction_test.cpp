@@ -333,7 +333,7 @@ TEST_F(SoxReadsExtractedWav, EveryWavScpPathOpensAndTheKaldiFilesAreSorted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory);
-    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + c.command).c_str()), 0) << c.command;
+    ASSERT_EQ(std::system(("cd '" + dir_.path().string() + "' && " + c.command).c_str()), 0) << c.command;
     const std::filesystem::path data = dir_ / c.directory;
     for (const char* name : {"wav.scp", "text", "utt2spk", "spk2utt"}) {
       EXPECT_EQ(std::system(("LC_ALL=C sort -c -u '" + (data / name).string() + "'").c_str()), 0) << name;
