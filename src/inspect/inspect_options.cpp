@@ -36,14 +36,15 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
   line.AddValue("--extract-wav", Tr("DIRECTORY"),
                 Tr("write each recording as a .wav file of its own\n"
                    "(entry number and telephone number in its name), and\n"
-                   "beside them manifest.jsonl (text and word times), alignment.ctm\n"
-                   "and a Kaldi data directory (wav.scp, text, utt2spk, spk2utt)"),
+                   "beside them manifest.jsonl (text and word times),\n"
+                   "alignment.ctm and a Kaldi data directory\n"
+                   "(wav.scp, text, utt2spk, spk2utt)"),
                 StoreName("--extract-wav", options.wav_directory));
   line.AddFlag("--pcm", Tr("the recordings of --extract-wav as 16-bit PCM instead of A-law"),
                [&] { options.pcm = true; });
   line.AddFlag("--absolute-paths",
-               Tr("name the recordings of --extract-wav in manifest.jsonl and wav.scp\n"
-                  "by absolute paths instead of relative to the directory"),
+               Tr("name the recordings of --extract-wav in manifest.jsonl\n"
+                  "and wav.scp by absolute paths, not relative to the directory"),
                [&] { options.absolute_paths = true; });
   line.AddValue("--verdict", "json",
                 Tr("each file's verdict as a JSON object on the standard output\n"
