@@ -154,13 +154,15 @@ def main():
                               f"summary {what}"):
             validate("inspect-summary", obj, f"--summary json of {what}")
 
-    # The extraction's manifest, A-law and PCM.
-    for extra in [[], ["--pcm"]]:
+    # The extraction's manifest, A-law and PCM, and with absolute paths.
+    for extra in [[], ["--pcm"], ["--absolute-paths"]]:
         directory = work / f"extracted{''.join(extra)}"
         programs.run("kolvento-inspect", "-q", "--extract-wav", directory, *extra, recordings)
         manifest = (directory / "manifest.jsonl").read_text(encoding="utf-8")
         for obj in json_lines(manifest, f"manifest.jsonl {extra}"):
             validate("extraction-manifest", obj, f"manifest.jsonl {extra}, entry {obj.get('entry')}")
+            absolute = obj["audio_filepath"].startswith("/")
+            check(absolute == ("--absolute-paths" in extra), f"manifest.jsonl {extra}: {obj['audio_filepath']}")
 
     # The damage tool's manifests: corpora of both formats and of a scenario,
     # and single copies from a seed and from a file (with a name that is not

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -231,8 +232,9 @@ class Inspection {
   // manifest.
   int PrepareExtraction() {
     if (!options_.wav_directory) return kInspectValid;
-    CreatedDirectory created = file_system_.CreateDirectoryReplacement(
-        *options_.wav_directory, {std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}});
+    EarlierOutput earlier{std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}};
+    for (const std::string_view name : kKaldiDataNames) earlier.other_names.emplace_back(name);
+    CreatedDirectory created = file_system_.CreateDirectoryReplacement(*options_.wav_directory, earlier);
     if (created.refused) return Refuse(created.status.message());
     if (!created.directory) {
       Error(*options_.wav_directory,
@@ -243,11 +245,24 @@ class Inspection {
     const std::string& directory = extraction_directory_->path();
     extraction_ = std::make_unique<WavExtraction>(file_system_, directory,
                                                   options_.pcm ? WavEncoding::kPcm16 : WavEncoding::kALaw);
-    labels_ = std::make_unique<SpeechLabelFiles>(file_system_, directory);
+    // The absolute paths name the directory where it will be, not where it
+    // is built.
+    std::string audio_directory;
+    if (options_.absolute_paths) {
+      std::error_code error;
+      std::filesystem::path absolute = std::filesystem::absolute(*options_.wav_directory, error);
+      if (error) {
+        Error(*options_.wav_directory,
+              FormatMessage(Tr("cannot create the directory of recordings: %s"), error.message().c_str()));
+        return kInspectInvalid;
+      }
+      absolute = absolute.lexically_normal();
+      if (!absolute.has_filename()) absolute = absolute.parent_path();  // "wav/" names "wav"
+      audio_directory = absolute.string() + '/';
+    }
+    labels_ = std::make_unique<SpeechLabelFiles>(file_system_, directory, std::move(audio_directory));
     if (Status started = labels_->Start(); !started.ok()) {
-      Error(*options_.wav_directory,
-            FormatMessage(Tr("cannot create %s and %s: %s"), std::string(kManifestName).c_str(),
-                          std::string(kAlignmentName).c_str(), started.message().c_str()));
+      Error(*options_.wav_directory, FormatMessage(Tr("cannot create the label files: %s"), started.message().c_str()));
       return kInspectInvalid;
     }
     return kInspectValid;
@@ -275,8 +290,7 @@ class Inspection {
     labels_finished_ = true;
     if (Status finished = labels_->Finish(); !finished.ok()) {
       labels_finished_ = false;
-      Error(*options_.wav_directory, FormatMessage(Tr("cannot write %s and %s: %s"), std::string(kManifestName).c_str(),
-                                                   std::string(kAlignmentName).c_str(), finished.message().c_str()));
+      Error(*options_.wav_directory, FormatMessage(Tr("cannot write the label files: %s"), finished.message().c_str()));
     }
   }
 
@@ -301,6 +315,11 @@ class Inspection {
       visitors.Add(*export_);
     }
     if (extraction_) {
+      // Names as wide as this input's entries can need, so that they sort in
+      // file order.
+      const int places = EntryNumberPlaces(opened.file->Size());
+      extraction_->SetEntryPlaces(places);
+      labels_->SetEntryPlaces(places);
       visitors.Add(*extraction_);
       visitors.Add(*labels_);  // after the extraction, which stops the list when a recording's file fails
     }

@@ -265,7 +265,8 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
             128 + SIGINT);
   EXPECT_EQ(File("all.csv"), "old");
   EXPECT_EQ(files.discarded,
-            (std::vector<std::string>{second, "all.csv", built + "/manifest.jsonl", built + "/alignment.ctm"}));
+            (std::vector<std::string>{second, "all.csv", built + "/manifest.jsonl", built + "/alignment.ctm",
+                                      built + "/wav.scp", built + "/text", built + "/utt2spk", built + "/spk2utt"}));
   EXPECT_TRUE(files.open_paths.empty());
   EXPECT_FALSE(files.directories.contains(built));
   EXPECT_FALSE(files.directories.contains("wav"));

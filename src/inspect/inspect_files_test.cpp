@@ -133,12 +133,42 @@ TEST_F(InspectFilesTest, ExtractionOverAnEarlierOneReplacesItWhole) {
   std::ofstream(Work("wav/manifest.jsonl"), std::ios::app) << R"({"audio_filepath":"00099_5.wav"})"
                                                            << "\n";
   const std::vector<std::string> earlier = Names("wav");
-  ASSERT_EQ(earlier.size(), 5u);
+  ASSERT_EQ(earlier.size(), 9u);
   const Finished run = Run({"--extract-wav", "wav", "calls.XA6"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(Names("wav"),
-            (std::vector<std::string>{"00001_19123.wav", "00002_123456780.wav", "alignment.ctm", "manifest.jsonl"}));
+  EXPECT_EQ(Names("wav"), (std::vector<std::string>{"00001_19123.wav", "00002_123456780.wav", "alignment.ctm",
+                                                    "manifest.jsonl", "spk2utt", "text", "utt2spk", "wav.scp"}));
   EXPECT_EQ(Names(""), (std::vector<std::string>{"calls.XA6", "wav"})) << "no temporary directory left";
+}
+
+// With --absolute-paths the labels name the directory where it ends up, and
+// a manifest that names its recordings so still counts them as its own: the
+// next extraction replaces the directory. One that names files elsewhere
+// does not, and the directory is left alone.
+TEST_F(InspectFilesTest, AbsolutePathsNameTheFinalDirectoryAndAreReplacedLikeNames) {
+  Write(Work("calls.XA6"), with_recordings_);
+  const std::string final_directory = fs::canonical(Work("")).string() + "/wav/";
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    SCOPED_TRACE(run_number);
+    const Finished run = Run({"--absolute-paths", "--extract-wav", "wav", "calls.XA6"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string scp = "00001_19123 " + final_directory;
+    scp += "00001_19123.wav\n00002_123456780 ";
+    scp += final_directory;
+    scp += "00002_123456780.wav\n";
+    EXPECT_EQ(ReadAll(Work("wav/wav.scp")), scp);
+    EXPECT_EQ(
+        ReadAll(Work("wav/manifest.jsonl")).rfind("{\"audio_filepath\":\"" + final_directory + "00001_19123.wav\",", 0),
+        0u);
+    EXPECT_EQ(Names(""), (std::vector<std::string>{"calls.XA6", "wav"})) << "no temporary directory left";
+  }
+  std::ofstream(Work("wav/manifest.jsonl"), std::ios::app) << R"({"audio_filepath":"/elsewhere/00001_19123.wav"})"
+                                                           << "\n";
+  Write(Work("wav/00003_5.wav"), Bytes{'R', 'I', 'F', 'F'});
+  const Finished run = Run({"--extract-wav", "wav", "calls.XA6"});
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_NE(run.err.find("wav holds 00003_5.wav, which is not part of an earlier output"), std::string::npos)
+      << run.err;
 }
 
 // Closed or full standard streams: no message lands in the export, and
@@ -223,7 +253,8 @@ TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
     const int fifo = ::open(Work("calls.XA6").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
     ASSERT_EQ(::write(fifo, with_recordings_.data(), into_second), static_cast<ssize_t>(into_second));
-    const fs::path second = Work(TemporaryPathFor("wav")) / TemporaryPathFor("00002_123456780.wav");
+    // A FIFO's size is unknown: its names are ten places wide.
+    const fs::path second = Work(TemporaryPathFor("wav")) / TemporaryPathFor("0000000002_123456780.wav");
     bool begun = false;
     for (int i = 0; i < 20000 && !begun; ++i) {
       std::error_code error;

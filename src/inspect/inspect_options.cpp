@@ -36,10 +36,16 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
   line.AddValue("--extract-wav", Tr("DIRECTORY"),
                 Tr("write each recording as a .wav file of its own\n"
                    "(entry number and telephone number in its name), and\n"
-                   "beside them manifest.jsonl (text and word times) and alignment.ctm"),
+                   "beside them manifest.jsonl (text and word times),\n"
+                   "alignment.ctm and a Kaldi data directory\n"
+                   "(wav.scp, text, utt2spk, spk2utt)"),
                 StoreName("--extract-wav", options.wav_directory));
   line.AddFlag("--pcm", Tr("the recordings of --extract-wav as 16-bit PCM instead of A-law"),
                [&] { options.pcm = true; });
+  line.AddFlag("--absolute-paths",
+               Tr("name the recordings of --extract-wav in manifest.jsonl\n"
+                  "and wav.scp by absolute paths, not relative to the directory"),
+               [&] { options.absolute_paths = true; });
   line.AddValue("--verdict", "json",
                 Tr("each file's verdict as a JSON object on the standard output\n"
                    "(valid or not, rule, entry, byte, message) instead of the summary"),
@@ -126,6 +132,7 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
   if (options.files.empty()) return Fail(Tr("no file to check was given (see --help)"));
   if (options.output && !options.export_format) return Fail(Tr("option --output needs --csv or --json"));
   if (options.pcm && !options.wav_directory) return Fail(Tr("option --pcm needs --extract-wav"));
+  if (options.absolute_paths && !options.wav_directory) return Fail(Tr("option --absolute-paths needs --extract-wav"));
   if (options.seed && !options.scenario_path) return Fail(Tr("option --seed needs --scenario"));
   if (options.summary_json) {
     if (options.files.size() > 1) return Fail(Tr("option --summary takes only one call file"));

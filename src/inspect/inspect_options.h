@@ -17,6 +17,7 @@ struct InspectOptions {
   std::optional<std::string> output;          // the export's file; standard output when absent
   std::optional<std::string> wav_directory;   // --extract-wav
   bool pcm = false;                           // the extracted recordings as 16-bit PCM
+  bool absolute_paths = false;                // the extraction's labels name the recordings by absolute paths
   bool verdict_json = false;                  // --verdict json: a JSON verdict per file on stdout
   bool summary_json = false;                  // --summary json: the verdict and the file's aggregates
   std::optional<std::string> report;          // --report: a page about the file; "-" is the standard output

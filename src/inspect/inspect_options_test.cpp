@@ -44,6 +44,13 @@ TEST(InspectOptionsTest, AcceptedCommandLines) {
          o.wav_directory = "wav";
          o.pcm = true;
        })},
+      {"extraction named by absolute paths",
+       {"--absolute-paths", "--extract-wav", "wav", "f"},
+       With([](InspectOptions& o) {
+         o.files = {"f"};
+         o.wav_directory = "wav";
+         o.absolute_paths = true;
+       })},
       {"the same format twice", {"--csv", "f", "--csv"}, With([](InspectOptions& o) {
          o.files = {"f"};
          o.export_format = ExportFormat::kCsv;
@@ -87,6 +94,7 @@ TEST(InspectOptionsTest, AcceptedCommandLines) {
     EXPECT_EQ(got.output, c.expected.output) << c.comment;
     EXPECT_EQ(got.wav_directory, c.expected.wav_directory) << c.comment;
     EXPECT_EQ(got.pcm, c.expected.pcm) << c.comment;
+    EXPECT_EQ(got.absolute_paths, c.expected.absolute_paths) << c.comment;
     EXPECT_EQ(got.quiet, c.expected.quiet) << c.comment;
     EXPECT_EQ(got.show_help, c.expected.show_help) << c.comment;
     EXPECT_EQ(got.show_version, c.expected.show_version) << c.comment;
@@ -114,6 +122,9 @@ TEST(InspectOptionsTest, RefusedCommandLinesSayWhy) {
        "option --extract-wav takes only one call file"},
       {"PCM with nothing to extract", {"--pcm", "f"}, "option --pcm needs --extract-wav"},
       {"PCM with an export but no extraction", {"--csv", "--pcm", "f"}, "option --pcm needs --extract-wav"},
+      {"absolute paths with nothing to extract",
+       {"--absolute-paths", "--csv", "f"},
+       "option --absolute-paths needs --extract-wav"},
       {"unknown option", {"--verbose", "f"}, "unknown option '--verbose' (see --help)"},
       {"unknown short option", {"f", "-x"}, "unknown option '-x' (see --help)"},
       {"output missing its value", {"f", "--output"}, "option --output needs a value"},

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "callfile/call_file_walker.h"
+#include "inspect/wav_extraction.h"
 #include "platform/file_system.h"
 
 namespace kolvento {
@@ -12,49 +15,72 @@ namespace kolvento {
 // The label files written beside the extracted recordings.
 inline constexpr std::string_view kManifestName = "manifest.jsonl";
 inline constexpr std::string_view kAlignmentName = "alignment.ctm";
+// A Kaldi data directory's files, which Kaldi, ESPnet and lhotse read.
+inline constexpr std::array<std::string_view, 4> kKaldiDataNames = {"wav.scp", "text", "utt2spk", "spk2utt"};
 
 // Writes "manifest.jsonl" (a line per recording: file, duration, transcript,
-// word timings) and "alignment.ctm" (a line per word) in the extraction's
-// directory, for the recordings the extraction leaves whole. Both are written
-// under temporary names and take their final names only in Finish(), so an
-// interrupted extraction never leaves a partial one behind.
+// word timings), "alignment.ctm" (a line per word) and a Kaldi data
+// directory's "wav.scp", "text", "utt2spk" and "spk2utt" (a line per
+// recording) in the extraction's directory, for the recordings the extraction
+// leaves whole. All are written under temporary names and take their final
+// names only in Finish(), so an interrupted extraction never leaves a partial
+// one behind.
+//
+// Kaldi wants its files sorted byte-wise (LC_ALL=C sort) by utterance id.
+// The ids are the recordings' names, which sort in file order
+// (EntryNumberPlaces), so the lines are written as the entries come, and
+// none is held for a sort: any count fits in the same memory.
 //
 // Walk it after the WavExtraction in one EntryVisitorList: the list stops at
 // the first visitor that fails, so an entry reaches this one only once its
 // recording's file is whole.
 class SpeechLabelFiles final : public EntryVisitor {
  public:
-  // `file_system` must outlive the label files.
-  SpeechLabelFiles(FileSystem& file_system, std::string directory);
+  // `file_system` must outlive the label files. `audio_directory` goes before
+  // each recording's name in manifest.jsonl and wav.scp: empty for names
+  // relative to the directory, else the directory's final path with a '/'.
+  SpeechLabelFiles(FileSystem& file_system, std::string directory, std::string audio_directory = {});
   SpeechLabelFiles(const SpeechLabelFiles&) = delete;
   SpeechLabelFiles& operator=(const SpeechLabelFiles&) = delete;
   ~SpeechLabelFiles() override;
 
-  // Creates both files under their temporary names.
+  // The places of the entry number in the recordings' names, as the
+  // WavExtraction's; set before the walk.
+  void SetEntryPlaces(int places) { entry_places_ = places; }
+
+  // Creates the files under their temporary names.
   Status Start();
   // Adds the lines of an entry with a recording; an entry of a plain file has
-  // none. A failed write discards both files.
+  // none. A failed write discards every file.
   Status OnEntry(const Entry& entry) override;
-  // Writes what is buffered and gives both files their final names, the
+  // Writes what is buffered and gives the files their final names, the
   // manifest, which indexes the corpus, last: after any failure the manifest
   // keeps what it held before.
   Status Finish();
-  // Removes both temporary files; the final names keep what they held.
+  // Removes the temporary files; the final names keep what they held.
   void Discard();
 
   std::string ManifestPath() const;
   std::string AlignmentPath() const;
 
  private:
+  // In the order they are written; the manifest first, and published last.
+  enum LabelFile : std::size_t { kManifest, kAlignment, kWavScp, kText, kUtt2Spk, kSpk2Utt, kLabelFileCount };
+  struct Output {
+    std::unique_ptr<OutputFile> file;
+    std::string buffer;
+  };
+
+  static std::string_view NameOf(std::size_t file);
   Status Flush();
 
   FileSystem& file_system_;
   std::string directory_;
-  std::unique_ptr<OutputFile> manifest_;
-  std::unique_ptr<OutputFile> alignment_;
-  std::string manifest_buffer_;
-  std::string alignment_buffer_;
-  Status failure_ = Status::Ok();  // the first failed write, after which both files are gone
+  std::string audio_directory_;
+  int entry_places_ = kEntryNumberPlaces;
+  std::array<Output, kLabelFileCount> outputs_;
+  bool started_ = false;
+  Status failure_ = Status::Ok();  // the first failed write, after which every file is gone
 };
 
 }  // namespace kolvento

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "inspect/inspect_command.h"
 #include "test_support/fake_file_system.h"
@@ -29,6 +35,12 @@ class SpeechLabelFilesTest : public testing::Test {
     files.files["Rozmowy.XA6"] = call_file;
     files.files.erase("/dev/stderr");
     const std::vector<std::string_view> args = {"--quiet", "--extract-wav", "wav", "Rozmowy.XA6"};
+    return RunInspect(*ParseInspectOptions(args).options, files);
+  }
+
+  int Extract(const Bytes& call_file, std::vector<std::string_view> args) {
+    files.files["Rozmowy.XA6"] = call_file;
+    files.files.erase("/dev/stderr");
     return RunInspect(*ParseInspectOptions(args).options, files);
   }
 
@@ -63,6 +75,97 @@ TEST_F(SpeechLabelFilesTest, ASoundFileGivesALinePerRecordingAndAnAlignmentLineP
   EXPECT_TRUE(NoTemporaryFileLeft());
 }
 
+TEST_F(SpeechLabelFilesTest, TheKaldiFilesHoldALinePerRecording) {
+  EXPECT_EQ(Extract(two_recordings_), kInspectValid);
+  EXPECT_EQ(files.Text("wav/wav.scp"), "00001_19123 00001_19123.wav\n00002_123456780 00002_123456780.wav\n");
+  EXPECT_EQ(files.Text("wav/text"),
+            "00001_19123 jeden dziewięć jeden dwa trzy\n"
+            "00002_123456780 jeden dwa trzy cztery pięć sześć siedem osiem zero\n");
+  EXPECT_EQ(files.Text("wav/utt2spk"), "00001_19123 00001_19123\n00002_123456780 00002_123456780\n");
+  EXPECT_EQ(files.Text("wav/spk2utt"), "00001_19123 00001_19123\n00002_123456780 00002_123456780\n");
+  EXPECT_TRUE(NoTemporaryFileLeft());
+}
+
+// The first word of each line of `text`.
+std::vector<std::string> IdsOf(const std::string& text) {
+  std::vector<std::string> ids;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) ids.push_back(line.substr(0, line.find(' ')));
+  return ids;
+}
+
+// What Kaldi's validate_data_dir.sh asks of a data directory, on a seeded
+// file: every file sorted byte-wise with unique ids, one set of ids in all
+// four, which are the recordings extracted; utt2spk maps each id to itself,
+// spk2utt is its inverse, and wav.scp and text agree with the manifest.
+TEST_F(SpeechLabelFilesTest, TheKaldiFilesAreSortedAndAgreeOnTheirIds) {
+  ASSERT_EQ(Extract(test::GeneratedFile(OutputMode::kWithRecordings, 60, 7)), kInspectValid);
+  const std::vector<std::string> ids = IdsOf(files.Text("wav/wav.scp"));
+  ASSERT_GT(ids.size(), 30u);
+  EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end())
+      << "strictly increasing, as unsigned bytes (the ids are ASCII): " << testing::PrintToString(ids);
+  for (const char* name : {"text", "utt2spk", "spk2utt"}) {
+    EXPECT_EQ(IdsOf(files.Text(std::string("wav/") + name)), ids) << name;
+  }
+  std::vector<std::string> recordings;
+  for (const auto& [path, bytes] : files.files) {
+    if (path.starts_with("wav/") && path.ends_with(".wav")) recordings.push_back(path.substr(4, path.size() - 8));
+  }
+  EXPECT_EQ(recordings, ids) << "the files' own sort is byte-wise too";
+
+  std::istringstream manifest(Manifest());
+  std::istringstream wav_scp(files.Text("wav/wav.scp"));
+  std::istringstream text(files.Text("wav/text"));
+  std::istringstream utt2spk(files.Text("wav/utt2spk"));
+  std::istringstream spk2utt(files.Text("wav/spk2utt"));
+  for (const std::string& id : ids) {
+    std::string line;
+    ASSERT_TRUE(std::getline(manifest, line));
+    const nlohmann::json item = nlohmann::json::parse(line);
+    ASSERT_TRUE(std::getline(wav_scp, line));
+    EXPECT_EQ(line, id + " " + item["audio_filepath"].get<std::string>());
+    ASSERT_TRUE(std::getline(text, line));
+    EXPECT_EQ(line, id + " " + item["text"].get<std::string>());
+    ASSERT_TRUE(std::getline(utt2spk, line));
+    std::string itself = id;
+    itself += ' ';
+    itself += id;
+    EXPECT_EQ(line, itself) << "each utterance its own speaker";
+    ASSERT_TRUE(std::getline(spk2utt, line));
+    EXPECT_EQ(line, itself) << "the speaker's one utterance";
+  }
+}
+
+// With --absolute-paths the manifest and wav.scp name each recording by the
+// directory's final absolute path, normalised, never the one being built.
+TEST_F(SpeechLabelFilesTest, AbsolutePathsNameTheFinalDirectory) {
+  EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--absolute-paths", "--extract-wav", "/data/./wav", "Rozmowy.XA6"}),
+            kInspectValid);
+  EXPECT_EQ(files.Text("/data/./wav/manifest.jsonl").rfind("{\"audio_filepath\":\"/data/wav/00001_19123.wav\",", 0), 0u)
+      << files.Text("/data/./wav/manifest.jsonl");
+  EXPECT_EQ(files.Text("/data/./wav/wav.scp"),
+            "00001_19123 /data/wav/00001_19123.wav\n00002_123456780 /data/wav/00002_123456780.wav\n");
+  EXPECT_EQ(files.Text("/data/./wav/alignment.ctm").rfind("00001_19123 1 ", 0), 0u) << "ids stay names";
+}
+
+// The names' width comes from the input's size, read through the file
+// system: a stored file of two entries keeps five places, and standard
+// input that is a pipe, whose size is unknown, gets ten.
+TEST_F(SpeechLabelFilesTest, APipesNamesAreTenPlacesWide) {
+  files.files["/dev/stdin"] = two_recordings_;
+  EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--extract-wav", "wav", "-"}), kInspectValid);
+  EXPECT_TRUE(files.files.contains("wav/00001_19123.wav")) << "standard input from a stored file";
+  files = FakeFileSystem();
+  files.files["/dev/stdin"] = two_recordings_;
+  files.types["/dev/stdin"] = FileType::kFifo;
+  EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--extract-wav", "wav", "-"}), kInspectValid);
+  EXPECT_TRUE(files.files.contains("wav/0000000001_19123.wav"));
+  EXPECT_TRUE(files.files.contains("wav/0000000002_123456780.wav"));
+  EXPECT_EQ(files.Text("wav/utt2spk"),
+            "0000000001_19123 0000000001_19123\n0000000002_123456780 0000000002_123456780\n");
+  EXPECT_EQ(Manifest().rfind("{\"audio_filepath\":\"0000000001_19123.wav\",", 0), 0u) << Manifest();
+}
+
 TEST_F(SpeechLabelFilesTest, APlainFileGivesAnEmptyManifestAndAlignment) {
   const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789")};
   EXPECT_EQ(Extract(test::PlainFileOf(records)), kInspectValid);
@@ -70,6 +173,10 @@ TEST_F(SpeechLabelFilesTest, APlainFileGivesAnEmptyManifestAndAlignment) {
   ASSERT_TRUE(files.files.contains("wav/alignment.ctm"));
   EXPECT_EQ(Manifest(), "");
   EXPECT_EQ(Alignment(), "");
+  for (const char* name : {"wav/wav.scp", "wav/text", "wav/utt2spk", "wav/spk2utt"}) {
+    ASSERT_TRUE(files.files.contains(name)) << name;
+    EXPECT_EQ(files.Text(name), "") << name;
+  }
 }
 
 // The labels of the recordings extracted whole before the break, and exit 1.
@@ -77,11 +184,11 @@ TEST_F(SpeechLabelFilesTest, ABreakPartWayLabelsTheWholeRecordingsBeforeIt) {
   ASSERT_EQ(Extract(two_recordings_), kInspectValid);
   // The first recording's data is odd: its one-byte pad is written once its
   // samples are all in. The last writes are the second recording's last
-  // clip, then the manifest and the alignment.
+  // clip, then the six label files.
   const auto pad = std::find(files.write_sizes.begin(), files.write_sizes.end(), 1u);
   ASSERT_NE(pad, files.write_sizes.end());
   const auto first_recordings_pad = static_cast<std::size_t>(pad - files.write_sizes.begin());
-  const std::size_t second_recordings_last_write = files.write_calls - 3;
+  const std::size_t second_recordings_last_write = files.write_calls - 7;
   const struct {
     const char* comment;
     std::function<void(Bytes&, FakeFileSystem&)> damage;
@@ -108,9 +215,13 @@ TEST_F(SpeechLabelFilesTest, ABreakPartWayLabelsTheWholeRecordingsBeforeIt) {
       EXPECT_EQ(LineCount(Manifest()), 1u) << Manifest();
       EXPECT_EQ(Manifest().rfind("{\"audio_filepath\":\"00001_19123.wav\",", 0), 0u) << Manifest();
       EXPECT_EQ(LineCount(Alignment()), 5u) << Alignment();
+      EXPECT_EQ(files.Text("wav/wav.scp"), "00001_19123 00001_19123.wav\n");
+      EXPECT_EQ(files.Text("wav/spk2utt"), "00001_19123 00001_19123\n");
     } else {
       EXPECT_EQ(Manifest(), "") << "no line for a recording that is not there";
       EXPECT_EQ(Alignment(), "");
+      EXPECT_EQ(files.Text("wav/wav.scp"), "");
+      EXPECT_TRUE(files.files.contains("wav/wav.scp"));
     }
     EXPECT_TRUE(files.files.contains("wav/manifest.jsonl"));
     EXPECT_EQ(files.files.contains("wav/00001_19123.wav"), c.first_is_whole);
@@ -123,14 +234,15 @@ TEST_F(SpeechLabelFilesTest, LabelFilesThatCannotBeWrittenAreNotLeftBehindAndThe
   ASSERT_EQ(Extract(two_recordings_), kInspectValid);
   const std::string manifest_before = Manifest();
   const std::string alignment_before = Alignment();
-  // The label files are written last, the manifest before the alignment.
+  const std::string text_before = files.Text("wav/text");
+  // The label files are written last, in this order.
   const std::size_t writes = files.write_calls;
   const struct {
     const char* comment;
     std::size_t failing_write;
   } cases[] = {
-      {"the manifest's write", writes - 2},
-      {"the alignment's write", writes - 1},
+      {"the manifest's write", writes - 6}, {"the alignment's write", writes - 5}, {"wav.scp's write", writes - 4},
+      {"text's write", writes - 3},         {"utt2spk's write", writes - 2},       {"spk2utt's write", writes - 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.comment);
@@ -139,15 +251,16 @@ TEST_F(SpeechLabelFilesTest, LabelFilesThatCannotBeWrittenAreNotLeftBehindAndThe
     EXPECT_EQ(Extract(two_recordings_), kInspectInvalid);
     EXPECT_EQ(Manifest(), manifest_before) << "the previous manifest stays as it was";
     EXPECT_EQ(Alignment(), alignment_before);
+    EXPECT_EQ(files.Text("wav/text"), text_before);
     EXPECT_TRUE(NoTemporaryFileLeft());
-    EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot write manifest.jsonl and alignment.ctm: ", 0), 0u)
+    EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot write the label files: ", 0), 0u)
         << files.Text("/dev/stderr");
   }
 
   files = FakeFileSystem();
   files.fail_create = true;
   EXPECT_EQ(Extract(two_recordings_), kInspectInvalid);
-  EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot create manifest.jsonl and alignment.ctm: ", 0), 0u)
+  EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot create the label files: ", 0), 0u)
       << files.Text("/dev/stderr");
   EXPECT_FALSE(files.files.contains("wav/00001_19123.wav")) << "nothing is extracted without its labels";
 }

@@ -62,11 +62,11 @@ std::string_view RecordingId(std::string_view wav_name) {
   return wav_name;
 }
 
-std::string ManifestLine(std::string_view wav_name, std::uint64_t entry, std::string_view number) {
+std::string ManifestLine(std::string_view audio_filepath, std::uint64_t entry, std::string_view number) {
   const std::vector<SpokenWord> words = SpokenWords(number);
   const std::uint32_t samples = words.empty() ? 0 : words.back().end_sample;
   json::Value line = json::Value::object();
-  line["audio_filepath"] = wav_name;
+  line["audio_filepath"] = audio_filepath;
   line["duration"] = Seconds(samples);
   line["text"] = Transcript(words);
   line["number"] = number;
@@ -96,6 +96,17 @@ std::string AlignmentLines(std::string_view wav_name, std::string_view number) {
     lines += word.word;
     lines += '\n';
   }
+  return lines;
+}
+
+KaldiDataLines KaldiLines(std::string_view wav_name, std::string_view audio_filepath, std::string_view number) {
+  const std::string id(RecordingId(wav_name));
+  const std::string text = Transcript(SpokenWords(number));
+  KaldiDataLines lines;
+  lines.wav_scp = id + ' ' + std::string(audio_filepath) + '\n';
+  lines.text = text.empty() ? id + '\n' : id + ' ' + text + '\n';
+  lines.utt2spk = id + ' ' + id + '\n';
+  lines.spk2utt = lines.utt2spk;
   return lines;
 }
 

@@ -49,14 +49,27 @@ double Seconds(std::uint64_t samples);
 std::string_view RecordingId(std::string_view wav_name);
 
 // One line of "manifest.jsonl" for the recording of entry `entry` (counted
-// from 1) extracted as `wav_name`, with its newline:
+// from 1) at `audio_filepath` (its name, or its absolute path), with its
+// newline:
 //   {"audio_filepath":..,"duration":..,"text":..,"number":..,"entry":..,
 //    "words":[{"word":..,"start_sample":..,"end_sample":..,"start":..,"end":..},..],
 //    "lang":"pl","sample_rate":8000}
-std::string ManifestLine(std::string_view wav_name, std::uint64_t entry, std::string_view number);
+std::string ManifestLine(std::string_view audio_filepath, std::uint64_t entry, std::string_view number);
 
 // The lines of "alignment.ctm" for the same recording, one per word:
 // "<file id> 1 <start> <duration> <word>", times in seconds.
 std::string AlignmentLines(std::string_view wav_name, std::string_view number);
+
+// The same recording's line in each file of a Kaldi data directory, with its
+// newline. The utterance id is RecordingId(wav_name), and each utterance is
+// its own speaker: the calls' voices are one synthetic voice, and a speaker
+// per utterance keeps per-speaker normalisation from mixing calls.
+struct KaldiDataLines {
+  std::string wav_scp;  // "<id> <audio_filepath>"
+  std::string text;     // "<id> <transcript>"
+  std::string utt2spk;  // "<id> <id>"
+  std::string spk2utt;  // "<id> <id>"
+};
+KaldiDataLines KaldiLines(std::string_view wav_name, std::string_view audio_filepath, std::string_view number);
 
 }  // namespace kolvento

@@ -175,9 +175,9 @@ TEST(SpeechLabelsTest, ManifestAndAlignmentDescribeEachExtractedRecordingExactly
   }
   std::string left;
   EXPECT_FALSE(std::getline(alignment, left)) << "the alignment has a line no word of the manifest has: " << left;
-  EXPECT_EQ(lines + 2, std::count_if(files.files.begin(), files.files.end(),
+  EXPECT_EQ(lines + 6, std::count_if(files.files.begin(), files.files.end(),
                                      [](const auto& file) { return file.first.starts_with("wav/"); }))
-      << "a line for every extracted recording, and nothing but the two label files beside them";
+      << "a line for every extracted recording, and nothing but the six label files beside them";
   EXPECT_GT(shapes[5], 0) << "the seed must give a number of each shape";
   EXPECT_GT(shapes[9], 0);
   EXPECT_GT(shapes[13], 0);

@@ -4,13 +4,24 @@
 #include <cstdio>
 
 #include "callfile/alaw.h"
+#include "callfile/record_layout.h"
 #include "callfile/recording_format.h"
 
 namespace kolvento {
 
-std::string ExtractedWavName(std::uint64_t entry, std::string_view number) {
+static_assert(kSmallestEntryWithRecording == layout::kRecordSize + kRecordingHeaderSize +
+                                                 *std::min_element(kDigitClipLengths.begin(), kDigitClipLengths.end()));
+
+int EntryNumberPlaces(std::optional<std::uint64_t> input_size) {
+  if (!input_size) return kEntryNumberPlacesOfAPipe;
+  int places = 1;
+  for (std::uint64_t entries = *input_size / kSmallestEntryWithRecording; entries >= 10; entries /= 10) ++places;
+  return std::max(places, kEntryNumberPlaces);
+}
+
+std::string ExtractedWavName(std::uint64_t entry, std::string_view number, int places) {
   char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "%05llu_", static_cast<unsigned long long>(entry));
+  std::snprintf(prefix, sizeof prefix, "%0*llu_", places, static_cast<unsigned long long>(entry));
   return prefix + std::string(number) + ".wav";
 }
 
@@ -24,7 +35,7 @@ Status WavExtraction::OnRecord(const Entry& entry) {
   if (entry.record.recording_length() == 0) return Status::Ok();
   std::string path = directory_;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += ExtractedWavName(entry.index, entry.record.number());
+  path += ExtractedWavName(entry.index, entry.record.number(), entry_places_);
   CreatedFile created = file_system_.CreateReplacement(path);
   if (!created.file) return created.status;
   file_ = std::move(created.file);

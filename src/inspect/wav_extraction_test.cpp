@@ -4,16 +4,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "callfile/alaw.h"
 #include "callfile/digit_clip_bank.h"
 #include "callfile/recording_format.h"
+#include "inspect/speech_labels.h"
 #include "platform/memory_input_file.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/temporary_directory.h"
@@ -58,6 +63,78 @@ TEST(WavExtractionTest, NamesSortInFileOrderAndShowTheNumber) {
   EXPECT_EQ(ExtractedWavName(1, "19123"), "00001_19123.wav");
   EXPECT_EQ(ExtractedWavName(8123, "0048123456780"), "08123_0048123456780.wav");
   EXPECT_EQ(ExtractedWavName(123456, "123456789"), "123456_123456789.wav");
+}
+
+// The places of the entry number: as many as the input's entries can need,
+// at least five, and ten when the input's size is unknown.
+TEST(WavExtractionTest, NamesAreAsWideAsTheInputsEntriesCanNeed) {
+  constexpr std::uint64_t kSmallest = 3466;  // a record, a 46-byte header, the 2908 samples of "trzy"
+  const struct {
+    const char* comment;
+    std::optional<std::uint64_t> size;
+    int places;
+  } cases[] = {
+      {"an empty file", 0, 5},
+      {"one smallest entry", kSmallest, 5},
+      {"a byte short of 100,000 smallest entries", 100'000 * kSmallest - 1, 5},
+      {"room for 100,000 entries", 100'000 * kSmallest, 6},
+      {"a byte short of a million", 1'000'000 * kSmallest - 1, 6},
+      {"room for a million", 1'000'000 * kSmallest, 7},
+      {"the largest size there is: 5.3e15 entries", UINT64_MAX, 16},
+      {"a pipe", std::nullopt, 10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EntryNumberPlaces(c.size), c.places) << c.comment;
+  }
+  EXPECT_EQ(ExtractedWavName(42, "123456789", 6), "000042_123456789.wav");
+  EXPECT_EQ(ExtractedWavName(42, "5", 10), "0000000042_5.wav");
+}
+
+// Byte by byte, as LC_ALL=C sort compares.
+bool InByteOrder(const std::vector<std::string>& lines) {
+  return std::is_sorted(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+  });
+}
+
+// Kaldi's files must be sorted byte-wise by id, and they are written in file
+// order: the ids, and the lines that start with them, must sort so at any
+// count, also across a change in the number of digits, whatever the
+// telephone numbers' widths.
+TEST(WavExtractionTest, IdsAndTheirLinesSortInFileOrderAcrossEveryWidth) {
+  const struct {
+    const char* comment;
+    std::optional<std::uint64_t> size;
+    std::vector<std::uint64_t> entries;  // in file order
+  } cases[] = {
+      {"a file of 100,000 entries", 100'000 * 3466, {1, 2, 9, 10, 11, 99, 100, 9'999, 10'000, 99'999, 100'000}},
+      {"a pipe of a billion", std::nullopt, {1, 99'999, 100'000, 999'999'999, 1'000'000'000}},
+  };
+  const char* const numbers[] = {"5", "19123", "123456789", "0048123456780", "1"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.comment);
+    const int places = EntryNumberPlaces(c.size);
+    std::vector<std::string> names;
+    std::vector<std::string> ids;
+    std::vector<std::string> wav_scp;
+    std::vector<std::string> text;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      const std::string number = numbers[i % std::size(numbers)];
+      names.push_back(ExtractedWavName(c.entries[i], number, places));
+      ids.emplace_back(RecordingId(names.back()));
+      const KaldiDataLines lines = KaldiLines(names.back(), names.back(), number);
+      wav_scp.push_back(lines.wav_scp);
+      text.push_back(lines.text);
+    }
+    EXPECT_TRUE(InByteOrder(names)) << testing::PrintToString(names);
+    EXPECT_TRUE(InByteOrder(ids)) << testing::PrintToString(ids);
+    EXPECT_TRUE(InByteOrder(wav_scp)) << testing::PrintToString(wav_scp);
+    EXPECT_TRUE(InByteOrder(text)) << testing::PrintToString(text);
+  }
+  // Five places for every count would not do: the test above would fail.
+  EXPECT_FALSE(InByteOrder({ExtractedWavName(99'999, "19123"), ExtractedWavName(100'000, "19123")}));
 }
 
 TEST(WavExtractionTest, EachRecordingBecomesAWholeRiffFilePaddedWhenOdd) {
@@ -233,6 +310,56 @@ TEST_F(SoxReadsExtractedWav, PcmCopiesAreSoxsOwnDecodingAndPythonsWaveReadsThem)
   const std::string python =
       "python3 '" KOLVENTO_INSPECT_SOURCE_DIR "/read_speech_corpus.py' '" + (dir_ / "pcm").string() + "' 2>&1";
   EXPECT_EQ(Output(python), std::to_string(recordings));
+}
+
+// Every path in wav.scp opens in sox, as a Kaldi recipe opens it: a relative
+// one from the data directory, an absolute one from anywhere. The four Kaldi
+// files are sorted as `LC_ALL=C sort -u` wants them, also from a pipe, whose
+// names are ten places wide.
+TEST_F(SoxReadsExtractedWav, EveryWavScpPathOpensAndTheKaldiFilesAreSorted) {
+  const Bytes bytes = test::GeneratedFile(OutputMode::kWithRecordings, 40, 11);
+  std::ofstream(dir_ / "Rozmowy.XA6", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::string input = (dir_ / "Rozmowy.XA6").string();
+  const struct {
+    const char* directory;
+    std::string command;
+    const char* from;  // where sox runs: the data directory, or elsewhere
+    int places;
+  } cases[] = {
+      {"relative", binary_.string() + " -q --extract-wav relative '" + input + "'", "relative", 5},
+      {"absolute", binary_.string() + " -q --absolute-paths --extract-wav absolute/ '" + input + "'", "/", 5},
+      {"pipe", "cat '" + input + "' | " + binary_.string() + " -q --extract-wav pipe -", "pipe", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    ASSERT_EQ(std::system(("cd '" + dir_.path().string() + "' && " + c.command).c_str()), 0) << c.command;
+    const std::filesystem::path data = dir_ / c.directory;
+    for (const char* name : {"wav.scp", "text", "utt2spk", "spk2utt"}) {
+      EXPECT_EQ(std::system(("LC_ALL=C sort -c -u '" + (data / name).string() + "'").c_str()), 0) << name;
+    }
+    std::ifstream wav_scp(data / "wav.scp");
+    int lines = 0;
+    for (std::string line; std::getline(wav_scp, line);) {
+      ++lines;
+      const std::size_t space = line.find(' ');
+      ASSERT_NE(space, std::string::npos) << line;
+      const std::string id = line.substr(0, space);
+      const std::string path = line.substr(space + 1);
+      EXPECT_EQ(path.front() == '/', std::string(c.directory) == "absolute") << line;
+      EXPECT_EQ(std::filesystem::path(path).filename().string(), id + ".wav") << line;
+      EXPECT_EQ(id.find('_'), static_cast<std::size_t>(c.places)) << line;
+      const std::string from = c.from[0] == '/' ? std::string(c.from) : data.string();
+      std::string soxi = "cd '" + from;
+      soxi += "' && soxi -s '";
+      soxi += path;
+      soxi += "' 2>/dev/null";
+      EXPECT_NE(std::atoi(Output(soxi).c_str()), 0) << line;
+    }
+    EXPECT_GT(lines, 20);
+  }
+  EXPECT_EQ(Output("cat '" + (dir_ / "relative" / "text").string() + "'"),
+            Output("cat '" + (dir_ / "absolute" / "text").string() + "'"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class InputFile {
   virtual bool CanRewind() const { return false; }
   // Goes back to the first byte.
   virtual Status Rewind() { return Status::Error(Tr("the input cannot be read twice")); }
+  // The size in bytes of a stored file, as far as the reader knows it now; a
+  // pipe's is not known until it ends.
+  virtual std::optional<std::uint64_t> Size() const { return std::nullopt; }
 };
 
 struct OpenedInput {

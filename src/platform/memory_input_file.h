@@ -26,6 +26,10 @@ class MemoryInputFile final : public InputFile {
     position_ = 0;
     return Status::Ok();
   }
+  std::optional<std::uint64_t> Size() const override {
+    if (!rewindable) return std::nullopt;
+    return bytes_.size();
+  }
 
   bool rewindable = true;  // false: behaves like a pipe
 

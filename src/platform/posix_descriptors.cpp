@@ -32,6 +32,12 @@ class PosixInputFile final : public InputFile {
     return ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   }
 
+  std::optional<std::uint64_t> Size() const override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
   Status Rewind() override {
     if (!CanRewind()) return InputFile::Rewind();
     if (::lseek(fd_, 0, SEEK_SET) != 0) return ErrnoError(N_("cannot read %s"), name_, errno);

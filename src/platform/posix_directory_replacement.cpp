@@ -117,7 +117,19 @@ CreatedDirectory RefuseExisting(const std::string& final_path, const EarlierOutp
         FormatMessage(Tr("%s holds the input %s, and would be replaced with it"), final_path.c_str(), input->c_str()));
   }
   const fs::path directory(final_path);
-  const std::set<std::string> indexed = NamesInIndex((directory / earlier.index_name).string(), earlier.index_field);
+  std::set<std::string> indexed;
+  // An index may name its files by their absolute paths, which hold this
+  // very directory's; a file anywhere else is not one of its own.
+  std::error_code absolute_error;
+  const fs::path absolute_directory = fs::absolute(directory, absolute_error).lexically_normal();
+  for (const std::string& name : NamesInIndex((directory / earlier.index_name).string(), earlier.index_field)) {
+    const fs::path named(name);
+    if (!named.is_absolute()) {
+      indexed.insert(name);
+    } else if (!absolute_error && (named.parent_path() / "") == (absolute_directory / "")) {
+      indexed.insert(named.filename().string());
+    }
+  }
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
     const std::string name = entry.path().filename().string();

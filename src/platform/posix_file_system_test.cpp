@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/file_system.h"
 #include "test_support/temporary_directory.h"
@@ -231,6 +232,20 @@ TEST_F(PosixFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
     got.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count));
   }
   EXPECT_TRUE(got == text);
+  EXPECT_EQ(opened.file->Size(), std::optional<std::uint64_t>(200'000)) << "a stored file's size is known";
+
+  // A pipe's size is not known until it ends: its bytes waiting do not count.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ASSERT_EQ(::write(pipe_ends[1], "abc", 3), 3);
+  EXPECT_EQ(PosixFileSystem().ReadDescriptor(pipe_ends[0], "pipe")->Size(), std::nullopt);
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  // Standard input redirected from a stored file has its size.
+  const int stored = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(stored, 0);
+  EXPECT_EQ(PosixFileSystem().ReadDescriptor(stored, "stdin")->Size(), std::optional<std::uint64_t>(200'000));
+  ::close(stored);
 
   for (const fs::path& bad : {dir_ / "missing.XR6", dir_.path()}) {
     const OpenedInput failed = PosixFileSystem().OpenForReading(bad.string());

@@ -158,9 +158,14 @@ OpenedInput FakeFileSystem::OpenForReading(const std::string& path) {
 }
 
 std::unique_ptr<InputFile> FakeFileSystem::ReadDescriptor(int fd, std::string /*name*/) {
-  const auto found = files.find(descriptors.at(fd));
-  return std::make_unique<MemoryInputFile>(found == files.end() ? std::span<const std::uint8_t>{}
-                                                                : std::span<const std::uint8_t>(found->second));
+  const std::string& path = descriptors.at(fd);
+  const auto found = files.find(path);
+  auto input = std::make_unique<MemoryInputFile>(found == files.end() ? std::span<const std::uint8_t>{}
+                                                                      : std::span<const std::uint8_t>(found->second));
+  // A descriptor of a pipe reads once, and its size is unknown.
+  const auto type = types.find(path);
+  input->rewindable = type == types.end() || type->second == FileType::kRegular;
+  return input;
 }
 
 CreatedFile FakeFileSystem::CreateReplacement(const std::string& final_path) {
