@@ -86,6 +86,18 @@ check "out dir|wavs"              cli11-tool --extract-wav ""
 check ""                          cli11-tool --count ""
 check "calls.XR6"                 cli11-tool -q c
 
+# The completion finds an option's value where two spaces lead to its
+# description: in each tool's --help, no option runs into its description.
+for program in kolvento-cli kolvento-inspect kolvento-damage; do
+  crowded=$("$program" --help | grep -E '^  -' | grep -vE '^  -[^ ]*( [^ ]+)?(  |$)' || true)
+  if [[ -z $crowded ]]; then
+    echo "ok   $program --help: every option stands apart from its description"
+  else
+    echo "FAIL $program --help: an option runs into its description: $crowded"
+    failures=$((failures + 1))
+  fi
+done
+
 # Every option a tool's --help lists is offered, and nothing else.
 for program in kolvento-cli kolvento-inspect cli11-tool; do
   check "$(help_options "$program" | paste -sd '|')" "$program" -
