@@ -1,5 +1,6 @@
 #include "inspect/inspect_command.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,12 @@ class Inspection {
     if (options_.show_version) {
       Print(*standard_output_, "kolvento-inspect " KOLVENTO_INSPECT_VERSION "\n");
       return kInspectValid;
+    }
+    // Call files are bytes no one types: on a terminal the inspector would
+    // only wait, and Ctrl-D would then pass for an empty, valid input.
+    if (std::ranges::find(options_.files, "-") != options_.files.end() &&
+        file_system_.IdentifyDescriptor(kStandardInput).identity.terminal) {
+      return Refuse(Tr("the standard input is a terminal: - needs a pipe or a redirection from a file"));
     }
     // Before anything is opened for writing: no output may be an input.
     ForgetInputs();

@@ -40,6 +40,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, std::string> links;
   // Paths that are not regular files, such as a pipe given as an output.
   std::map<std::string, FileType> types;
+  // Paths that are terminals (character devices a person types at).
+  std::set<std::string> terminals;
   // Existing files the user may not write.
   std::set<std::string> read_only;
   // What each open descriptor stands for: the path its writes land in.
