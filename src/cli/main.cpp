@@ -12,6 +12,7 @@
 #include "platform/input_files.h"
 #include "platform/program_frame.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal.h"
 #include "run/generation_run.h"
 #include "scenario/scenario_file.h"
 
@@ -64,7 +65,8 @@ int Main(int argc, char** argv) {
   // it is the only way to make the file again.
   cli::TerminalObserver observer({.draw_progress = ::isatty(STDERR_FILENO) == 1 && !options.quiet,
                                   .tell_seed = !options.quiet || !settings.seed,
-                                  .scenario_sha256 = settings.scenario_sha256});
+                                  .scenario_sha256 = settings.scenario_sha256,
+                                  .terminal_columns = [] { return TerminalColumns(STDERR_FILENO); }});
   const RunOutcome outcome = GenerationRun(settings, observer);
   observer.Finish();
   if (observer.seed_lost()) return 1;
