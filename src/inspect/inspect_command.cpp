@@ -11,6 +11,7 @@
 #include "conformance/conformance.h"
 #include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
+#include "inspect/input_progress.h"
 #include "inspect/record_export.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/verdict_json.h"
@@ -259,7 +260,12 @@ class Inspection {
       visitors.Add(*conformance_counter);
     }
 
+    std::optional<InputProgress> progress;
+    if (const std::uint64_t size = LongInputSize(path); size > 0)
+      visitors.Add(progress.emplace(*standard_error_, size));
+
     const WalkResult walk = WalkCallFile(*opened.file, visitors, rules ? &*rules : nullptr);
+    if (progress) progress->Finish(walk.end == WalkEnd::kValid);
     if (stop_signal_() != 0) return false;
     WarnIfNameDisagrees(path, walk);
     std::optional<ConformanceVerdict> conformance;
@@ -299,6 +305,17 @@ class Inspection {
         return false;
     }
     return true;
+  }
+
+  // The size of `path` when it is worth a progress line: a long regular
+  // file (a pipe's end is unknown), checked for a person who sees standard
+  // error on a terminal; otherwise 0.
+  std::uint64_t LongInputSize(const std::string& path) {
+    if (options_.quiet || !file_system_.IdentifyDescriptor(kStandardError).identity.terminal) return 0;
+    const IdentifiedFile input =
+        path == "-" ? file_system_.IdentifyDescriptor(kStandardInput) : file_system_.Identify(path);
+    if (!input.status.ok() || input.identity.type != FileType::kRegular || input.identity.size < kLongInput) return 0;
+    return input.identity.size;
   }
 
   // The content decides the format; a name that says otherwise is worth a word.

@@ -83,7 +83,8 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileType type = FileType::kOther;
-  bool terminal = false;  // a character device that is a terminal
+  bool terminal = false;   // a character device that is a terminal
+  std::uint64_t size = 0;  // in bytes, of a regular file
 
   bool SameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
 };

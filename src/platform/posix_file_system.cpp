@@ -120,7 +120,10 @@ FileIdentity IdentityOf(const struct stat& info) {
   if (S_ISCHR(info.st_mode)) type = FileType::kCharacterDevice;
   if (S_ISBLK(info.st_mode)) type = FileType::kBlockDevice;
   if (S_ISSOCK(info.st_mode)) type = FileType::kSocket;
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), type};
+  return {.device = static_cast<std::uint64_t>(info.st_dev),
+          .inode = static_cast<std::uint64_t>(info.st_ino),
+          .type = type,
+          .size = type == FileType::kRegular ? static_cast<std::uint64_t>(info.st_size) : 0};
 }
 
 }  // namespace posix

@@ -217,7 +217,9 @@ IdentifiedFile FakeFileSystem::Identify(const std::string& path) {
     return {{}, Status::Error("stat " + path + ": No such file or directory")};
   }
   const auto [inode, added] = inodes_.try_emplace(target, inodes_.size() + 1);
-  return {{.device = 1, .inode = inode->second, .type = type, .terminal = terminals.contains(target)}, Status::Ok()};
+  const std::uint64_t size = type == FileType::kRegular ? files.at(target).size() : 0;
+  return {{.device = 1, .inode = inode->second, .type = type, .terminal = terminals.contains(target), .size = size},
+          Status::Ok()};
 }
 
 IdentifiedFile FakeFileSystem::IdentifyDescriptor(int fd) { return Identify(descriptors.at(fd)); }
