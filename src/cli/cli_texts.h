@@ -63,6 +63,10 @@ inline constexpr const char* kOutputAndDirectory =
 inline constexpr const char* kOutputIsATerminal =
     N_("the standard output is a terminal: -o - needs a pipe or a redirection to a file");
 
+// A run refused before it starts: the file's estimated size, the directory
+// it goes to, and the room there.
+inline constexpr const char* kNoRoom = N_("the file does not fit: it needs about %s, and %s has %s free");
+
 // During and after a run. The seed line is read by scripts too: its label is
 // the user's language, its number never grouped or localised.
 inline constexpr const char* kSeedLine = N_("Seed: %u\n");

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_texts.h"
+#include "cli/free_space_check.h"
 #include "cli/terminal_observer.h"
 #include "l10n/messages.h"
 #include "platform/input_files.h"
@@ -58,6 +59,11 @@ int Main(int argc, char** argv) {
       Say(Tr(cli::texts::kOutputIsATerminal));
       return 2;
     }
+  }
+
+  if (const std::optional<std::string> refused = cli::RefuseWithoutRoom(settings, PosixFileSystem())) {
+    Say(*refused);
+    return 1;
   }
 
   // The seed is told before the first call, so an interrupted run still

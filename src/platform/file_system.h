@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -167,6 +168,10 @@ class FileSystem {
   virtual Status MakeDirectory(const std::string& path) = 0;
   // Removes a name (not a directory).
   virtual Status Remove(const std::string& path) = 0;
+
+  // The bytes a new file in `directory` can take, as an ordinary user
+  // (statvfs's f_bavail); nothing when the file system does not say.
+  virtual std::optional<std::uint64_t> FreeSpace(const std::string& /*directory*/) { return std::nullopt; }
 
   // What `path` stands for, through symbolic links.
   virtual IdentifiedFile Identify(const std::string& path) = 0;
