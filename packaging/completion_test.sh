@@ -59,6 +59,27 @@ check "calls.XR6|out dir|wavs"    kolvento-inspect --output ""  # any file
 check "calls.XR6"                 kolvento-inspect --json c     # the files to check
 check "calls.XR6"                 kolvento-inspect c
 
+# Values the help names: the rule ids of --list-rules, and a value named in
+# lower case, which is the value itself.
+check "kind-out-of-range|kind-without-recording" kolvento-damage --rule kind
+check "kind-out-of-range|kind-without-recording" kolvento-damage --rule = kind   # --rule=kind
+check "$(kolvento-damage --list-rules | cut -d' ' -f1 | LC_ALL=C sort | paste -sd '|')" kolvento-damage --rule ""
+check "json"                      kolvento-inspect --verdict ""
+check "json"                      kolvento-inspect --summary j
+check ""                          kolvento-inspect --summary x
+
+# A scenario is a TOML file: those, and the directories that may hold them.
+mkdir -p "$work/scenarios/more"
+touch "$work/scenarios/office.toml" "$work/scenarios/notes.txt" "$work/scenarios/more/week.toml"
+cd "$work/scenarios"
+check "more|office.toml"          kolvento-cli --scenario ""
+check "more/week.toml"            kolvento-cli --scenario more/
+check "more|office.toml"          kolvento-inspect --scenario ""
+check "office.toml"               kolvento-damage --scenario o
+check "more|notes.txt|office.toml" kolvento-damage --from ""   # any file
+cd "$work"
+rm -r "$work/scenarios"
+
 # A help in CLI11's layout: options with short names, typed values, a value
 # on a line of its own, and positional FILEs.
 cat >"$tools/cli11-tool" <<'HELP'
@@ -85,6 +106,18 @@ check "calls.XR6|out dir|wavs"    cli11-tool -o ""
 check "out dir|wavs"              cli11-tool --extract-wav ""
 check ""                          cli11-tool --count ""
 check "calls.XR6"                 cli11-tool -q c
+
+# The completion finds an option's value where two spaces lead to its
+# description: in each tool's --help, no option runs into its description.
+for program in kolvento-cli kolvento-inspect kolvento-damage; do
+  crowded=$("$program" --help | grep -E '^  -' | grep -vE '^  -[^ ]*( [^ ]+)?(  |$)' || true)
+  if [[ -z $crowded ]]; then
+    echo "ok   $program --help: every option stands apart from its description"
+  else
+    echo "FAIL $program --help: an option runs into its description: $crowded"
+    failures=$((failures + 1))
+  fi
+done
 
 # Every option a tool's --help lists is offered, and nothing else.
 for program in kolvento-cli kolvento-inspect cli11-tool; do

@@ -18,6 +18,15 @@ file(REMOVE ${OUTPUT}.help2man)
 if(NOT page MATCHES "\n\\.SH SYNOPSIS\n" AND page MATCHES "\n\\.SH DESCRIPTION\n[^ \n:]+: ([^\n]+)\n")
   string(REPLACE "${CMAKE_MATCH_0}" "\n.SH SYNOPSIS\n${CMAKE_MATCH_1}\n.SH DESCRIPTION\n" page "${page}")
 endif()
+# The --help ends with the exit statuses, which help2man leaves as the last
+# paragraph of OPTIONS: they are a section of their own, between OPTIONS and
+# the sections of the include file.
+string(FIND "${page}" "\n.PP\nExit status: " exit_status)
+if(exit_status EQUAL -1)
+  message(FATAL_ERROR "${PROGRAM}: no paragraph \"Exit status: ...\" in its --help")
+endif()
+string(REPLACE "\n.PP\nExit status: " "\n.SH \"EXIT STATUS\"\n" page "${page}")
+
 # The help may be in Polish, which groff's English hyphenation would break at
 # the wrong places.
 string(REGEX REPLACE "(\n\\.TH [^\n]*\n)" "\\1.nh\n" page "${page}")

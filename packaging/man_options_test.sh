@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual page of each program names every option its --help lists, as a
 # reader sees the page (rendered by man, with lines and hyphenated words
-# joined again).
+# joined again); it has the sections a reader looks for, in the usual order,
+# and its usage lines are all in SYNOPSIS, none left under DESCRIPTION.
 #
 #   man_options_test.sh MAN_DIR PROGRAM...
 set -euo pipefail
@@ -14,10 +15,27 @@ if ! command -v man >/dev/null 2>&1; then
   exit 77
 fi
 
+sections="NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|ENVIRONMENT|FILES|EXAMPLES|SEE ALSO"
+
 failures=0
 for program in "$@"; do
   name=$(basename "$program")
   page=$man_dir/$name.1
+  # The section headings, in order, without help2man's quotes.
+  found=$(sed -nE 's/^\.SH "?([^"]*)"?$/\1/p' "$page" | paste -sd '|')
+  if [[ $found == "$sections" ]]; then
+    echo "ok   $name: sections $found"
+  else
+    echo "FAIL $name: sections $found, expected $sections"
+    failures=$((failures + 1))
+  fi
+  # The first text under DESCRIPTION: a sentence, not a usage line naming
+  # the program or opening with an option or a bracket.
+  first=$(sed -n '/^\.SH DESCRIPTION$/,/^\.SH/{/^\.SH/d;/^\.[A-Z]/d;p}' "$page" | head -n 1)
+  if [[ $first =~ ^($name|kolvento\\-|\\-|\(|\[) ]]; then
+    echo "FAIL $name: DESCRIPTION starts with a usage line: $first"
+    failures=$((failures + 1))
+  fi
   mapfile -t options < <(help_options "$program")
   if [[ ${#options[@]} -eq 0 ]]; then
     echo "FAIL $name: its --help names no option at all"

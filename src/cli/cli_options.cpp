@@ -28,7 +28,7 @@ struct Given {
 // kolvento-cli's options, each storing into `options`.
 void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
   RunSettings& settings = options.settings;
-  line.AddValue("--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
+  line.AddValue("-n,--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
     const auto count = ReadDecimal(value, kMinCount, kMaxCliCount);
     if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str());
     settings.count = static_cast<int>(*count);

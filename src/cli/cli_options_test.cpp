@@ -105,9 +105,15 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
       {"help, long", {"--help"}, With([](CliOptions& o) { o.show_help = true; })},
       {"help, short", {"-h"}, With([](CliOptions& o) { o.show_help = true; })},
       {"version", {"--version"}, With([](CliOptions& o) { o.show_version = true; })},
-      {"the short forms", {"-q", "-V"}, With([](CliOptions& o) {
+      {"the short forms", {"-q", "-V", "-n", "250"}, With([](CliOptions& o) {
          o.quiet = true;
          o.show_version = true;
+         o.settings.count = 250;
+         o.count_given = true;
+       })},
+      {"the short count, joined to its value", {"-n9"}, With([](CliOptions& o) {
+         o.settings.count = 9;
+         o.count_given = true;
        })},
   };
   for (const AcceptedCase& c : cases) {
@@ -156,6 +162,10 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
       {"count in hexadecimal", {"--count", "0x10"}, "invalid count of calls '0x10': allowed 1 to 1000000000"},
       {"count with a space", {"--count", " 5"}, "invalid count of calls ' 5': allowed 1 to 1000000000"},
       {"count missing its value", {"--count"}, "option --count needs a value"},
+      {"the short count missing its value", {"-n"}, "option -n needs a value"},
+      {"the short count is checked as the long one",
+       {"-n", "0"},
+       "invalid count of calls '0': allowed 1 to 1000000000"},
       {"seed above 32 bits", {"--seed", "4294967296"}, "invalid seed '4294967296': allowed 0 to 4294967295"},
       {"seed in hexadecimal", {"--seed", "0x10"}, "invalid seed '0x10': allowed 0 to 4294967295"},
       {"seed that is not a number", {"--seed", "abc"}, "invalid seed 'abc': allowed 0 to 4294967295"},

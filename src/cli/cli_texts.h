@@ -63,6 +63,10 @@ inline constexpr const char* kOutputAndDirectory =
 inline constexpr const char* kOutputIsATerminal =
     N_("the standard output is a terminal: -o - needs a pipe or a redirection to a file");
 
+// A run refused before it starts: the file's estimated size, the directory
+// it goes to, and the room there.
+inline constexpr const char* kNoRoom = N_("the file does not fit: it needs about %s, and %s has %s free");
+
 // During and after a run. The seed line is read by scripts too: its label is
 // the user's language, its number never grouped or localised.
 inline constexpr const char* kSeedLine = N_("Seed: %u\n");
@@ -76,6 +80,8 @@ inline constexpr const char* kCannotWrite = N_("Cannot write the file.");
 // The run's message, then the system's words for the cause.
 inline constexpr const char* kFailure = "%s (%s)";
 inline constexpr const char* kProgressRate = N_("%lld calls/s");
+// The inspector's rate, in millions of bytes a second.
+inline constexpr const char* kProgressByteRate = N_("%lld MB/s");
 inline constexpr const char* kProgressLeft = N_("%s left");
 inline constexpr const char* kStopped = N_("interrupted, the file %s was not written");
 inline constexpr const char* kStoppedStream = N_("interrupted, the stream on the standard output is incomplete");

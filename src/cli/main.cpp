@@ -7,11 +7,13 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_texts.h"
+#include "cli/free_space_check.h"
 #include "cli/terminal_observer.h"
 #include "l10n/messages.h"
 #include "platform/input_files.h"
 #include "platform/program_frame.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal.h"
 #include "run/generation_run.h"
 #include "scenario/scenario_file.h"
 
@@ -59,12 +61,18 @@ int Main(int argc, char** argv) {
     }
   }
 
+  if (const std::optional<std::string> refused = cli::RefuseWithoutRoom(settings, PosixFileSystem())) {
+    Say(*refused);
+    return 1;
+  }
+
   // The seed is told before the first call, so an interrupted run still
   // shows it; --quiet keeps it only when it came from the clock, since then
   // it is the only way to make the file again.
   cli::TerminalObserver observer({.draw_progress = ::isatty(STDERR_FILENO) == 1 && !options.quiet,
                                   .tell_seed = !options.quiet || !settings.seed,
-                                  .scenario_sha256 = settings.scenario_sha256});
+                                  .scenario_sha256 = settings.scenario_sha256,
+                                  .terminal_columns = [] { return TerminalColumns(STDERR_FILENO); }});
   const RunOutcome outcome = GenerationRun(settings, observer);
   observer.Finish();
   if (observer.seed_lost()) return 1;

@@ -1,6 +1,8 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "cli/cli_texts.h"
 #include "l10n/messages.h"
@@ -8,7 +10,9 @@
 namespace kolvento::cli {
 namespace {
 
-constexpr int kBarWidth = 40;
+constexpr std::size_t kBarWidth = 40;
+constexpr std::size_t kMinBarWidth = 10;
+constexpr std::int64_t kBytesPerMegabyte = 1'000'000;
 
 // H:MM:SS, rounded up so that the line never promises an end too early.
 std::string Duration(double seconds) {
@@ -16,28 +20,61 @@ std::string Duration(double seconds) {
   return FormatMessage("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
+// The columns a UTF-8 text takes: one per character ("rozmów/s").
+std::size_t Columns(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string Bar(std::int64_t done, std::int64_t total, std::size_t width) {
+  const auto filled = static_cast<std::size_t>(done * static_cast<std::int64_t>(width) / total);
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string.
+  std::string bar;
+  bar.reserve(width + 2);
+  bar += '[';
+  bar.append(filled, '#');
+  bar.append(width - filled, '.');
+  bar += ']';
+  return bar;
+}
+
+std::string Counts(std::int64_t done, std::int64_t total, ProgressUnit unit) {
+  const auto percent = static_cast<long long>(done * 100 / total);
+  if (unit == ProgressUnit::kBytes) {
+    return FormatMessage(" %3lld%% %lld/%lld MB", percent, static_cast<long long>(done / kBytesPerMegabyte),
+                         static_cast<long long>(total / kBytesPerMegabyte));
+  }
+  return FormatMessage(" %3lld%% %lld/%lld", percent, static_cast<long long>(done), static_cast<long long>(total));
+}
+
 }  // namespace
 
-std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::duration<double> elapsed) {
-  const auto filled = static_cast<std::size_t>(done * kBarWidth / total);
-  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string.
-  std::string line;
-  line.reserve(kBarWidth + 2);
-  line += '[';
-  line.append(filled, '#');
-  line.append(kBarWidth - filled, '.');
-  line += ']';
-  line += FormatMessage(" %3lld%% %lld/%lld", static_cast<long long>(done * 100 / total), static_cast<long long>(done),
-                        static_cast<long long>(total));
+std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::duration<double> elapsed, int columns,
+                         ProgressUnit unit) {
+  const std::string counts = Counts(done, total, unit);
+  std::string rate;
+  std::string left;
   const double seconds = elapsed.count();
   if (done > 0 && seconds > 0) {
-    const double rate = static_cast<double>(done) / seconds;
-    line += "  ";
-    line += texts::Fill(texts::kProgressRate, static_cast<long long>(std::llround(rate)));
-    line += "  ";
-    line += texts::Fill(texts::kProgressLeft, Duration(static_cast<double>(total - done) / rate).c_str());
+    const double per_second = static_cast<double>(done) / seconds;
+    rate = "  " + (unit == ProgressUnit::kBytes
+                       ? texts::Fill(texts::kProgressByteRate,
+                                     std::llround(per_second / static_cast<double>(kBytesPerMegabyte)))
+                       : texts::Fill(texts::kProgressRate, std::llround(per_second)));
+    left = "  " + texts::Fill(texts::kProgressLeft, Duration(static_cast<double>(total - done) / per_second).c_str());
   }
-  return line;
+
+  const std::size_t room = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
+  // The fullest line that fits, its bar as wide as the room leaves.
+  for (const std::string& text : {counts + rate + left, counts + left, counts}) {
+    const std::size_t width = Columns(text);
+    if (width + 2 + kMinBarWidth > room) continue;
+    return Bar(done, total, std::min(kBarWidth, room - width - 2)) + text;
+  }
+  // No room for a bar: the counts alone, cut short if even they do not fit.
+  std::string text = counts.substr(1);
+  if (text.size() > room) text.resize(room);
+  return text;
 }
 
 }  // namespace kolvento::cli

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ class TerminalObserver final : public RunObserver {
     bool draw_progress = false;   // only for an interactive stderr
     bool tell_seed = true;        // "Ziarno: N" before the first call
     std::string scenario_sha256;  // told beside the seed, when the run follows a scenario
+    // The terminal's width now, asked before each progress line so that the
+    // line follows a resize; nothing when it cannot tell.
+    std::function<std::optional<int>()> terminal_columns = [] { return std::optional<int>(); };
   };
 
   explicit TerminalObserver(Options options, std::FILE* err = stderr);

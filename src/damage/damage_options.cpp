@@ -34,7 +34,7 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
   DamageOptions& options = given.options;
   line.AddValue("--from", Tr("FILE"), Tr(texts::kFromHelp), StoreName("--from", options.from));
   line.AddValue("--seed", "S", Tr(texts::kSeedHelp), StoreSeed(options.seed));
-  line.AddValue("--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
+  line.AddValue("-n,--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
     const auto count = ReadDecimal(value, kMinCount, kMaxCount);
     if (!count) return texts::BadCount(value);
     options.count = static_cast<int>(*count);

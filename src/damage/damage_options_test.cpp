@@ -23,6 +23,10 @@ TEST(DamageOptionsTest, ReadsASourceAndWhatToMake) {
   EXPECT_EQ(all.options->corpus_directory, "corpus");
   EXPECT_EQ(all.options->entry_seed, 9u);
 
+  const ParsedDamageOptions short_count = Parse({"--seed", "7", "-n", "30", "--all", "corpus"});
+  ASSERT_TRUE(short_count.options) << short_count.error;
+  EXPECT_EQ(short_count.options->count, 30);
+
   EXPECT_TRUE(Parse({"--list-rules"}).options);
 }
 

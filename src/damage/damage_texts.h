@@ -12,14 +12,18 @@
 namespace kolvento::texts {
 
 inline constexpr const char* kUsage =
-    N_("kolvento-damage (--from FILE | --seed S --count N [--recordings])\n"
-       "                (--rule RULE [--entry K | --entry-seed S] [-o FILE] | --all DIRECTORY [--entry-seed S])\n"
-       "       kolvento-damage --list-rules");
+    N_("kolvento-damage SOURCE --rule RULE [--entry K | --entry-seed S] [-o FILE]\n"
+       "  or:  kolvento-damage SOURCE --all DIRECTORY [--entry-seed S]\n"
+       "  or:  kolvento-damage --list-rules");
+// The usage's other lines start with "or:", which manual page makers read
+// as more synopses, not as the start of the description.
 inline constexpr const char* kDescription =
     N_("Makes damaged copies of a sound call file, for testing the programs that\n"
        "read such files: a copy that breaks one rule of the format at one entry\n"
        "(--rule) or a whole corpus (--all), with a JSON manifest that says what was\n"
-       "changed and what a correct reader must say of the file (rule, entry, byte).\n");
+       "changed and what a correct reader must say of the file (rule, entry, byte).\n"
+       "SOURCE is --from FILE, or --seed S --count N [--recordings] for the file\n"
+       "kolvento-cli makes; either may follow a --scenario FILE.\n");
 inline constexpr const char* kFooter =
     N_("Exit status: 0 done, 1 the source is invalid or unreadable or the result\n"
        "cannot be written (nothing is left), 2 bad usage or a damage that cannot\n"

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "conformance/conformance.h"
 #include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
+#include "inspect/input_progress.h"
 #include "inspect/record_export.h"
 #include "inspect/recording_sampler.h"
 #include "inspect/report_page.h"
@@ -69,6 +71,12 @@ class Inspection {
     if (options_.show_version) {
       Print(*standard_output_, "kolvento-inspect " KOLVENTO_INSPECT_VERSION "\n");
       return kInspectValid;
+    }
+    // Call files are bytes no one types: on a terminal the inspector would
+    // only wait, and Ctrl-D would then pass for an empty, valid input.
+    if (std::ranges::find(options_.files, "-") != options_.files.end() &&
+        file_system_.IdentifyDescriptor(kStandardInput).identity.terminal) {
+      return Refuse(Tr("the standard input is a terminal: - needs a pipe or a redirection from a file"));
     }
     // Before anything is opened for writing: no output may be an input.
     ForgetInputs();
@@ -336,7 +344,12 @@ class Inspection {
       visitors.Add(*conformance_counter);
     }
 
+    std::optional<InputProgress> progress;
+    if (const std::uint64_t size = LongInputSize(path); size > 0)
+      visitors.Add(progress.emplace(*standard_error_, size));
+
     const WalkResult walk = WalkCallFile(*opened.file, visitors, rules ? &*rules : nullptr);
+    if (progress) progress->Finish(walk.end == WalkEnd::kValid);
     if (stop_signal_() != 0) return false;
     WarnIfNameDisagrees(path, walk);
     std::optional<ConformanceVerdict> conformance;
@@ -379,6 +392,17 @@ class Inspection {
         return false;
     }
     return true;
+  }
+
+  // The size of `path` when it is worth a progress line: a long regular
+  // file (a pipe's end is unknown), checked for a person who sees standard
+  // error on a terminal; otherwise 0.
+  std::uint64_t LongInputSize(const std::string& path) {
+    if (options_.quiet || !file_system_.IdentifyDescriptor(kStandardError).identity.terminal) return 0;
+    const IdentifiedFile input =
+        path == "-" ? file_system_.IdentifyDescriptor(kStandardInput) : file_system_.Identify(path);
+    if (!input.status.ok() || input.identity.type != FileType::kRegular || input.identity.size < kLongInput) return 0;
+    return input.identity.size;
   }
 
   // The content decides the format; a name that says otherwise is worth a word.

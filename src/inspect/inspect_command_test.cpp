@@ -1,10 +1,14 @@
 #include "inspect/inspect_command.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +16,7 @@
 #include <set>
 
 #include "test_support/fake_file_system.h"
+#include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
 #include "test_support/test_call_files.h"
 
@@ -221,6 +226,24 @@ TEST_F(InspectCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten
   }
 }
 
+// Call files are not typed: "-" on a terminal is refused in one line before
+// anything is read or written, whatever else is on the line; a terminal that
+// is not read from is no matter.
+TEST_F(InspectCommandTest, StandardInputOnATerminalIsRefused) {
+  files.descriptors[kStandardInput] = "/dev/pts/3";
+  files.terminals.insert("/dev/pts/3");
+  files.files["/dev/pts/3"] = plain_;  // what would pass for a sound file, were it read
+  inputs["a.XR6"] = plain_;
+  EXPECT_EQ(Run({"--csv", "--output", "all.csv", "a.XR6", "-"}), kInspectUsage);
+  EXPECT_EQ(Err(), "kolvento-inspect: the standard input is a terminal: - needs a pipe or a redirection from a file\n");
+  EXPECT_EQ(Out(), "");
+  EXPECT_FALSE(files.files.contains("all.csv"));
+  EXPECT_TRUE(files.discarded.empty()) << "nothing was opened for writing";
+
+  EXPECT_EQ(Run({"a.XR6"}), kInspectValid);
+  EXPECT_EQ(Out().rfind("a.XR6: valid\n", 0), 0u) << Out();
+}
+
 // "-" is standard output; a pipe or a device named as the output is written
 // in place, with no temporary file, whether or not every input is sound.
 TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
@@ -317,6 +340,30 @@ TEST(InspectBinaryTest, ExitsWith0WhenValid1WhenInvalidAnd2OnBadUsage) {
   EXPECT_EQ(run("--frobnicate good.XR6"), 2);
   EXPECT_EQ(read("err"), "kolvento-inspect: unknown option '--frobnicate' (see --help)\n");
   EXPECT_EQ(run(""), 2);
+}
+
+// "-" with a real terminal as the standard input: refused at once, nothing
+// waited for. Were it read, the alarm would end the wait, and the test.
+TEST(InspectBinaryTest, StandardInputOnATerminalIsRefusedAtOnce) {
+  const char* build = std::getenv("KOLVENTO_BUILD_DIR");
+  ASSERT_NE(build, nullptr) << "KOLVENTO_BUILD_DIR is set by CTest";
+  const test::TemporaryDirectory dir("kolvento-inspect-tty");
+  int terminal = -1;
+  int typed_at = -1;
+  ASSERT_EQ(::openpty(&typed_at, &terminal, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
+  const test::Outputs outputs{dir / "out", dir / "err"};
+  const pid_t child =
+      test::StartProgram(std::filesystem::path(build) / "kolvento-inspect", {"-"}, dir.path(), outputs, [&] {
+        ::dup2(terminal, STDIN_FILENO);
+        ::alarm(20);
+      });
+  const test::Finished finished = test::WaitForProgram(child, outputs);
+  ::close(terminal);
+  ::close(typed_at);
+  EXPECT_EQ(finished.exit_code, 2);
+  EXPECT_EQ(finished.err,
+            "kolvento-inspect: the standard input is a terminal: - needs a pipe or a redirection from a file\n");
+  EXPECT_EQ(finished.out, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <vector>
@@ -11,12 +12,49 @@
 namespace kolvento {
 namespace {
 
+// Where the descriptions of the option list start: two spaces after the
+// widest option with its value ("  --extract-wav DIRECTORY  "), so that no
+// name runs into its description; but never further right than this, past
+// which a wider name has its description on the next line.
+constexpr std::size_t kMaxHelpColumn = 40;
+
+// The columns a UTF-8 text takes on a terminal: one per character (the
+// value names in Polish, "REGUŁA", have letters of two bytes).
+std::size_t Columns(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
+  }));
+}
+
 // CLI11's layout of the option list, with the order and words of our --help.
 class HelpFormatter : public CLI::Formatter {
  public:
-  explicit HelpFormatter(CommandLineHelp help) : help_(std::move(help)) {
-    column_width(26);
-    label("OPTIONS", Tr("OPTIONS"));
+  explicit HelpFormatter(CommandLineHelp help) : help_(std::move(help)) { label("OPTIONS", Tr("OPTIONS")); }
+
+  // The column of the descriptions, worked out from the options of `app`.
+  void FitColumnTo(const CLI::App& app) {
+    std::size_t widest = 0;
+    for (const CLI::Option* option : app.get_options()) {
+      if (option->get_positional()) continue;  // not listed: the usage line names them
+      widest = std::max(widest, Columns(make_option_name(option, false) + make_option_opts(option)));
+    }
+    column_width(std::min(2 + widest + 2, kMaxHelpColumn));
+  }
+
+  // CLI11's own layout, padded by characters instead of bytes.
+  std::string make_option(const CLI::Option* option, bool is_positional) const override {
+    std::string line = "  " + make_option_name(option, is_positional) + make_option_opts(option);
+    const std::string description = make_option_desc(option);
+    if (!description.empty()) {
+      const std::size_t width = Columns(line);
+      const std::string indent(column_width_, ' ');
+      line += width < column_width_ ? std::string(column_width_ - width, ' ') : "\n" + indent;
+      for (const char c : description) {
+        line += c;
+        if (c == '\n') line += indent;
+      }
+    }
+    return line + "\n";
   }
 
   std::string make_help(const CLI::App* app, std::string /*name*/, CLI::AppFormatMode mode) const override {
@@ -36,6 +74,7 @@ std::string UnknownOption(std::string_view arg) {
 
 struct CommandLine::Parser {
   CLI::App app;
+  std::shared_ptr<HelpFormatter> formatter;
   std::map<const CLI::Option*, std::function<std::string(std::string_view)>> actions;
   bool has_operands = false;
 };
@@ -44,7 +83,8 @@ CommandLine::CommandLine(CommandLineHelp help) : parser_(std::make_unique<Parser
   CLI::App& app = parser_->app;
   app.set_help_flag();  // --help is an ordinary flag: a usage error still wins over it
   app.allow_extras();   // unknown options are told in our own words
-  app.formatter(std::make_shared<HelpFormatter>(std::move(help)));
+  parser_->formatter = std::make_shared<HelpFormatter>(std::move(help));
+  app.formatter(parser_->formatter);
   app.option_defaults()->group(Tr("Options"))->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
@@ -121,7 +161,11 @@ std::optional<std::string> CommandLine::Parse(std::span<const std::string_view> 
   return std::nullopt;
 }
 
-std::string CommandLine::Help() const { return parser_->app.help(); }
+std::string CommandLine::Help() const {
+  // Fitted now, once every option is known.
+  parser_->formatter->FitColumnTo(parser_->app);
+  return parser_->app.help();
+}
 
 std::optional<std::uint64_t> ReadDecimal(std::string_view text, std::uint64_t low, std::uint64_t high) {
   if (text.empty() || text.size() > 19) return std::nullopt;  // 19 digits always fit in 64 bits

@@ -87,7 +87,8 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileType type = FileType::kOther;
-  bool terminal = false;  // a character device that is a terminal
+  bool terminal = false;   // a character device that is a terminal
+  std::uint64_t size = 0;  // in bytes, of a regular file
 
   bool SameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
 };
@@ -170,6 +171,10 @@ class FileSystem {
   virtual Status MakeDirectory(const std::string& path) = 0;
   // Removes a name (not a directory).
   virtual Status Remove(const std::string& path) = 0;
+
+  // The bytes a new file in `directory` can take, as an ordinary user
+  // (statvfs's f_bavail); nothing when the file system does not say.
+  virtual std::optional<std::uint64_t> FreeSpace(const std::string& /*directory*/) { return std::nullopt; }
 
   // What `path` stands for, through symbolic links.
   virtual IdentifiedFile Identify(const std::string& path) = 0;

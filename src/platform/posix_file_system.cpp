@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,6 +92,12 @@ class RealFileSystem final : public FileSystem {
     return ErrnoError(N_("cannot remove %s"), path, errno);
   }
 
+  std::optional<std::uint64_t> FreeSpace(const std::string& directory) override {
+    struct statvfs info {};
+    if (::statvfs(directory.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+  }
+
   IdentifiedFile Identify(const std::string& path) override {
     struct stat info {};
     IdentifiedFile identified = Identified(::stat(path.c_str(), &info), info, path);
@@ -120,7 +127,10 @@ FileIdentity IdentityOf(const struct stat& info) {
   if (S_ISCHR(info.st_mode)) type = FileType::kCharacterDevice;
   if (S_ISBLK(info.st_mode)) type = FileType::kBlockDevice;
   if (S_ISSOCK(info.st_mode)) type = FileType::kSocket;
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), type};
+  return {.device = static_cast<std::uint64_t>(info.st_dev),
+          .inode = static_cast<std::uint64_t>(info.st_ino),
+          .type = type,
+          .size = type == FileType::kRegular ? static_cast<std::uint64_t>(info.st_size) : 0};
 }
 
 }  // namespace posix

@@ -1,5 +1,8 @@
 #include "run/generation_run.h"
 
+#include <algorithm>
+
+#include "callfile/record_layout.h"
 #include "platform/monotonic_clock.h"
 #include "platform/output_policy.h"
 #include "synthesis/call_blocks.h"
@@ -92,6 +95,24 @@ void WriteCalls(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, 
   outcome.result = WriteEntries(calls, file, observer, outcome);
   // Whatever is on disk after a failed or stopped run is not the file that was asked for.
   if (outcome.result != RunResult::kCompleted) file.Discard();
+}
+
+std::uint64_t EstimatedFileSize(const RunSettings& settings) {
+  const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
+  if (settings.mode == OutputMode::kPlain) return static_cast<std::uint64_t>(range.size()) * layout::kRecordSize;
+  const CallRange sample{range.first, range.first + std::min(range.size(), kSizeSampleCalls)};
+  const std::uint32_t seed = settings.seed.value_or(0);
+  std::optional<GeneratedCalls> calls;
+  if (settings.scenario) {
+    calls.emplace(seed, settings.mode, sample, settings.count, *settings.scenario);
+  } else {
+    calls.emplace(seed, settings.mode, sample);
+  }
+  std::uint64_t bytes = 0;
+  while (const std::optional<std::span<const std::uint8_t>> entry = calls->NextEntry()) bytes += entry->size();
+  if (sample.size() == 0) return 0;
+  return static_cast<std::uint64_t>(static_cast<double>(bytes) * static_cast<double>(range.size()) /
+                                    static_cast<double>(sample.size()));
 }
 
 RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer, FileSystem& file_system) {

@@ -51,6 +51,14 @@ struct RunOutcome {
   bool refused = false;          // kCreateFailed for a name that is not to be written at all (a usage error)
 };
 
+// The bytes the file of a run of `settings` will hold: exact without
+// recordings (a record per call) and for up to kSizeSampleCalls calls with
+// recordings; beyond, whose recordings' lengths vary with their numbers, the
+// first kSizeSampleCalls calls' bytes scaled to the count. Drawn with the
+// settings' seed, or with seed 0 when the clock is to give it.
+inline constexpr std::int64_t kSizeSampleCalls = 2000;
+std::uint64_t EstimatedFileSize(const RunSettings& settings);
+
 // One file of random calls: opens the output settings name (the mode's file
 // in settings.directory, settings.output_path or standard output), writes
 // settings.count random calls into it (or those of settings.part), and reports

@@ -212,7 +212,9 @@ IdentifiedFile FakeFileSystem::Identify(const std::string& path) {
   if (fail_identify) return {{}, Injected("stat", path)};
   const std::string target = Resolve(path);
   FileType type = FileType::kRegular;
-  if (const auto typed = types.find(target); typed != types.end()) {
+  if (terminals.contains(target)) {
+    type = FileType::kCharacterDevice;
+  } else if (const auto typed = types.find(target); typed != types.end()) {
     type = typed->second;
   } else if (directories.contains(target)) {
     type = FileType::kDirectory;
@@ -220,7 +222,9 @@ IdentifiedFile FakeFileSystem::Identify(const std::string& path) {
     return {{}, Status::Error("stat " + path + ": No such file or directory")};
   }
   const auto [inode, added] = inodes_.try_emplace(target, inodes_.size() + 1);
-  return {{.device = 1, .inode = inode->second, .type = type}, Status::Ok()};
+  const std::uint64_t size = type == FileType::kRegular ? files.at(target).size() : 0;
+  return {{.device = 1, .inode = inode->second, .type = type, .terminal = terminals.contains(target), .size = size},
+          Status::Ok()};
 }
 
 IdentifiedFile FakeFileSystem::IdentifyDescriptor(int fd) { return Identify(descriptors.at(fd)); }

@@ -27,6 +27,7 @@ class FakeFileSystem final : public FileSystem {
   CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const EarlierOutput& earlier) override;
   Status MakeDirectory(const std::string& path) override;
   Status Remove(const std::string& path) override;
+  std::optional<std::uint64_t> FreeSpace(const std::string& /*directory*/) override { return free_space; }
   IdentifiedFile Identify(const std::string& path) override;
   IdentifiedFile IdentifyDescriptor(int fd) override;
 
@@ -40,6 +41,10 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, std::string> links;
   // Paths that are not regular files, such as a pipe given as an output.
   std::map<std::string, FileType> types;
+  // Paths that are terminals (character devices a person types at).
+  std::set<std::string> terminals;
+  // What FreeSpace() says of every directory.
+  std::optional<std::uint64_t> free_space;
   // Existing files the user may not write.
   std::set<std::string> read_only;
   // What each open descriptor stands for: the path its writes land in.

@@ -1,0 +1,45 @@
+#include "inspect/input_progress.h"
+
+#include <span>
+#include <string>
+
+#include "cli/progress_line.h"
+#include "platform/terminal.h"
+
+namespace kolvento {
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+InputProgress::InputProgress(OutputFile& terminal, std::uint64_t size) : terminal_(terminal), size_(size) {}
+
+Status InputProgress::OnRecord(const Entry& entry) {
+  reached_ = entry.offset;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_draw_ >= kRedrawInterval) {
+    last_draw_ = now;
+    Draw(entry.offset);
+  }
+  return Status::Ok();
+}
+
+void InputProgress::Finish(bool whole) {
+  Draw(whole ? size_ : reached_);
+  // A terminal's failure to show the line is no failure of the checks.
+  (void)terminal_.Write(std::span(reinterpret_cast<const std::uint8_t*>("\n"), 1));
+}
+
+void InputProgress::Draw(std::uint64_t read) {
+  const int columns = TerminalColumns(kStandardError).value_or(cli::kDefaultTerminalColumns);
+  // \033[K clears what a longer line before left to the right.
+  const std::string line =
+      "\r" +
+      cli::ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
+                        std::chrono::steady_clock::now() - started_, columns, cli::ProgressUnit::kBytes) +
+      "\033[K";
+  (void)terminal_.Write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+}
+
+}  // namespace kolvento
