@@ -5,7 +5,7 @@
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev libcli11-dev libssl-dev qt6-base-dev libqt6svg6
   qt6-translations-l10n fonts-paratype qt6-svg-dev help2man gettext libc-l10n ccache nlohmann-json3-dev libtomlplusplus-dev libboost-dev)
 TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy clang libclang-rt-14-dev
-  dpkg-dev lintian man-db desktop-file-utils appstream parallel locales python3-scipy tmux jq)
+  dpkg-dev lintian man-db desktop-file-utils appstream parallel locales python3-scipy tmux jq openbox x11-utils)
 
 # The compiler cache, when installed (ccache is among the build packages): a
 # fresh clone on a machine that built before compiles only what changed. Paths
