@@ -66,7 +66,12 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::dur
 
   const std::size_t room = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
   // The fullest line that fits, its bar as wide as the room leaves.
-  for (const std::string& text : {counts + rate + left, counts + left, counts}) {
+  std::string without_rate = counts;
+  without_rate += left;
+  std::string full = counts;
+  full += rate;
+  full += left;
+  for (const std::string& text : {full, without_rate, counts}) {
     const std::size_t width = Columns(text);
     if (width + 2 + kMinBarWidth > room) continue;
     return Bar(done, total, std::min(kBarWidth, room - width - 2)) + text;

@@ -15,6 +15,7 @@
 #include "run/generation_run.h"
 #include "ui/caption_placement.h"
 #include "ui/count_spin_box.h"
+#include "ui/message_box_width.h"
 #include "ui/run_input_guard.h"
 #include "ui/window_texts.h"
 
@@ -152,6 +153,7 @@ void TForm1::ShowMessage(const QString& text, const QString& caption, MessageIco
   // A plain "OK", as in every box of the window: some desktop themes give the
   // standard button an icon.
   box.button(QMessageBox::Ok)->setIcon(QIcon());
+  FitToCaption(box);
   box.exec();
 }
 

@@ -23,6 +23,7 @@
 
 #include "callfile/output_mode.h"
 #include "ui/Unit1.h"
+#include "ui/message_box_width.h"
 #include "ui/qt_polish_texts.h"
 
 namespace {
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
 
   // The completion box, with the window behind it; then its OK button.
   QString box_text;
+  QString box_caption;
+  int box_width = 0;
+  bool box_wide_enough = false;
   QTimer box_watch;
   QObject::connect(&box_watch, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -132,6 +136,9 @@ int main(int argc, char** argv) {
     box_watch.stop();
     QTest::qWait(300);
     box_text = box->text();
+    box_wide_enough = box->width() >= kolvento::CaptionWidth(box->windowTitle());
+    box_caption = box->windowTitle();
+    box_width = box->width();
     saved = Save(ScreenArea(Form1.frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8)),
                  out.filePath("kolvento-completion.png")) &&
             saved;
@@ -162,6 +169,14 @@ int main(int argc, char** argv) {
   if (!saved) return Fail("a screenshot is missing");
   if (position_mid_run < 0 || position_mid_run >= count || !blocked_mid_run) return Fail("no shot during the run");
   if (box_text != QStringLiteral("Plik wygenerowany.")) return Fail("no completion box");
+  // Under a window manager its title bar shows the caption, seed and all.
+  if (!box_wide_enough) {
+    return Fail(
+        qPrintable(QStringLiteral("the completion box is %1 px wide, less than its caption \"%2\" needs (%3 px)")
+                       .arg(box_width)
+                       .arg(box_caption)
+                       .arg(kolvento::CaptionWidth(box_caption))));
+  }
   if (progress->value() != count || !QFileInfo(file).isFile()) return Fail("the run did not complete");
   return 0;
 }
