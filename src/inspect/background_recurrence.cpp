@@ -9,9 +9,7 @@ BackgroundRecurrence::BackgroundRecurrence() { filling_.reserve(kBatch); }
 BackgroundRecurrence::~BackgroundRecurrence() { Finish(); }
 
 void BackgroundRecurrence::Add(std::string_view number) {
-  Number& added = filling_.emplace_back();
-  added.size = static_cast<std::uint8_t>(std::min(number.size(), added.digits.size()));
-  std::copy_n(number.begin(), added.size, added.digits.begin());
+  filling_.push_back(NumberRecurrence::Pack(number));
   if (filling_.size() == kBatch) HandOver();
 }
 
@@ -28,7 +26,7 @@ void BackgroundRecurrence::HandOver() {
 }
 
 void BackgroundRecurrence::Work() {
-  std::vector<Number> batch;
+  std::vector<NumberRecurrence::PackedNumber> batch;
   batch.reserve(kBatch);
   for (;;) {
     std::unique_lock lock(mutex_);
@@ -43,8 +41,9 @@ void BackgroundRecurrence::Work() {
   }
 }
 
-void BackgroundRecurrence::Count(NumberRecurrence& recurrence, const std::vector<Number>& numbers) {
-  for (const Number& number : numbers) recurrence.Add(std::string_view(number.digits.data(), number.size));
+void BackgroundRecurrence::Count(NumberRecurrence& recurrence,
+                                 const std::vector<NumberRecurrence::PackedNumber>& numbers) {
+  for (const NumberRecurrence::PackedNumber number : numbers) recurrence.Add(number);
 }
 
 NumberRecurrence& BackgroundRecurrence::Finish() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,9 +17,13 @@ namespace kolvento {
 // The numbers reach the counts in the order given, so the counts are the
 // ones NumberRecurrence gives alone. A file of fewer than kBatch numbers is
 // counted on the caller's thread, with no thread started.
+//
+// The batches are large because handing one over may wake the worker, a
+// call into the kernel that costs tens of microseconds in a virtual machine;
+// the numbers travel packed, 16 bytes each.
 class BackgroundRecurrence {
  public:
-  static constexpr std::size_t kBatch = 4096;
+  static constexpr std::size_t kBatch = 16384;
 
   BackgroundRecurrence();
   ~BackgroundRecurrence();
@@ -34,21 +37,16 @@ class BackgroundRecurrence {
   NumberRecurrence& Finish();
 
  private:
-  struct Number {
-    std::uint8_t size;
-    std::array<char, 31> digits;
-  };
-
   void HandOver();
   void Work();
-  static void Count(NumberRecurrence& recurrence, const std::vector<Number>& numbers);
+  static void Count(NumberRecurrence& recurrence, const std::vector<NumberRecurrence::PackedNumber>& numbers);
 
-  std::vector<Number> filling_;  // the caller's
+  std::vector<NumberRecurrence::PackedNumber> filling_;  // the caller's
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<Number> handed_;  // under mutex_: a batch for the worker
-  bool has_handed_ = false;     // under mutex_
-  bool finishing_ = false;      // under mutex_
+  std::vector<NumberRecurrence::PackedNumber> handed_;  // under mutex_: a batch for the worker
+  bool has_handed_ = false;                             // under mutex_
+  bool finishing_ = false;                              // under mutex_
   bool finished_ = false;
   NumberRecurrence recurrence_;  // the worker's, while it runs
   std::thread worker_;

@@ -26,7 +26,6 @@ std::string IsoMonth(std::int64_t month_index) {
 }  // namespace
 
 Status FileAggregates::OnEntry(const Entry& entry) {
-  (void)summary_.OnEntry(entry);
   const std::int64_t day = OleDayNumber(entry.time.date);
   by_weekday_and_hour_[static_cast<std::size_t>(OleWeekday(day))][static_cast<std::size_t>(entry.time.hour)] += 1;
   if (!first_day_) first_day_ = last_day_ = day;

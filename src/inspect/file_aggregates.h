@@ -24,13 +24,17 @@ class FileAggregates final : public EntryVisitor {
   static constexpr std::uint32_t kDurationBinMilliseconds = 250;
   static constexpr std::size_t kTopCallers = 20;
 
+  // `summary`: the kinds, shapes, dates and durations, collected by the
+  // caller over the same entries.
+  explicit FileAggregates(const SummaryCollector& summary) : summary_(summary) {}
+
   Status OnEntry(const Entry& entry) override;
 
   // The aggregates as JSON (see verdict_json.h for the object around them).
   json::Value Json(OutputMode format);
 
  private:
-  SummaryCollector summary_;
+  const SummaryCollector& summary_;
   std::array<std::array<std::uint64_t, 24>, 7> by_weekday_and_hour_{};  // Monday first
   // By day from the first day seen, which may move back: the counts are
   // then shifted. Dropped once the span passes kMaxDays days, for months.

@@ -333,7 +333,7 @@ class Inspection {
     }
 
     std::optional<FileAggregates> aggregates;
-    if (options_.summary_json || options_.report) visitors.Add(aggregates.emplace());
+    if (options_.summary_json || options_.report) visitors.Add(aggregates.emplace(summary));
     RecordingSampler sampler(options_.report ? options_.report_recordings : 0);
     if (options_.report && options_.report_recordings > 0) visitors.Add(sampler);
     std::optional<ScenarioRules> rules;

@@ -1,7 +1,6 @@
 #include "inspect/number_recurrence.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace kolvento {
 namespace {
@@ -20,7 +19,7 @@ constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 4 / 3 + 
 // The digits as one integer, shifted to leave room for the length (leading
 // zeros count), plus one so that no number is 0, the empty slot.
 template <typename Key>
-Key Pack(std::string_view number) {
+Key PackDigits(std::string_view number) {
   Key value = 0;
   for (const char digit : number) value = value * 10 + static_cast<unsigned>(digit - '0');
   return ((value << 5) | number.size()) + 1;
@@ -37,6 +36,18 @@ std::string Unpack(Key key) {
     value /= 10;
   }
   return number;
+}
+
+// A packed number as a key that sorts as its digits do: left-aligned to 31
+// digits, so that "2" follows "19", then by length, so that "1" precedes
+// "10".
+template <typename Key>
+Wide DigitOrder(Key key) {
+  key -= 1;
+  const auto length = static_cast<unsigned>(key & 31);
+  Wide value = key >> 5;
+  for (unsigned i = length; i < 31; ++i) value *= 10;
+  return (value << 5) | length;
 }
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -99,27 +110,29 @@ void NumberRecurrence::CountTable<Key>::MakeRoom(std::size_t more) {
 }
 
 template <typename Key>
-bool NumberRecurrence::CountTable<Key>::CountCall(Key key, bool may_add) {
+std::uint32_t NumberRecurrence::CountTable<Key>::CountCall(Key key, bool may_add) {
   MakeRoom(1);
   Slot& slot = slots_[Place(key)];
-  if (slot.key == key) {
-    slot.count += 1;
-    return true;
-  }
-  if (!may_add) return false;
+  if (slot.key == key) return slot.count += 1;
+  if (!may_add) return 0;
   slot = Slot{key, 1};
   ++size_;
-  return true;
+  return 1;
 }
 
-void NumberRecurrence::Add(std::string_view number) {
-  if (number.size() > kMaxShortDigits) {
+NumberRecurrence::PackedNumber NumberRecurrence::Pack(std::string_view number) { return PackDigits<Wide>(number); }
+
+void NumberRecurrence::Add(PackedNumber number) {
+  // A short number's key is its packed form narrowed: the same digits and length.
+  if (((number - 1) & 31) > kMaxShortDigits) {
     Settle();  // the numbers before it first: the first kExactNumbers met are the ones held exactly
-    if (!long_.CountCall(Pack<Wide>(number), held() < kExactNumbers)) AddToSketch(number);
+    const std::uint32_t calls = long_.CountCall(number, held() < kExactNumbers);
+    if (calls == 0) AddToSketch(Unpack(number));
+    CountedExactly(calls);
     return;
   }
   if (batched_ == 0) short_.MakeRoom(kBatch);
-  const auto key = Pack<std::uint64_t>(number);
+  const auto key = static_cast<std::uint64_t>(number);
   Prefetch(short_.HomeAddress(key));
   batch_[batched_++] = key;
   if (batched_ == kBatch) Settle();
@@ -127,7 +140,9 @@ void NumberRecurrence::Add(std::string_view number) {
 
 void NumberRecurrence::Settle() {
   for (std::size_t i = 0; i < batched_; ++i) {
-    if (!short_.CountCall(batch_[i], held() < kExactNumbers)) AddToSketch(Unpack(batch_[i]));
+    const std::uint32_t calls = short_.CountCall(batch_[i], held() < kExactNumbers);
+    if (calls == 0) AddToSketch(Unpack(batch_[i]));
+    CountedExactly(calls);
   }
   batched_ = 0;
 }
@@ -157,27 +172,35 @@ std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) {
   Settle();
   std::vector<Caller> top;
   if (count == 0) return top;
-  // The count-th largest count first, from the counts alone; only the
-  // numbers that call at least that often are then written out and sorted.
-  std::vector<std::uint32_t> largest;
-  const auto keep_largest = [&](auto /*key*/, std::uint32_t calls) {
-    if (largest.size() < count) {
-      largest.push_back(calls);
-      std::push_heap(largest.begin(), largest.end(), std::greater<>());
-    } else if (calls > largest.front()) {
-      std::pop_heap(largest.begin(), largest.end(), std::greater<>());
-      largest.back() = calls;
-      std::push_heap(largest.begin(), largest.end(), std::greater<>());
+  // One pass over the counts, keeping the best `count` seen so far in a heap
+  // whose front is the worst of them: most slots fall short of its calls
+  // and cost one comparison; a number is written out only when it is kept.
+  struct Kept {
+    std::uint32_t calls;
+    Wide order;  // as its digits sort
+    std::string number;
+  };
+  const auto better = [](const Kept& a, const Kept& b) {
+    return a.calls != b.calls ? a.calls > b.calls : a.order < b.order;
+  };
+  std::vector<Kept> kept;
+  kept.reserve(count + 1);
+  const auto keep = [&](auto key, std::uint32_t calls) {
+    if (kept.size() == count && calls < kept.front().calls) return;
+    Kept candidate{calls, DigitOrder(key), {}};
+    if (kept.size() == count) {
+      if (!better(candidate, kept.front())) return;
+      std::pop_heap(kept.begin(), kept.end(), better);
+      kept.pop_back();
     }
+    candidate.number = Unpack(key);
+    kept.push_back(std::move(candidate));
+    std::push_heap(kept.begin(), kept.end(), better);
   };
-  short_.ForEach(keep_largest);
-  long_.ForEach(keep_largest);
-  const std::uint32_t threshold = largest.size() < count ? 0 : largest.front();
-  const auto take = [&](auto key, std::uint32_t calls) {
-    if (calls >= threshold) top.push_back({Unpack(key), calls});
-  };
-  short_.ForEach(take);
-  long_.ForEach(take);
+  short_.ForEach(keep);
+  long_.ForEach(keep);
+  top.reserve(kept.size() + sketch_.size());
+  for (Kept& number : kept) top.push_back({std::move(number.number), number.calls});
   top.insert(top.end(), sketch_.begin(), sketch_.end());
   const auto end = top.size() > count ? top.begin() + static_cast<std::ptrdiff_t>(count) : top.end();
   std::partial_sort(top.begin(), end, top.end(), MoreCalls);
@@ -187,11 +210,27 @@ std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) {
 
 std::map<std::uint64_t, std::uint64_t> NumberRecurrence::CallsPerNumber() {
   Settle();
-  std::map<std::uint64_t, std::uint64_t> histogram;
-  const auto tally = [&histogram](auto /*key*/, std::uint32_t calls) { ++histogram[calls]; };
-  short_.ForEach(tally);
-  long_.ForEach(tally);
+  std::map<std::uint64_t, std::uint64_t> histogram = numbers_by_more_calls_;
+  for (std::uint32_t calls = 1; calls < kCommonCalls; ++calls) {
+    if (numbers_by_calls_[calls] != 0) histogram.emplace(calls, numbers_by_calls_[calls]);
+  }
   return histogram;
+}
+
+void NumberRecurrence::CountedExactly(std::uint32_t calls) {
+  if (calls == 0) return;
+  if (calls < kCommonCalls) {
+    ++numbers_by_calls_[calls];
+    if (calls > 1) --numbers_by_calls_[calls - 1];
+    return;
+  }
+  ++numbers_by_more_calls_[calls];
+  const std::uint32_t before = calls - 1;
+  if (before < kCommonCalls) {
+    --numbers_by_calls_[before];
+  } else if (const auto counted = numbers_by_more_calls_.find(before); --counted->second == 0) {
+    numbers_by_more_calls_.erase(counted);
+  }
 }
 
 }  // namespace kolvento

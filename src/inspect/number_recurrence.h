@@ -33,8 +33,17 @@ class NumberRecurrence {
   static constexpr std::size_t kSketchCounters = 1000;
   static constexpr std::size_t kBatch = 32;
 
+  // GCC's and Clang's 128-bit integer, which -Wpedantic would flag.
+  __extension__ using Wide = unsigned __int128;
+
+  // A number of 1 to 31 digits in 16 bytes, its digits and its length
+  // (leading zeros count); never 0.
+  using PackedNumber = Wide;
+  static PackedNumber Pack(std::string_view number);
+
   // `number`: 1 to 31 digits.
-  void Add(std::string_view number);
+  void Add(std::string_view number) { Add(Pack(number)); }
+  void Add(PackedNumber number);
 
   struct Caller {
     std::string number;
@@ -61,9 +70,9 @@ class NumberRecurrence {
   template <typename Key>
   class CountTable {
    public:
-    // Counts one call of the number; false, counting nothing, when it is
-    // new and the table may hold no more.
-    bool CountCall(Key key, bool may_add);
+    // Counts one call of the number and gives its calls so far; 0,
+    // counting nothing, when it is new and the table may hold no more.
+    std::uint32_t CountCall(Key key, bool may_add);
     // Room for `more` new numbers without growing on the way.
     void MakeRoom(std::size_t more);
     // Where `key`'s look-up starts, to be fetched ahead (Prefetch below).
@@ -92,9 +101,6 @@ class NumberRecurrence {
     std::size_t size_ = 0;
   };
 
-  // GCC's and Clang's 128-bit integer, which -Wpedantic would flag.
-  __extension__ using Wide = unsigned __int128;
-
   // Asks for the memory at `address`, to be read soon: two lines of the
   // cache, as a probe often runs on into the next. Written out where it is
   // used: GCC drops a call to a function it finds has no effect, and a
@@ -104,14 +110,21 @@ class NumberRecurrence {
     __builtin_prefetch(static_cast<const char*>(address) + 64);
   }
   void AddToSketch(std::string_view number);
+  // A number held exactly has just made its `calls`-th call (0: not held).
+  void CountedExactly(std::uint32_t calls);
   // Counts the numbers waiting in the batch.
   void Settle();
   std::uint64_t held() const { return short_.size() + long_.size(); }
 
   std::array<std::uint64_t, kBatch> batch_{};  // packed short numbers waiting to be counted
   std::size_t batched_ = 0;
-  CountTable<std::uint64_t> short_;                               // numbers of up to 17 digits
-  CountTable<Wide> long_;                                         // the longer ones
+  CountTable<std::uint64_t> short_;  // numbers of up to 17 digits
+  CountTable<Wide> long_;            // the longer ones
+  // How many numbers held exactly call how often, kept as the calls come:
+  // by count up to kCommonCalls, in a map beyond.
+  static constexpr std::uint32_t kCommonCalls = 4096;
+  std::array<std::uint64_t, kCommonCalls> numbers_by_calls_{};
+  std::map<std::uint64_t, std::uint64_t> numbers_by_more_calls_;
   std::vector<Caller> sketch_;                                    // Space-Saving's counters, beyond the exact numbers
   std::unordered_map<std::string, std::size_t> sketch_places_;    // each counter's number
   std::set<std::pair<std::uint64_t, std::size_t>> sketch_order_;  // the counters by count

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kolvento {
 namespace {
@@ -40,6 +42,43 @@ TEST(NumberRecurrenceTest, CountsAsAMapDoesUpToItsExactLimit) {
     EXPECT_EQ(top[i].number, by_calls[i].second) << i;
     EXPECT_EQ(top[i].calls, by_calls[i].first) << i;
   }
+}
+
+// Where calls tie, the top callers are the numbers that sort first as text,
+// whatever their lengths ("1" < "10" < "19" < "2"), also when the tie runs
+// through every number held.
+TEST(NumberRecurrenceTest, TiesGoToTheNumbersThatSortFirstAsText) {
+  NumberRecurrence recurrence;
+  const std::vector<std::string> numbers = {
+      "2", "19", "10", "1", "0", "00", "0000000000000000009", "20", "3", "1234567890123456789012345678901", "100"};
+  for (const std::string& number : numbers) recurrence.Add(number);
+  for (int i = 0; i < 3; ++i) recurrence.Add("9");
+  for (int i = 0; i < 100000; ++i) recurrence.Add(std::to_string(300000 + i));  // once each, after the small ones
+
+  std::vector<std::string> expected = numbers;
+  for (int i = 0; i < 100000; ++i) expected.push_back(std::to_string(300000 + i));
+  std::sort(expected.begin(), expected.end());
+  const std::vector<NumberRecurrence::Caller> top = recurrence.Top(8);
+  ASSERT_EQ(top.size(), 8U);
+  EXPECT_EQ(top[0].number, "9");
+  EXPECT_EQ(top[0].calls, 3U);
+  for (std::size_t i = 1; i < top.size(); ++i) {
+    EXPECT_EQ(top[i].number, expected[i - 1]) << i;
+    EXPECT_EQ(top[i].calls, 1U) << i;
+  }
+  EXPECT_EQ(recurrence.CallsPerNumber(), (std::map<std::uint64_t, std::uint64_t>{{1, expected.size()}, {3, 1}}));
+}
+
+// The count of how many numbers call how often follows a number past the
+// counts kept in an array to those kept in a map, and back down none.
+TEST(NumberRecurrenceTest, CountsOfManyCallsAreKeptToo) {
+  NumberRecurrence recurrence;
+  for (int i = 0; i < 5000; ++i) recurrence.Add("48600100200");
+  for (int i = 0; i < 4096; ++i) recurrence.Add("12");
+  for (int i = 0; i < 4095; ++i) recurrence.Add("13");
+  recurrence.Add("14");
+  EXPECT_EQ(recurrence.CallsPerNumber(),
+            (std::map<std::uint64_t, std::uint64_t>{{1, 1}, {4095, 1}, {4096, 1}, {5000, 1}}));
 }
 
 // Past 2^20 distinct numbers the newcomers go to the sketch, which still
