@@ -25,9 +25,28 @@ std::string IsoMonth(std::int64_t month_index) {
 
 }  // namespace
 
+FileAggregates::FileAggregates(const SummaryCollector& summary, std::size_t batch)
+    : summary_(summary), counting_(batch, [this](std::span<const Tally> tallies) { Count(tallies); }) {}
+
 Status FileAggregates::OnEntry(const Entry& entry) {
-  const std::int64_t day = OleDayNumber(entry.time.date);
-  by_weekday_and_hour_[static_cast<std::size_t>(OleWeekday(day))][static_cast<std::size_t>(entry.time.hour)] += 1;
+  const std::string_view number = entry.record.number();
+  const NumberRecurrence::PackedNumber packed = number.empty() ? 0 : NumberRecurrence::Pack(number);
+  // A sound timestamp's year lies between 1899 and 9999.
+  counting_.Add(Tally{static_cast<std::uint64_t>(packed), static_cast<std::uint64_t>(packed >> 64), entry.sample_bytes,
+                      static_cast<std::int16_t>(entry.time.date.year), static_cast<std::uint8_t>(entry.time.date.month),
+                      static_cast<std::uint8_t>(entry.time.date.day), static_cast<std::uint8_t>(entry.time.hour),
+                      static_cast<std::uint8_t>(number.size())});
+  return Status::Ok();
+}
+
+void FileAggregates::Count(std::span<const Tally> tallies) {
+  for (const Tally& tally : tallies) Count(tally);
+}
+
+void FileAggregates::Count(const Tally& tally) {
+  const CivilDate date{tally.year, tally.month, tally.day};
+  const std::int64_t day = OleDayNumber(date);
+  by_weekday_and_hour_[static_cast<std::size_t>(OleWeekday(day))][tally.hour] += 1;
   if (!first_day_) first_day_ = last_day_ = day;
   if (day < *first_day_) {
     if (!days_dropped_) per_day_.insert(per_day_.begin(), static_cast<std::size_t>(*first_day_ - day), 0);
@@ -45,23 +64,22 @@ Status FileAggregates::OnEntry(const Entry& entry) {
     days_dropped_ = true;
   }
   if (days_dropped_) {
-    ++per_month_[std::int64_t{entry.time.date.year} * 12 + entry.time.date.month - 1];
+    ++per_month_[std::int64_t{date.year} * 12 + date.month - 1];
   } else {
     const auto at = static_cast<std::size_t>(day - *first_day_);
     if (at >= per_day_.size()) per_day_.resize(at + 1, 0);
     ++per_day_[at];
   }
-  const std::string_view number = entry.record.number();
-  by_length_[std::min<std::size_t>(number.size(), by_length_.size() - 1)] += 1;
-  if (!number.empty()) recurrence_.Add(number);
-  if (entry.sample_bytes > 0) {
-    const std::uint64_t milliseconds = std::uint64_t{entry.sample_bytes} * 1000 / recording_layout::kSamplesPerSecond;
+  by_length_[std::min<std::size_t>(tally.length, by_length_.size() - 1)] += 1;
+  if (tally.length > 0) recurrence_.Add(NumberRecurrence::PackedNumber{tally.number_high} << 64 | tally.number_low);
+  if (tally.sample_bytes > 0) {
+    const std::uint64_t milliseconds = std::uint64_t{tally.sample_bytes} * 1000 / recording_layout::kSamplesPerSecond;
     ++durations_[static_cast<std::uint32_t>(milliseconds / kDurationBinMilliseconds)];
   }
-  return Status::Ok();
 }
 
 json::Value FileAggregates::Json(OutputMode format) {
+  counting_.Finish();
   const CallFileSummary& s = summary_.summary();
   json::Value out = json::Value::object();
   out["entries"] = s.entries;
@@ -96,7 +114,7 @@ json::Value FileAggregates::Json(OutputMode format) {
   out["calls_per_period"] = std::move(periods);
 
   json::Value recurrence = json::Value::object();
-  NumberRecurrence& counts = recurrence_.Finish();
+  NumberRecurrence& counts = recurrence_;
   recurrence["exact"] = counts.exact();
   recurrence["distinct"] = counts.distinct();
   json::Value top = json::Value::array();

@@ -7,13 +7,15 @@ namespace {
 
 __extension__ using Wide = unsigned __int128;
 
-constexpr std::size_t kFirstCapacity = 4096;
 constexpr std::size_t kMaxShortDigits = 17;
 // At most three quarters full, where linear probing still finds a slot in
 // a few steps (two lines of the cache are fetched ahead): 2^20 numbers in
-// 1,398,102 slots, 16 MB of short numbers. The table grows by doubling up
-// to an eighth of that, then to it at once, so that the old and the new
-// table never take much more together.
+// 1,398,102 slots, 16 MB of short numbers. The table grows in three steps,
+// each a page fault or a huge page's worth of memory made at once: 4096
+// slots from the heap, the slots of one huge page (174,762 short numbers),
+// then the whole table, so that the old and the new table never take much
+// more together.
+constexpr std::size_t kFirstCapacity = 4096;
 constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 4 / 3 + 1;
 
 // The digits as one integer, shifted to leave room for the length (leading
@@ -86,8 +88,11 @@ template <typename Key>
 void NumberRecurrence::CountTable<Key>::Grow() {
   const ZeroedMemory old_memory = std::move(memory_);
   const std::span<const Slot> old_slots = slots_;
-  std::size_t capacity = old_slots.empty() ? kFirstCapacity : old_slots.size() * 2;
-  if (capacity > kLastCapacity / 8) capacity = kLastCapacity;
+  constexpr std::size_t kHugePageCapacity = ZeroedMemory::kHugePage / sizeof(Slot);
+  static_assert(kFirstCapacity < kHugePageCapacity && kHugePageCapacity < kLastCapacity);
+  const std::size_t capacity = old_slots.empty()                      ? kFirstCapacity
+                               : old_slots.size() < kHugePageCapacity ? kHugePageCapacity
+                                                                      : kLastCapacity;
   memory_ = ZeroedMemory(capacity * sizeof(Slot));
   slots_ = std::span(static_cast<Slot*>(memory_.data()), capacity);
   // The old slots in blocks, each block's new places fetched together.
@@ -120,7 +125,12 @@ std::uint32_t NumberRecurrence::CountTable<Key>::CountCall(Key key, bool may_add
   return 1;
 }
 
-NumberRecurrence::PackedNumber NumberRecurrence::Pack(std::string_view number) { return PackDigits<Wide>(number); }
+NumberRecurrence::PackedNumber NumberRecurrence::Pack(std::string_view number) {
+  // Nearly every number fits 64 bits, where the arithmetic is cheaper; the
+  // packed value is the same.
+  if (number.size() <= kMaxShortDigits) return PackDigits<std::uint64_t>(number);
+  return PackDigits<Wide>(number);
+}
 
 void NumberRecurrence::Add(PackedNumber number) {
   // A short number's key is its packed form narrowed: the same digits and length.

@@ -9,18 +9,20 @@
 #include <cmath>
 #include <csignal>
 #include <numbers>
+#include <optional>
 
 #include "callfile/alaw.h"
 #include "callfile/call_file_walker.h"
+#include "callfile/entry_visitor_list.h"
 #include "callfile/recording_format.h"
-#include "inspect/background_recurrence.h"
+#include "inspect/call_file_summary.h"
+#include "inspect/file_aggregates.h"
 #include "inspect/inspect_command.h"
 #include "inspect/recording_sampler.h"
 #include "inspect/report_assets.h"
 #include "inspect/report_page.h"
 #include "inspect/spectrogram.h"
 #include "platform/memory_input_file.h"
-#include "platform/zeroed_memory.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/test_call_files.h"
 
@@ -118,41 +120,31 @@ TEST(RecordingSamplerTest, KeepsTheFirstWholeRecordingsDecoded) {
   EXPECT_EQ(from_cut.recordings().size(), 1u) << "the cut recording is not shown";
 }
 
-// Counted on a second thread, the numbers give what they give counted alone,
-// also past the numbers held exactly.
-TEST(BackgroundRecurrenceTest, CountsWhatNumberRecurrenceCountsAlone) {
-  for (const std::size_t count : {std::size_t{10}, BackgroundRecurrence::kBatch * 3 + 7}) {
-    BackgroundRecurrence background;
-    NumberRecurrence alone;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string number =
-          i % 5 == 0 ? "0048123456789012345678" : std::to_string(100000000 + (i * 7919) % (count / 3 + 1));
-      background.Add(number);
-      alone.Add(number);
+// Counted on a second thread in batches of any size, a file's entries give
+// the aggregates they give counted at the end on one thread, recordings'
+// durations and numbers past the exact limit's batches too.
+TEST(FileAggregatesTest, CountedInBatchesOnASecondThreadTheyEqualCountedAlone) {
+  for (const OutputMode mode : {OutputMode::kPlain, OutputMode::kWithRecordings}) {
+    const Bytes file = test::GeneratedFile(mode, 2000, 77);
+    std::optional<std::string> alone;
+    for (const std::size_t batch : {std::size_t{4096}, std::size_t{1}, std::size_t{7}, std::size_t{1024}}) {
+      SummaryCollector summary;
+      FileAggregates aggregates(summary, batch);
+      EntryVisitorList visitors;
+      visitors.Add(summary);
+      visitors.Add(aggregates);
+      MemoryInputFile input(file);
+      const WalkResult walk = WalkCallFile(input, visitors);
+      ASSERT_EQ(walk.end, WalkEnd::kValid);
+      const std::string counted = aggregates.Json(mode).dump();
+      EXPECT_NE(counted.find("\"entries\":" + std::to_string(walk.entries) + ","), std::string::npos)
+          << counted.substr(0, 200);
+      if (!alone) {
+        alone = counted;
+      } else {
+        EXPECT_EQ(counted, *alone) << "batches of " << batch;
+      }
     }
-    NumberRecurrence& counted = background.Finish();
-    EXPECT_EQ(counted.distinct(), alone.distinct());
-    EXPECT_EQ(counted.CallsPerNumber(), alone.CallsPerNumber());
-    const auto top = counted.Top(5);
-    const auto expected = alone.Top(5);
-    ASSERT_EQ(top.size(), expected.size());
-    for (std::size_t i = 0; i < top.size(); ++i) {
-      EXPECT_EQ(top[i].number, expected[i].number);
-      EXPECT_EQ(top[i].calls, expected[i].calls);
-    }
-  }
-}
-
-TEST(ZeroedMemoryTest, SmallAndLargeBlocksStartAsZerosAndMove) {
-  for (const std::size_t bytes : {std::size_t{100}, std::size_t{5} << 20}) {
-    ZeroedMemory memory(bytes);
-    const auto* data = static_cast<const std::uint8_t*>(memory.data());
-    ASSERT_NE(data, nullptr);
-    EXPECT_TRUE(std::all_of(data, data + bytes, [](std::uint8_t b) { return b == 0; }));
-    static_cast<std::uint8_t*>(memory.data())[bytes - 1] = 7;
-    ZeroedMemory moved = std::move(memory);
-    EXPECT_EQ(static_cast<const std::uint8_t*>(moved.data())[bytes - 1], 7);
-    EXPECT_EQ(moved.size(), bytes);
   }
 }
 

@@ -14,7 +14,9 @@ Status GatheredWrites::Write(std::span<const std::uint8_t> bytes) {
     // A piece as large as the buffer, with nothing held before it, goes out
     // as it is: copying it would only cost time.
     if (held_ == 0 && bytes.size() >= kGatheredWriteBytes) return WriteAll(fd_, bytes, name_);
-    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kGatheredWriteBytes);
+    // Not zeroed first: only the pages a write reaches are touched, so a
+    // small file costs a few page faults rather than the whole buffer's.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kGatheredWriteBytes);
     const std::size_t taken = std::min(bytes.size(), kGatheredWriteBytes - held_);
     std::memcpy(buffer_.get() + held_, bytes.data(), taken);
     held_ += taken;

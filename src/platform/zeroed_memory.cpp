@@ -2,27 +2,32 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
 namespace kolvento {
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-}  // namespace
 
 ZeroedMemory::ZeroedMemory(std::size_t bytes) : size_(bytes) {
   if (bytes == 0) return;
-  if (bytes < kHugePage) {
+  if (bytes < kLargeBlock) {
     data_ = std::calloc(bytes, 1);
     if (data_ == nullptr) throw std::bad_alloc();
     return;
   }
+  // A huge page lies on a 2 MiB boundary: a page more is mapped, and what
+  // lies before the first boundary and after the block is given back.
   mapped_ = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* mapped = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  void* reserved = mmap(nullptr, mapped_ + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (reserved == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) munmap(reserved, aligned - start);
+  if (const std::uintptr_t end = start + mapped_ + kHugePage; end > aligned + mapped_) {
+    munmap(reinterpret_cast<void*>(aligned + mapped_), end - (aligned + mapped_));
+  }
+  void* mapped = reinterpret_cast<void*>(aligned);
   // Only advice: where the system has no huge pages to give, ordinary ones
   // do. The pages are then made in one call rather than at a fault each: in
   // a virtual machine a page fault can cost tens of microseconds. A kernel

@@ -4,16 +4,21 @@
 
 namespace kolvento {
 
-// Memory that starts as zeros, for a large table read and written at random.
-// It comes straight from the system, in huge pages where the system gives
-// them (transparent huge pages, "madvise" or "always"): a table of millions
-// of slots in 4 KiB pages costs a page fault per page as it fills and a TLB
-// miss on nearly every look-up, more than the rest of a pass over a file.
-// A large block's pages are all made at once, so its whole size counts
-// in the process's memory from the start. A small block is no worse in
-// ordinary pages, and gets them.
+// Memory that starts as zeros, for a large table read and written at random
+// or a buffer used over and over. It comes straight from the system, in
+// huge pages where the system gives them (transparent huge pages, "madvise"
+// or "always"): a table of millions of slots in 4 KiB pages costs a page
+// fault per page as it fills and a TLB miss on nearly every look-up, more
+// than the rest of a pass over a file; in a virtual machine a fault costs
+// about 11 microseconds, 2.8 ms a megabyte. A block of kLargeBlock bytes or
+// more is mapped in whole huge pages, all made at once, so its size rounded
+// up to 2 MiB counts in the process's memory from the start. A smaller
+// block is no worse in ordinary pages, and gets them.
 class ZeroedMemory {
  public:
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kLargeBlock = std::size_t{256} << 10;
+
   ZeroedMemory() = default;
   // Throws std::bad_alloc when the system has no memory to give.
   explicit ZeroedMemory(std::size_t bytes);
