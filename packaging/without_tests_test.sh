@@ -72,6 +72,11 @@ deb=$(find "$build" -maxdepth 1 -name 'kolvento-tools_*.deb' -print -quit)
 if [[ -z $deb || $(wc -l <<<"$debs") -ne 1 ]]; then
   fail "the package target made ${debs:-nothing}, not the terminal tools' package alone"
 else
+  # The tools' own control fields, not CPack's defaults for a package of no
+  # component.
+  summary=$(dpkg-deb -f "$deb" Description | head -n 1)
+  [[ $summary == *"terminal tools"* ]] || fail "the package's summary is '$summary'"
+  [[ $(dpkg-deb -f "$deb" Recommends) == libc-l10n ]] || fail "the package does not recommend libc-l10n"
   contents=$(dpkg-deb -c "$deb")
   for program in kolvento-cli kolvento-inspect kolvento-damage; do
     grep -q "\./usr/bin/$program\$" <<<"$contents" || fail "the package lacks /usr/bin/$program"
