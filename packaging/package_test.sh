@@ -495,10 +495,10 @@ case $step in
     [[ -x $window_root/usr/bin/${exec%% *} ]] || fail "the menu entry starts $exec, which $window_package does not hold"
     # The programs it provides are those of the package that holds it, which
     # a software centre installs for them.
-    provided=$(sed -n 's|^ *<binary>\(.*\)</binary>$|\1|p' "$metainfo" | LC_ALL=C sort)
+    listed=$(sed -n 's|^ *<binary>\(.*\)</binary>$|\1|p' "$metainfo" | LC_ALL=C sort)
     held=$(find "$window_root/usr/bin" -mindepth 1 -printf '%f\n' | LC_ALL=C sort)
-    [[ $provided == "$held" ]] ||
-      fail "the metainfo provides ${provided//$'\n'/ }; $window_package holds ${held//$'\n'/ } (kolvento_install_program)"
+    [[ $listed == "$held" ]] ||
+      fail "the metainfo provides ${listed//$'\n'/ }; $window_package holds ${held//$'\n'/ } (kolvento_install_program)"
     ;;
 
   lintian)
@@ -539,6 +539,7 @@ case $step in
     # The package's Depends are this distribution's versions: the image's base
     # must be the same Debian release.
     base=$(sed -n 's/^FROM \(.*\)/\1/p' "$containerfile")
+    # shellcheck source=/dev/null
     release=$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")
     if [[ $release == debian:* ]]; then
       [[ $base == *debian:"${release#debian:}"* ]] || fail "the image is built FROM $base, the package on Debian ${release#debian:}"
