@@ -257,9 +257,12 @@ case $step in
     mapfile -t base_packages <<<"$base"
     dpkg-query -s "${base_packages[@]}" >"$work/minimal-status"
     : >"$work/extended-states"
+    # apt's caches are built in memory: the system's, for its real status,
+    # are left as they are.
     simulate() {
       apt-get install --simulate -o Dir::State::status="$work/minimal-status" \
-        -o Dir::State::extended_states="$work/extended-states" "$@" >"$work/apt.log" 2>&1 || {
+        -o Dir::State::extended_states="$work/extended-states" -o Dir::Cache::pkgcache= \
+        -o Dir::Cache::srcpkgcache= "$@" >"$work/apt.log" 2>&1 || {
         cat "$work/apt.log" >&2
         return 1
       }
