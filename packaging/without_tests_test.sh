@@ -3,7 +3,8 @@
 # with GoogleTest and Google Benchmark out of reach: BUILD_DIR is configured
 # with their find_package() disabled, so that a test or benchmark target left
 # outside the switch stops the configure; no test may be registered and no
-# test target defined; then the package is built and must hold the programs.
+# test defined; then the package target, without the window, must make the
+# terminal tools' package alone, holding the programs.
 #
 #   without_tests_test.sh SOURCE_ROOT BUILD_DIR BUILD_TYPE CXX_COMPILER WERROR [LAUNCHER]
 #
@@ -59,16 +60,23 @@ if ! command -v dpkg-shlibdeps >/dev/null 2>&1; then
   [[ $failures -eq 0 ]] || exit 1
   exit 77
 fi
-rm -f "$build"/kolvento_*.deb
+rm -f "$build"/*.deb
 cmake --build "$build" -j "$(nproc)" --target package >"$build/package.log" 2>&1 || {
   cat "$build/package.log"
   fail "the package target"
   exit 1
 }
-deb=$(find "$build" -maxdepth 1 -name 'kolvento_*.deb' -print -quit)
-if [[ -z $deb ]]; then
-  fail "no package in $build"
+# Without the window, the terminal tools' package alone.
+debs=$(find "$build" -maxdepth 1 -name '*.deb' -printf '%f\n')
+deb=$(find "$build" -maxdepth 1 -name 'kolvento-tools_*.deb' -print -quit)
+if [[ -z $deb || $(wc -l <<<"$debs") -ne 1 ]]; then
+  fail "the package target made ${debs:-nothing}, not the terminal tools' package alone"
 else
+  # The tools' own control fields, not CPack's defaults for a package of no
+  # component.
+  summary=$(dpkg-deb -f "$deb" Description | head -n 1)
+  [[ $summary == *"terminal tools"* ]] || fail "the package's summary is '$summary'"
+  [[ $(dpkg-deb -f "$deb" Recommends) == libc-l10n ]] || fail "the package does not recommend libc-l10n"
   contents=$(dpkg-deb -c "$deb")
   for program in kolvento-cli kolvento-inspect kolvento-damage; do
     grep -q "\./usr/bin/$program\$" <<<"$contents" || fail "the package lacks /usr/bin/$program"
