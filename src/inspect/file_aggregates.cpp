@@ -118,7 +118,7 @@ json::Value FileAggregates::Json(OutputMode format) {
   recurrence["exact"] = counts.exact();
   recurrence["distinct"] = counts.distinct();
   json::Value top = json::Value::array();
-  for (const NumberRecurrence::Caller& caller : counts.Top(kTopCallers)) {
+  for (const NumberRecurrence::Caller& caller : counts.Top()) {
     top.push_back(json::Value::array({caller.number, caller.calls}));
   }
   recurrence["top"] = std::move(top);

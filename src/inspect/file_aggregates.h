@@ -67,7 +67,7 @@ class FileAggregates final : public EntryVisitor {
   std::optional<std::int64_t> first_day_;
   std::optional<std::int64_t> last_day_;
   std::array<std::uint64_t, 32> by_length_{};
-  NumberRecurrence recurrence_;
+  NumberRecurrence recurrence_{kTopCallers};
   std::map<std::uint32_t, std::uint64_t> durations_;  // by bin of kDurationBinMilliseconds
   BackgroundBatches<Tally> counting_;                 // last: stopped before the counts are gone
 };

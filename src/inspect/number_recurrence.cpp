@@ -1,6 +1,7 @@
 #include "inspect/number_recurrence.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kolvento {
 namespace {
@@ -43,13 +44,20 @@ std::string Unpack(Key key) {
 // A packed number as a key that sorts as its digits do: left-aligned to 31
 // digits, so that "2" follows "19", then by length, so that "1" precedes
 // "10".
-template <typename Key>
-Wide DigitOrder(Key key) {
-  key -= 1;
-  const auto length = static_cast<unsigned>(key & 31);
-  Wide value = key >> 5;
-  for (unsigned i = length; i < 31; ++i) value *= 10;
-  return (value << 5) | length;
+constexpr std::array<Wide, 32> kPowersOfTen = [] {
+  std::array<Wide, 32> powers{};
+  Wide power = 1;
+  for (Wide& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+Wide DigitOrder(Wide number) {
+  number -= 1;
+  const auto length = static_cast<std::size_t>(number & 31);
+  return ((number >> 5) * kPowersOfTen[31 - length]) << 5 | length;
 }
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -138,7 +146,7 @@ void NumberRecurrence::Add(PackedNumber number) {
     Settle();  // the numbers before it first: the first kExactNumbers met are the ones held exactly
     const std::uint32_t calls = long_.CountCall(number, held() < kExactNumbers);
     if (calls == 0) AddToSketch(Unpack(number));
-    CountedExactly(calls);
+    CountedExactly(number, calls);
     return;
   }
   if (batched_ == 0) short_.MakeRoom(kBatch);
@@ -152,7 +160,7 @@ void NumberRecurrence::Settle() {
   for (std::size_t i = 0; i < batched_; ++i) {
     const std::uint32_t calls = short_.CountCall(batch_[i], held() < kExactNumbers);
     if (calls == 0) AddToSketch(Unpack(batch_[i]));
-    CountedExactly(calls);
+    CountedExactly(batch_[i], calls);
   }
   batched_ = 0;
 }
@@ -178,41 +186,13 @@ void NumberRecurrence::AddToSketch(std::string_view number) {
   sketch_order_.emplace(sketch_[place].calls, place);
 }
 
-std::vector<NumberRecurrence::Caller> NumberRecurrence::Top(std::size_t count) {
+std::vector<NumberRecurrence::Caller> NumberRecurrence::Top() {
   Settle();
   std::vector<Caller> top;
-  if (count == 0) return top;
-  // One pass over the counts, keeping the best `count` seen so far in a heap
-  // whose front is the worst of them: most slots fall short of its calls
-  // and cost one comparison; a number is written out only when it is kept.
-  struct Kept {
-    std::uint32_t calls;
-    Wide order;  // as its digits sort
-    std::string number;
-  };
-  const auto better = [](const Kept& a, const Kept& b) {
-    return a.calls != b.calls ? a.calls > b.calls : a.order < b.order;
-  };
-  std::vector<Kept> kept;
-  kept.reserve(count + 1);
-  const auto keep = [&](auto key, std::uint32_t calls) {
-    if (kept.size() == count && calls < kept.front().calls) return;
-    Kept candidate{calls, DigitOrder(key), {}};
-    if (kept.size() == count) {
-      if (!better(candidate, kept.front())) return;
-      std::pop_heap(kept.begin(), kept.end(), better);
-      kept.pop_back();
-    }
-    candidate.number = Unpack(key);
-    kept.push_back(std::move(candidate));
-    std::push_heap(kept.begin(), kept.end(), better);
-  };
-  short_.ForEach(keep);
-  long_.ForEach(keep);
-  top.reserve(kept.size() + sketch_.size());
-  for (Kept& number : kept) top.push_back({std::move(number.number), number.calls});
+  top.reserve(leaders_.size() + sketch_.size());
+  for (const Leader& leader : leaders_) top.push_back({Unpack(leader.number), leader.calls});
   top.insert(top.end(), sketch_.begin(), sketch_.end());
-  const auto end = top.size() > count ? top.begin() + static_cast<std::ptrdiff_t>(count) : top.end();
+  const auto end = top.size() > leader_count_ ? top.begin() + static_cast<std::ptrdiff_t>(leader_count_) : top.end();
   std::partial_sort(top.begin(), end, top.end(), MoreCalls);
   top.erase(end, top.end());
   return top;
@@ -227,8 +207,34 @@ std::map<std::uint64_t, std::uint64_t> NumberRecurrence::CallsPerNumber() {
   return histogram;
 }
 
-void NumberRecurrence::CountedExactly(std::uint32_t calls) {
+void NumberRecurrence::Lead(Wide number, std::uint32_t calls) {
+  if (leader_count_ == 0) return;
+  const bool full = leaders_.size() == leader_count_;
+  if (full && calls < leaders_.front().calls) return;  // nearly every call
+  if (calls > 1) {
+    // A leader already: its count grows, and it may move away from the front.
+    const auto found = std::find_if(leaders_.begin(), leaders_.end(),
+                                    [number](const Leader& leader) { return leader.number == number; });
+    if (found != leaders_.end()) {
+      found->calls = calls;
+      std::make_heap(leaders_.begin(), leaders_.end(), Leads);
+      return;
+    }
+  }
+  const Leader candidate{calls, DigitOrder(number), number};
+  if (full) {
+    if (!Leads(candidate, leaders_.front())) return;
+    std::pop_heap(leaders_.begin(), leaders_.end(), Leads);
+    leaders_.back() = candidate;
+  } else {
+    leaders_.push_back(candidate);
+  }
+  std::push_heap(leaders_.begin(), leaders_.end(), Leads);
+}
+
+void NumberRecurrence::CountedExactly(Wide number, std::uint32_t calls) {
   if (calls == 0) return;
+  Lead(number, calls);
   if (calls < kCommonCalls) {
     ++numbers_by_calls_[calls];
     if (calls > 1) --numbers_by_calls_[calls - 1];

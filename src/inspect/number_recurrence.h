@@ -27,6 +27,10 @@ namespace kolvento {
 // A table this size lives in main memory, and a number's slot is a miss of
 // the cache: numbers wait in a batch of kBatch, whose slots are fetched
 // together before any is counted. A query counts the waiting ones first.
+//
+// The numbers that call most are kept as the calls come, so that asking
+// for them costs no pass over the table: a number's count only goes up, so
+// the leaders change only when a number's new count passes the last of them.
 class NumberRecurrence {
  public:
   static constexpr std::size_t kExactNumbers = std::size_t{1} << 20;
@@ -35,6 +39,9 @@ class NumberRecurrence {
 
   // GCC's and Clang's 128-bit integer, which -Wpedantic would flag.
   __extension__ using Wide = unsigned __int128;
+
+  // `leaders`: how many of the numbers that call most Top gives.
+  explicit NumberRecurrence(std::size_t leaders = 20) : leader_count_(leaders) { leaders_.reserve(leaders + 1); }
 
   // A number of 1 to 31 digits in 16 bytes, its digits and its length
   // (leading zeros count); never 0.
@@ -49,8 +56,9 @@ class NumberRecurrence {
     std::string number;
     std::uint64_t calls;
   };
-  // The numbers that call most, most first (equal counts: the smaller number first).
-  std::vector<Caller> Top(std::size_t count);
+  // The `leaders` numbers that call most, most first (equal counts: the
+  // number that sorts first as text first).
+  std::vector<Caller> Top();
   // For each count of calls, how many numbers call that often.
   std::map<std::uint64_t, std::uint64_t> CallsPerNumber();
 
@@ -111,7 +119,8 @@ class NumberRecurrence {
   }
   void AddToSketch(std::string_view number);
   // A number held exactly has just made its `calls`-th call (0: not held).
-  void CountedExactly(std::uint32_t calls);
+  void CountedExactly(Wide number, std::uint32_t calls);
+  void Lead(Wide number, std::uint32_t calls);
   // Counts the numbers waiting in the batch.
   void Settle();
   std::uint64_t held() const { return short_.size() + long_.size(); }
@@ -125,6 +134,18 @@ class NumberRecurrence {
   static constexpr std::uint32_t kCommonCalls = 4096;
   std::array<std::uint64_t, kCommonCalls> numbers_by_calls_{};
   std::map<std::uint64_t, std::uint64_t> numbers_by_more_calls_;
+  // The leaders among the numbers held exactly, a heap whose front is the
+  // one that would leave first.
+  struct Leader {
+    std::uint32_t calls;
+    Wide order;  // as its digits sort as text
+    Wide number;
+  };
+  static bool Leads(const Leader& a, const Leader& b) {
+    return a.calls != b.calls ? a.calls > b.calls : a.order < b.order;
+  }
+  std::size_t leader_count_;
+  std::vector<Leader> leaders_;
   std::vector<Caller> sketch_;                                    // Space-Saving's counters, beyond the exact numbers
   std::unordered_map<std::string, std::size_t> sketch_places_;    // each counter's number
   std::set<std::pair<std::uint64_t, std::size_t>> sketch_order_;  // the counters by count

@@ -16,7 +16,7 @@ namespace {
 TEST(NumberRecurrenceTest, CountsAsAMapDoesUpToItsExactLimit) {
   std::mt19937 random(5);
   std::map<std::string, std::uint64_t> expected;
-  NumberRecurrence recurrence;
+  NumberRecurrence recurrence(10);
   for (int i = 0; i < 200000; ++i) {
     const std::size_t length = 1 + random() % 31;
     std::string number(length, '0');
@@ -36,7 +36,7 @@ TEST(NumberRecurrenceTest, CountsAsAMapDoesUpToItsExactLimit) {
   for (const auto& [number, calls] : expected) by_calls.emplace_back(calls, number);
   std::sort(by_calls.begin(), by_calls.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-  const std::vector<NumberRecurrence::Caller> top = recurrence.Top(10);
+  const std::vector<NumberRecurrence::Caller> top = recurrence.Top();
   ASSERT_EQ(top.size(), 10U);
   for (std::size_t i = 0; i < top.size(); ++i) {
     EXPECT_EQ(top[i].number, by_calls[i].second) << i;
@@ -44,11 +44,31 @@ TEST(NumberRecurrenceTest, CountsAsAMapDoesUpToItsExactLimit) {
   }
 }
 
+// The leaders are kept as the calls come: a number that leads early, is
+// overtaken and comes back, and one that climbs from behind end where a
+// count at the end puts them.
+TEST(NumberRecurrenceTest, LeadersFollowTheCallsAsTheyCome) {
+  NumberRecurrence recurrence(3);
+  for (int i = 0; i < 5; ++i) recurrence.Add("111");                          // leads early
+  for (int i = 0; i < 60; ++i) recurrence.Add(std::to_string(200 + i % 10));  // ten of 6 calls: "111" leaves
+  for (int i = 0; i < 9; ++i) recurrence.Add("999");                          // from nowhere to the top
+  for (int i = 0; i < 3; ++i) recurrence.Add("111");                          // back with 8 calls
+  for (int i = 0; i < 2; ++i) recurrence.Add("205");  // 8 calls too, from behind; sorts after "111"
+  const std::vector<NumberRecurrence::Caller> top = recurrence.Top();
+  ASSERT_EQ(top.size(), 3U);
+  EXPECT_EQ(top[0].number, "999");
+  EXPECT_EQ(top[0].calls, 9U);
+  EXPECT_EQ(top[1].number, "111");
+  EXPECT_EQ(top[1].calls, 8U);
+  EXPECT_EQ(top[2].number, "205");
+  EXPECT_EQ(top[2].calls, 8U);
+}
+
 // Where calls tie, the top callers are the numbers that sort first as text,
 // whatever their lengths ("1" < "10" < "19" < "2"), also when the tie runs
 // through every number held.
 TEST(NumberRecurrenceTest, TiesGoToTheNumbersThatSortFirstAsText) {
-  NumberRecurrence recurrence;
+  NumberRecurrence recurrence(8);
   const std::vector<std::string> numbers = {
       "2", "19", "10", "1", "0", "00", "0000000000000000009", "20", "3", "1234567890123456789012345678901", "100"};
   for (const std::string& number : numbers) recurrence.Add(number);
@@ -58,7 +78,7 @@ TEST(NumberRecurrenceTest, TiesGoToTheNumbersThatSortFirstAsText) {
   std::vector<std::string> expected = numbers;
   for (int i = 0; i < 100000; ++i) expected.push_back(std::to_string(300000 + i));
   std::sort(expected.begin(), expected.end());
-  const std::vector<NumberRecurrence::Caller> top = recurrence.Top(8);
+  const std::vector<NumberRecurrence::Caller> top = recurrence.Top();
   ASSERT_EQ(top.size(), 8U);
   EXPECT_EQ(top[0].number, "9");
   EXPECT_EQ(top[0].calls, 3U);
@@ -84,7 +104,7 @@ TEST(NumberRecurrenceTest, CountsOfManyCallsAreKeptToo) {
 // Past 2^20 distinct numbers the newcomers go to the sketch, which still
 // finds the one that calls most, its count at most the sketch's error high.
 TEST(NumberRecurrenceTest, BeyondItsLimitTheSketchFindsTheHeaviestCaller) {
-  NumberRecurrence recurrence;
+  NumberRecurrence recurrence(1);
   const std::size_t limit = NumberRecurrence::kExactNumbers;
   for (std::size_t i = 0; i < limit; ++i) recurrence.Add(std::to_string(1000000000 + i));
   EXPECT_TRUE(recurrence.exact());
@@ -94,7 +114,7 @@ TEST(NumberRecurrenceTest, BeyondItsLimitTheSketchFindsTheHeaviestCaller) {
   }
   EXPECT_FALSE(recurrence.exact());
   EXPECT_EQ(recurrence.distinct(), limit);
-  const std::vector<NumberRecurrence::Caller> top = recurrence.Top(1);
+  const std::vector<NumberRecurrence::Caller> top = recurrence.Top();
   ASSERT_EQ(top.size(), 1U);
   EXPECT_EQ(top[0].number, "48600100200");
   EXPECT_GE(top[0].calls, 5000U);
