@@ -4,7 +4,7 @@
 # Debian packages the build needs, and those only the tests need.
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev libcli11-dev libssl-dev qt6-base-dev libqt6svg6
   qt6-translations-l10n fonts-paratype qt6-svg-dev help2man gettext libc-l10n ccache nlohmann-json3-dev libtomlplusplus-dev libboost-dev
-  libjs-chart.js libfftw3-dev)
+  libjs-chart.js libkissfft-dev)
 TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy clang libclang-rt-14-dev
   dpkg-dev lintian man-db desktop-file-utils appstream parallel locales python3-scipy nodejs
   python3-jsonschema chromium chromium-driver python3-selenium tmux jq openbox x11-utils)

@@ -9,7 +9,7 @@ namespace kolvento {
 // How loud each band of frequencies is over a recording's time: frames of
 // kSpectrogramWindow samples under a Hann window, kSpectrogramHop apart, each
 // turned into the magnitudes of its kSpectrogramBins frequencies (0 to 4000
-// Hz at 8000 samples a second) by a real FFT (FFTW3).
+// Hz at 8000 samples a second) by a real FFT (KISS FFT).
 inline constexpr std::size_t kSpectrogramWindow = 256;  // 32 ms
 inline constexpr std::size_t kSpectrogramHop = 80;      // 10 ms
 inline constexpr std::size_t kSpectrogramBins = kSpectrogramWindow / 2 + 1;
