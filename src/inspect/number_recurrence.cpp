@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace kolvento {
 namespace {
@@ -10,7 +12,7 @@ __extension__ using Wide = unsigned __int128;
 
 constexpr std::size_t kMaxShortDigits = 17;
 // At most three quarters full, where linear probing still finds a slot in
-// a few steps (two lines of the cache are fetched ahead): 2^20 numbers in
+// a few steps (its line of the cache is fetched ahead): 2^20 numbers in
 // 1,398,102 slots, 16 MB of short numbers. The table grows in three steps,
 // each a page fault or a huge page's worth of memory made at once: 4096
 // slots from the heap, the slots of one huge page (174,762 short numbers),
@@ -21,10 +23,27 @@ constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 4 / 3 + 
 
 // The digits as one integer, shifted to leave room for the length (leading
 // zeros count), plus one so that no number is 0, the empty slot.
+// Eight digits at once, from their characters read as one little-endian
+// word: pairs, then fours, then all eight (the well-known SWAR conversion),
+// in place of a chain of eight multiplications each waiting for the last.
+std::uint64_t EightDigits(const char* digits) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, digits, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  word -= 0x3030303030303030;
+  word = word * 10 + (word >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FF;
+  constexpr std::uint64_t kHundredAndMillion = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t kOneAndTenThousand = 1 + (std::uint64_t{10000} << 32);
+  return ((word & kPairs) * kHundredAndMillion + ((word >> 16) & kPairs) * kOneAndTenThousand) >> 32;
+}
+
 template <typename Key>
 Key PackDigits(std::string_view number) {
   Key value = 0;
-  for (const char digit : number) value = value * 10 + static_cast<unsigned>(digit - '0');
+  std::size_t at = 0;
+  for (; number.size() - at >= 8; at += 8) value = value * 100000000 + EightDigits(number.data() + at);
+  for (; at < number.size(); ++at) value = value * 10 + static_cast<unsigned>(number[at] - '0');
   return ((value << 5) | number.size()) + 1;
 }
 

@@ -109,14 +109,12 @@ class NumberRecurrence {
     std::size_t size_ = 0;
   };
 
-  // Asks for the memory at `address`, to be read soon: two lines of the
-  // cache, as a probe often runs on into the next. Written out where it is
-  // used: GCC drops a call to a function it finds has no effect, and a
-  // prefetch has none it can see.
-  static void Prefetch(const void* address) {
-    __builtin_prefetch(address);
-    __builtin_prefetch(static_cast<const char*>(address) + 64);
-  }
+  // Asks for the memory at `address`, to be read soon: its line of the
+  // cache. (The next line too was tried: a probe seldom runs into it, and
+  // fetching it slowed the pass over the file beside the count.) Written out
+  // where it is used: GCC drops a call to a function it finds has no effect,
+  // and a prefetch has none it can see.
+  static void Prefetch(const void* address) { __builtin_prefetch(address); }
   void AddToSketch(std::string_view number);
   // A number held exactly has just made its `calls`-th call (0: not held).
   void CountedExactly(Wide number, std::uint32_t calls);
