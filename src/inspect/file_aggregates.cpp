@@ -40,6 +40,13 @@ Status FileAggregates::OnEntry(const Entry& entry) {
 }
 
 void FileAggregates::Count(std::span<const Tally> tallies) {
+  // Here, where the table is used, so that its memory is made on the
+  // counting thread.
+  if (expected_numbers_ > 0) {
+    recurrence_.Reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(expected_numbers_, NumberRecurrence::kExactNumbers)));
+    expected_numbers_ = 0;
+  }
   for (const Tally& tally : tallies) Count(tally);
 }
 

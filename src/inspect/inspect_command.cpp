@@ -333,7 +333,10 @@ class Inspection {
     }
 
     std::optional<FileAggregates> aggregates;
-    if (options_.summary_json || options_.report) visitors.Add(aggregates.emplace(summary));
+    if (options_.summary_json || options_.report) {
+      visitors.Add(aggregates.emplace(summary));
+      if (const std::optional<std::uint64_t> size = opened.file->Size()) aggregates->ExpectInputBytes(*size);
+    }
     RecordingSampler sampler(options_.report ? options_.report_recordings : 0);
     if (options_.report && options_.report_recordings > 0) visitors.Add(sampler);
     std::optional<ScenarioRules> rules;

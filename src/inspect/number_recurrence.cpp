@@ -112,14 +112,19 @@ std::size_t NumberRecurrence::CountTable<Key>::Place(Key key) const {
 }
 
 template <typename Key>
-void NumberRecurrence::CountTable<Key>::Grow() {
+void NumberRecurrence::CountTable<Key>::Grow(std::size_t needed) {
   const ZeroedMemory old_memory = std::move(memory_);
   const std::span<const Slot> old_slots = slots_;
   constexpr std::size_t kHugePageCapacity = ZeroedMemory::kHugePage / sizeof(Slot);
   static_assert(kFirstCapacity < kHugePageCapacity && kHugePageCapacity < kLastCapacity);
-  const std::size_t capacity = old_slots.empty()                      ? kFirstCapacity
-                               : old_slots.size() < kHugePageCapacity ? kHugePageCapacity
-                                                                      : kLastCapacity;
+  // The first step that holds `needed` numbers at most three quarters full.
+  std::size_t capacity = kLastCapacity;
+  for (const std::size_t step : {kFirstCapacity, kHugePageCapacity}) {
+    if (step > old_slots.size() && needed * 4 <= step * 3) {
+      capacity = step;
+      break;
+    }
+  }
   memory_ = ZeroedMemory(capacity * sizeof(Slot));
   slots_ = std::span(static_cast<Slot*>(memory_.data()), capacity);
   // The old slots in blocks, each block's new places fetched together.
@@ -137,9 +142,10 @@ void NumberRecurrence::CountTable<Key>::Grow() {
 
 template <typename Key>
 void NumberRecurrence::CountTable<Key>::MakeRoom(std::size_t more) {
-  if (slots_.empty()) Grow();
-  while ((size_ + more) * 4 > slots_.size() * 3 && slots_.size() < kLastCapacity) Grow();
+  if (slots_.empty() || ((size_ + more) * 4 > slots_.size() * 3 && slots_.size() < kLastCapacity)) Grow(size_ + more);
 }
+
+void NumberRecurrence::Reserve(std::size_t numbers) { short_.MakeRoom(std::min(numbers, kExactNumbers)); }
 
 template <typename Key>
 std::uint32_t NumberRecurrence::CountTable<Key>::CountCall(Key key, bool may_add) {

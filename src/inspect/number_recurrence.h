@@ -48,6 +48,11 @@ class NumberRecurrence {
   using PackedNumber = Wide;
   static PackedNumber Pack(std::string_view number);
 
+  // Makes room at once for `numbers` distinct numbers (at most
+  // kExactNumbers), for a count whose size is known: the table then never
+  // grows on the way, each step a copy of every number held.
+  void Reserve(std::size_t numbers);
+
   // `number`: 1 to 31 digits.
   void Add(std::string_view number) { Add(Pack(number)); }
   void Add(PackedNumber number);
@@ -102,7 +107,7 @@ class NumberRecurrence {
     };
     std::size_t Home(Key key) const;
     std::size_t Place(Key key) const;
-    void Grow();
+    void Grow(std::size_t needed);
 
     ZeroedMemory memory_;  // all zeros: every slot empty
     std::span<Slot> slots_;

@@ -120,16 +120,21 @@ TEST(RecordingSamplerTest, KeepsTheFirstWholeRecordingsDecoded) {
   EXPECT_EQ(from_cut.recordings().size(), 1u) << "the cut recording is not shown";
 }
 
-// Counted on a second thread in batches of any size, a file's entries give
-// the aggregates they give counted at the end on one thread, recordings'
-// durations and numbers past the exact limit's batches too.
+// Counted on a second thread in batches of any size, with or without room
+// made for the numbers first, a file's entries give the aggregates they give
+// counted at the end on one thread, recordings' durations too.
 TEST(FileAggregatesTest, CountedInBatchesOnASecondThreadTheyEqualCountedAlone) {
   for (const OutputMode mode : {OutputMode::kPlain, OutputMode::kWithRecordings}) {
     const Bytes file = test::GeneratedFile(mode, 2000, 77);
     std::optional<std::string> alone;
-    for (const std::size_t batch : {std::size_t{4096}, std::size_t{1}, std::size_t{7}, std::size_t{1024}}) {
+    const struct {
+      std::size_t batch;
+      bool expect_size;
+    } cases[] = {{4096, false}, {1, false}, {7, true}, {1024, false}, {1024, true}};
+    for (const auto& c : cases) {
       SummaryCollector summary;
-      FileAggregates aggregates(summary, batch);
+      FileAggregates aggregates(summary, c.batch);
+      if (c.expect_size) aggregates.ExpectInputBytes(file.size());
       EntryVisitorList visitors;
       visitors.Add(summary);
       visitors.Add(aggregates);
@@ -142,7 +147,7 @@ TEST(FileAggregatesTest, CountedInBatchesOnASecondThreadTheyEqualCountedAlone) {
       if (!alone) {
         alone = counted;
       } else {
-        EXPECT_EQ(counted, *alone) << "batches of " << batch;
+        EXPECT_EQ(counted, *alone) << "batches of " << c.batch << (c.expect_size ? ", room made first" : "");
       }
     }
   }
