@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "callfile/ole_date.h"
+#include "callfile/record_layout.h"
 #include "callfile/recording_format.h"
+#include "inspect/wav_extraction.h"
 
 namespace kolvento {
 namespace {
@@ -41,11 +43,12 @@ Status FileAggregates::OnEntry(const Entry& entry) {
 
 void FileAggregates::Count(std::span<const Tally> tallies) {
   // Here, where the table is used, so that its memory is made on the
-  // counting thread.
-  if (expected_numbers_ > 0) {
+  // counting thread; the first entry tells the format.
+  if (input_bytes_ > 0 && !tallies.empty()) {
+    const std::uint64_t entry_bytes = tallies[0].sample_bytes > 0 ? kSmallestEntryWithRecording : layout::kRecordSize;
     recurrence_.Reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(expected_numbers_, NumberRecurrence::kExactNumbers)));
-    expected_numbers_ = 0;
+        static_cast<std::size_t>(std::min<std::uint64_t>(input_bytes_ / entry_bytes, NumberRecurrence::kExactNumbers)));
+    input_bytes_ = 0;
   }
   for (const Tally& tally : tallies) Count(tally);
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "callfile/call_file_walker.h"
-#include "callfile/record_layout.h"
 #include "inspect/background_batches.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/number_recurrence.h"
@@ -36,9 +35,10 @@ class FileAggregates final : public EntryVisitor {
   // `batch`: the entries handed to the second thread at a time.
   explicit FileAggregates(const SummaryCollector& summary, std::size_t batch = kBatch);
 
-  // The input's size, when known: it bounds the distinct numbers (each
-  // entry starts with a record), and their table is made that large at once.
-  void ExpectInputBytes(std::uint64_t bytes) { expected_numbers_ = bytes / layout::kRecordSize; }
+  // The input's size, when known: it bounds the distinct numbers (an entry
+  // takes a record's 512 bytes, or kSmallestEntryWithRecording with its
+  // recording), and their table is made that large at once.
+  void ExpectInputBytes(std::uint64_t bytes) { input_bytes_ = bytes; }
 
   Status OnEntry(const Entry& entry) override;
 
@@ -73,7 +73,7 @@ class FileAggregates final : public EntryVisitor {
   std::optional<std::int64_t> last_day_;
   std::array<std::uint64_t, 32> by_length_{};
   NumberRecurrence recurrence_{kTopCallers};
-  std::uint64_t expected_numbers_ = 0;                // to reserve room for at the first count
+  std::uint64_t input_bytes_ = 0;                     // to make room by, at the first count
   std::map<std::uint32_t, std::uint64_t> durations_;  // by bin of kDurationBinMilliseconds
   BackgroundBatches<Tally> counting_;                 // last: stopped before the counts are gone
 };
