@@ -3,7 +3,10 @@
 # against importers whose verdicts are known: one that checks files as the
 # inspector does passes; one that crashes (SIGSEGV) on every damaged file but
 # reads the sound ones, one that cannot be run, and one that accepts
-# everything fail.
+# everything fail. Then the CTest example of the same section, in a project
+# of its own: the sound importer passes every test, and one run through a
+# wrapper that reports the crash as exit status 139 fails every test of a
+# damaged file.
 #
 #   importer_loop_test.sh FILE_FORMAT_MD BIN_DIR
 set -euo pipefail
@@ -61,6 +64,41 @@ loop sound 0
 loop crashing 1 "the importer crashed or could not run (exit status 139)"
 loop unrunnable 1 "the importer crashed or could not run (exit status 126)"
 loop accepting 1 "expected valid=false"
+
+# The CTest example: the first cmake block of the same section.
+awk '/^### Testing an importer against the corpus/ { section = 1 }
+     section && /^```cmake$/ { inside = 1; next }
+     inside && /^```$/ { exit }
+     inside { print }' "$doc" >"$work/tests.cmake"
+write_importer wrapped-crash 'kolvento-inspect -q "$1" >/dev/null 2>&1 && exit 0
+sh -c '"'"'kill -SEGV $$'"'"'
+exit $?'
+# ctest_example IMPORTER EXPECTED_FAILURES
+ctest_example() {
+  local importer=$1 expected=$2 dir=$work/ctest-$1
+  mkdir -p "$dir/bin"
+  ln -sf "$work/importers/$importer" "$dir/bin/my-importer"
+  printf 'cmake_minimum_required(VERSION 3.19)\nproject(importer_test NONE)\nenable_testing()\ninclude(%s)\n' \
+    "$work/tests.cmake" >"$dir/CMakeLists.txt"
+  if ! PATH=$dir/bin:$bin_dir:$PATH cmake -S "$dir" -B "$dir/build" >"$dir/said" 2>&1; then
+    echo "FAIL the CTest example does not configure: $(tail -5 "$dir/said")"
+    failures=$((failures + 1))
+    return
+  fi
+  (cd "$dir/build" && PATH=$dir/bin:$bin_dir:$PATH ctest -j2) >>"$dir/said" 2>&1 || true
+  local summary failed
+  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$dir/said" || true)
+  failed=$(sed -E 's/.* ([0-9]+) tests failed out of [0-9]+.*/\1/' <<<"$summary")
+  if [[ -z $summary || $failed -ne $expected ]]; then
+    echo "FAIL CTest example with $importer: '$summary', expected $expected failed"
+    failures=$((failures + 1))
+  else
+    echo "ok   CTest example with $importer: $summary"
+  fi
+}
+invalid=$(jq -s 'map(select(.verdict.valid | not)) | length' "$work/run-sound/corpus/corpus.jsonl")
+ctest_example sound 0
+ctest_example wrapped-crash "$invalid"
 
 # The loop names bash and needs it: dash does not know its `(( ))`.
 head -n 1 "$work/loop.sh" | grep -qx '#!/usr/bin/env bash' || {
