@@ -240,19 +240,6 @@ class Inspection {
   // manifest.
   int PrepareExtraction() {
     if (!options_.wav_directory) return kInspectValid;
-    EarlierOutput earlier{std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}};
-    for (const std::string_view name : kKaldiDataNames) earlier.other_names.emplace_back(name);
-    CreatedDirectory created = file_system_.CreateDirectoryReplacement(*options_.wav_directory, earlier);
-    if (created.refused) return Refuse(created.status.message());
-    if (!created.directory) {
-      Error(*options_.wav_directory,
-            FormatMessage(Tr("cannot create the directory of recordings: %s"), created.status.message().c_str()));
-      return kInspectInvalid;
-    }
-    extraction_directory_ = std::move(created.directory);
-    const std::string& directory = extraction_directory_->path();
-    extraction_ = std::make_unique<WavExtraction>(file_system_, directory,
-                                                  options_.pcm ? WavEncoding::kPcm16 : WavEncoding::kALaw);
     // The absolute paths name the directory where it will be, not where it
     // is built.
     std::string audio_directory;
@@ -267,7 +254,26 @@ class Inspection {
       absolute = absolute.lexically_normal();
       if (!absolute.has_filename()) absolute = absolute.parent_path();  // "wav/" names "wav"
       audio_directory = absolute.string() + '/';
+      // wav.scp, text and the rest hold one recording a line.
+      if (audio_directory.find_first_of("\n\r") != std::string::npos) {
+        return Refuse(FormatMessage(Tr("%s: the directory's absolute path holds a line break, which wav.scp, one "
+                                       "path a line, cannot hold; leave out --absolute-paths"),
+                                    options_.wav_directory->c_str()));
+      }
     }
+    EarlierOutput earlier{std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}};
+    for (const std::string_view name : kKaldiDataNames) earlier.other_names.emplace_back(name);
+    CreatedDirectory created = file_system_.CreateDirectoryReplacement(*options_.wav_directory, earlier);
+    if (created.refused) return Refuse(created.status.message());
+    if (!created.directory) {
+      Error(*options_.wav_directory,
+            FormatMessage(Tr("cannot create the directory of recordings: %s"), created.status.message().c_str()));
+      return kInspectInvalid;
+    }
+    extraction_directory_ = std::move(created.directory);
+    const std::string& directory = extraction_directory_->path();
+    extraction_ = std::make_unique<WavExtraction>(file_system_, directory,
+                                                  options_.pcm ? WavEncoding::kPcm16 : WavEncoding::kALaw);
     labels_ = std::make_unique<SpeechLabelFiles>(file_system_, directory, std::move(audio_directory));
     if (Status started = labels_->Start(); !started.ok()) {
       Error(*options_.wav_directory, FormatMessage(Tr("cannot create the label files: %s"), started.message().c_str()));

@@ -171,6 +171,17 @@ TEST_F(InspectFilesTest, AbsolutePathsNameTheFinalDirectoryAndAreReplacedLikeNam
       << run.err;
 }
 
+// wav.scp and the other line files hold a path a line: an absolute path
+// with a line break in it is refused before anything is written.
+TEST_F(InspectFilesTest, AnAbsolutePathWithALineBreakIsRefused) {
+  Write(Work("calls.XA6"), with_recordings_);
+  const Finished run = Run({"--absolute-paths", "--extract-wav", "two\nlines", "calls.XA6"});
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_NE(run.err.find("line break"), std::string::npos) << run.err;
+  EXPECT_EQ(Names(""), (std::vector<std::string>{"calls.XA6"}));
+  EXPECT_EQ(Run({"--extract-wav", "two\nlines", "calls.XA6"}).exit_code, 0) << "relative names have no line break";
+}
+
 // Closed or full standard streams: no message lands in the export, and
 // results that cannot be written are an error.
 TEST_F(InspectFilesTest, StandardStreamsThatCannotBeWrittenAreAnErrorAndNeverTheExport) {
