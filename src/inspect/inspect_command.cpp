@@ -128,7 +128,7 @@ class Inspection {
   // out of their way.
   OutputFile& summary_out() {
     const bool standard_output_taken = (export_ && export_destination_.is_standard_output) || options_.verdict_json ||
-                                       options_.summary_json || report_on_standard_output_;
+                                       options_.summary_json || report_destination_.is_standard_output;
     return standard_output_taken ? *standard_error_ : *standard_output_;
   }
 
@@ -161,20 +161,17 @@ class Inspection {
 
   int PrepareExport() {
     if (!options_.export_format) return kInspectValid;
-    OutputFile* out = standard_output_.get();
     if (options_.output && *options_.output != "-") {
-      export_destination_ = OpenOutput(file_system_, *options_.output, OutputContent::kText);
-      if (export_destination_.refused) return Refuse(export_destination_.status.message());
-      if (!export_destination_.file) {
-        Error(*options_.output,
-              FormatMessage(Tr("cannot create the export file: %s"), export_destination_.status.message().c_str()));
-        return kInspectInvalid;
+      if (const int opened =
+              OpenNamedOutput(*options_.output, Tr("cannot create the export file: %s"), export_destination_);
+          opened != kInspectValid) {
+        return opened;
       }
-      out = export_destination_.file.get();
     } else {
       export_destination_.is_standard_output = true;
     }
-    export_ = std::make_unique<RecordExport>(*options_.export_format, *out);
+    export_ = std::make_unique<RecordExport>(*options_.export_format,
+                                             export_destination_.file ? *export_destination_.file : *standard_output_);
     return kInspectValid;
   }
 
@@ -183,14 +180,20 @@ class Inspection {
   int PrepareReport() {
     if (!options_.report) return kInspectValid;
     if (*options_.report == "-") {
-      report_on_standard_output_ = true;
+      report_destination_.is_standard_output = true;
       return kInspectValid;
     }
-    report_destination_ = OpenOutput(file_system_, *options_.report, OutputContent::kText);
-    if (report_destination_.refused) return Refuse(report_destination_.status.message());
-    if (!report_destination_.file) {
-      Error(*options_.report,
-            FormatMessage(Tr("cannot create the report: %s"), report_destination_.status.message().c_str()));
+    return OpenNamedOutput(*options_.report, Tr("cannot create the report: %s"), report_destination_);
+  }
+
+  // An output named on the command line, opened before any input is read:
+  // a name this program does not write is refused (exit 2), one it cannot
+  // create is an error in the words of `cannot` (one %s for the reason).
+  int OpenNamedOutput(const std::string& name, const char* cannot, OpenedOutput& destination) {
+    destination = OpenOutput(file_system_, name, OutputContent::kText);
+    if (destination.refused) return Refuse(destination.status.message());
+    if (!destination.file) {
+      Error(name, FormatMessage(cannot, destination.status.message().c_str()));
       return kInspectInvalid;
     }
     return kInspectValid;
@@ -209,12 +212,12 @@ class Inspection {
     input.program_version = KOLVENTO_INSPECT_VERSION;
     // In pieces, through the output's gathered writes: the page is never
     // held whole. The first failure is kept; the pieces after it go nowhere.
-    OutputFile& out = report_on_standard_output_ ? *standard_output_ : *report_destination_.file;
+    OutputFile& out = report_destination_.is_standard_output ? *standard_output_ : *report_destination_.file;
     WriteReportPage(input, [&](std::string_view piece) {
       if (!report_failure_.ok()) return;
       report_failure_ = out.Write(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
     });
-    if (report_on_standard_output_) {
+    if (report_destination_.is_standard_output) {
       if (!report_failure_.ok() && lost_output_.ok()) lost_output_ = report_failure_;
       return;
     }
@@ -458,7 +461,6 @@ class Inspection {
   Status lost_output_ = Status::Ok();
   OpenedOutput export_destination_;
   OpenedOutput report_destination_;
-  bool report_on_standard_output_ = false;
   bool report_written_ = false;
   Status report_failure_ = Status::Ok();
   std::unique_ptr<RecordExport> export_;
