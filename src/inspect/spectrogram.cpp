@@ -48,7 +48,7 @@ Spectrogram SpectrogramOf(std::span<const std::int16_t> samples) {
   for (std::size_t f = 0; f < out.frames; ++f) {
     const std::size_t start = f * kSpectrogramHop;
     for (std::size_t i = 0; i < kSpectrogramWindow; ++i) {
-      const float sample = start + i < samples.size() ? samples[start + i] : 0.0f;
+      const float sample = start + i < samples.size() ? static_cast<float>(samples[start + i]) : 0.0f;
       frame[i] = sample * hann[i];
     }
     kiss_fftr(config.get(), frame.data(), spectrum.data());

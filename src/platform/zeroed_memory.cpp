@@ -21,13 +21,11 @@ ZeroedMemory::ZeroedMemory(std::size_t bytes) : size_(bytes) {
   mapped_ = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* reserved = mmap(nullptr, mapped_ + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (reserved == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > start) munmap(reserved, aligned - start);
-  if (const std::uintptr_t end = start + mapped_ + kHugePage; end > aligned + mapped_) {
-    munmap(reinterpret_cast<void*>(aligned + mapped_), end - (aligned + mapped_));
-  }
-  void* mapped = reinterpret_cast<void*>(aligned);
+  char* const start = static_cast<char*>(reserved);
+  const std::size_t before = (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+  if (before > 0) munmap(start, before);
+  if (const std::size_t after = kHugePage - before; after > 0) munmap(start + before + mapped_, after);
+  void* mapped = start + before;
   // Only advice: where the system has no huge pages to give, ordinary ones
   // do. The pages are then made in one call rather than at a fault each: in
   // a virtual machine a page fault can cost tens of microseconds. A kernel
