@@ -124,16 +124,15 @@ json::Value FileAggregates::Json(OutputMode format) {
   out["calls_per_period"] = std::move(periods);
 
   json::Value recurrence = json::Value::object();
-  NumberRecurrence& counts = recurrence_;
-  recurrence["exact"] = counts.exact();
-  recurrence["distinct"] = counts.distinct();
+  recurrence["exact"] = recurrence_.exact();
+  recurrence["distinct"] = recurrence_.distinct();
   json::Value top = json::Value::array();
-  for (const NumberRecurrence::Caller& caller : counts.Top()) {
+  for (const NumberRecurrence::Caller& caller : recurrence_.Top()) {
     top.push_back(json::Value::array({caller.number, caller.calls}));
   }
   recurrence["top"] = std::move(top);
   json::Value histogram = json::Value::array();
-  for (const auto& [calls, numbers] : counts.CallsPerNumber()) {
+  for (const auto& [calls, numbers] : recurrence_.CallsPerNumber()) {
     histogram.push_back(json::Value::array({calls, numbers}));
   }
   recurrence["calls_per_number"] = std::move(histogram);

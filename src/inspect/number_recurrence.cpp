@@ -8,7 +8,7 @@
 namespace kolvento {
 namespace {
 
-__extension__ using Wide = unsigned __int128;
+using Wide = NumberRecurrence::Wide;
 
 constexpr std::size_t kMaxShortDigits = 17;
 // At most three quarters full, where linear probing still finds a slot in
