@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "hex/hex.h"
 #include "platform/sha256.h"
 
 namespace kolvento {
@@ -30,13 +31,7 @@ std::string Sha256::HexDigest() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_DigestFinal_ex(context_->context, digest, &size);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 0xF];
-  }
-  return hex;
+  return HexOf(std::span(digest, size));
 }
 
 std::string Sha256Hex(std::string_view bytes) {

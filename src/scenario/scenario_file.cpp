@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "callfile/ole_date.h"
+#include "hex/hex.h"
 #include "l10n/messages.h"
 #include "platform/sha256.h"
 #include "scenario/scenario_texts.h"
@@ -568,10 +569,8 @@ std::string FormatString(std::string_view text) {
       quoted += '\\';
       quoted += c;
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      constexpr std::string_view kHex = "0123456789abcdef";
       quoted += "\\u00";
-      quoted += kHex[static_cast<unsigned char>(c) >> 4];
-      quoted += kHex[static_cast<unsigned char>(c) & 15];
+      AppendHex(static_cast<std::uint8_t>(c), quoted);
     } else {
       quoted += c;
     }
