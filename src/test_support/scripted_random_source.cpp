@@ -19,7 +19,11 @@ std::uint32_t ScriptedRandomSource::Draw(std::uint32_t bound) {
   return value;
 }
 
-std::vector<std::uint32_t> Repeat(std::uint32_t answer, std::size_t times) { return std::vector(times, answer); }
+// Named first: braces would make a vector of the two numbers themselves.
+std::vector<std::uint32_t> Repeat(std::uint32_t answer, std::size_t times) {
+  std::vector<std::uint32_t> repeated(times, answer);
+  return repeated;
+}
 
 std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_t>> parts) {
   std::vector<std::uint32_t> all;
