@@ -210,7 +210,6 @@ no_jobs_left() {
 # slurm_stop: cancels what is still queued or running, then stops slurmd,
 # slurmctld and munged by their pids. For the EXIT trap: whatever the outcome.
 slurm_stop() {
-  local status=$?
   slurm_stopping=yes
   if [[ ${#slurm_pids[@]} -gt 1 ]] && kill -0 "${slurm_pids[1]}" 2>/dev/null; then
     scancel --quiet --user=root 2>/dev/null || true
@@ -222,5 +221,4 @@ slurm_stop() {
   done
   stop_pids "${reversed[@]}"
   slurm_pids=()
-  return "$status"
 }
