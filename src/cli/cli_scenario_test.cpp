@@ -178,7 +178,7 @@ TEST_F(CliScenario, EveryExampleScenarioIsTakenAndMakesACallFile) {
   }
   for (const std::string& name : names) {
     const std::string path = (kExamples / name).string();
-    const scenario::ScenarioResult read = scenario::ReadScenarioFile(path);
+    const scenario::ScenarioResult read = scenario::ReadScenarioFile(PosixFileSystem(), path);
     ASSERT_TRUE(read.scenario) << read.error;
 
     const Finished printed = Run({"--scenario", path, "--print-scenario"});
@@ -215,7 +215,8 @@ TEST_F(CliScenario, EveryExampleScenarioIsTakenAndMakesACallFile) {
 // (11, 968 and 20 in 999), a fresh number for every call, even weights to
 // the minute, and no duplicates.
 TEST(ExampleScenarios, TheDefaultLawIsTheDefaultGeneratorsWhereKeysCanSayIt) {
-  const scenario::ScenarioResult read = scenario::ReadScenarioFile((kExamples / "default-law.toml").string());
+  const scenario::ScenarioResult read =
+      scenario::ReadScenarioFile(PosixFileSystem(), (kExamples / "default-law.toml").string());
   ASSERT_TRUE(read.scenario) << read.error;
   const scenario::Scenario& law = *read.scenario;
   EXPECT_EQ(law.duplicates, 0);

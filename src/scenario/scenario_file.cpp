@@ -672,8 +672,6 @@ ScenarioResult ReadScenarioFile(FileSystem& file_system, const std::string& path
   return ParseScenario(text, path);
 }
 
-ScenarioResult ReadScenarioFile(const std::string& path) { return ReadScenarioFile(PosixFileSystem(), path); }
-
 std::string PrintScenario(const Scenario& scenario) {
   std::string out;
   Comment(out, Tr(texts::kPrintedHeader));

@@ -57,7 +57,6 @@ struct ScenarioResult {
 
 // Reads and checks the scenario file at `path`, through `file_system`.
 ScenarioResult ReadScenarioFile(FileSystem& file_system, const std::string& path);
-ScenarioResult ReadScenarioFile(const std::string& path);
 
 // Checks the text of a scenario; `name` stands for its file in messages.
 ScenarioResult ParseScenario(std::string_view text, std::string_view name);

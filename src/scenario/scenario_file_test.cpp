@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "test_support/fake_file_system.h"
-#include "test_support/temporary_directory.h"
 
 namespace kolvento::scenario {
 namespace {
@@ -418,14 +416,6 @@ TEST(ScenarioFileTest, ReadsTheFileThroughTheFileSystem) {
   file_system.files["dir/bad.toml"] = Bytes("count = 0\n");
   EXPECT_EQ(ReadScenarioFile(file_system, "dir/bad.toml").error,
             "dir/bad.toml:1:9: count must be an integer from 1 to 1000000000");
-
-  test::TemporaryDirectory directory;
-  const std::string path = (directory / "office.toml").string();
-  std::ofstream(path, std::ios::binary) << kExample;
-  const ScenarioResult from_disk = ReadScenarioFile(path);
-  ASSERT_TRUE(from_disk.scenario) << from_disk.error;
-  EXPECT_EQ(*from_disk.scenario, *expected.scenario);
-  EXPECT_EQ(from_disk.sha256, expected.sha256);
 }
 
 TEST(ScenarioFileTest, RefusesAFileThatCannotBeReadWhole) {
