@@ -11,6 +11,15 @@ namespace kolvento {
 
 inline constexpr const char* kTextDomain = "kolvento";
 
+// The formats of the messages are the C library's printf's; on Windows, those
+// of mingw-w64's own printf (%zu, %lld), which the code uses there, rather
+// than those of msvcrt.dll's, which the compiler would otherwise check them by.
+#if defined(__MINGW32__)
+#define KOLVENTO_PRINTF_FORMAT gnu_printf
+#else
+#define KOLVENTO_PRINTF_FORMAT printf
+#endif
+
 // Marks a message for the catalog where it is defined, to be translated with
 // Tr where it is shown.
 constexpr const char* N_(const char* msgid) { return msgid; }
@@ -29,7 +38,7 @@ void UseUserLanguage();
 
 // printf-style formatting of a message, with numbers (%f, %'d) in the
 // user's numeric conventions: "776,856 s" under a Polish locale.
-std::string FormatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatMessage(const char* format, ...) __attribute__((format(KOLVENTO_PRINTF_FORMAT, 1, 2)));
 
 // Where the catalogs are looked for, beside the executable at `program_path`:
 // the first of <dir>/locale, <dir>/../locale and <dir>/../share/locale that
