@@ -175,7 +175,7 @@ std::optional<PluralRule> PluralRule::FromHeader(std::string_view plural_forms) 
   return PluralRule(*forms, std::string(*expression));
 }
 
-PluralRule PluralRule::Germanic() { return PluralRule(2, "n != 1"); }
+PluralRule PluralRule::Germanic() { return {2, "n != 1"}; }
 
 unsigned long PluralRule::FormFor(unsigned long n) const {
   const std::optional<unsigned long> form = Evaluation(expression_, n).Whole();
