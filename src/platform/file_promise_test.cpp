@@ -307,6 +307,10 @@ TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
        "trap '' INT; $DAMAGE --from ../big.XA6 --all c & pid=$!; while [ ! -d .c.kolvento-tmp ]; do :; done; "
        "kill -INT $pid; wait $pid",
        130, "[ ! -e c ] && [ ! -e .c.kolvento-tmp ]"},
+      {"an extraction that a file-size limit cuts short leaves the earlier whole one",
+       "$INSPECT --quiet --extract-wav ex ../big.XA6 && ls ex > names && cp ex/manifest.jsonl manifest && "
+       "(ulimit -f 50; $INSPECT --quiet --pcm --extract-wav ex ../big.XA6)",
+       1, "ls ex | cmp -s - names && cmp -s ex/manifest.jsonl manifest && [ ! -e .ex.kolvento-tmp ]"},
       {"an export to standard output past a file-size limit is a failed write, not a kill",
        "ulimit -f 100; $INSPECT --csv ../big.XR6 > f", 1, "true"},
       {"an error names the file asked for, not its temporary name",
