@@ -24,6 +24,7 @@
 #include "l10n/messages.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
+#include "platform/standard_streams.h"
 #include "scenario/scenario_file.h"
 
 namespace kolvento {
@@ -87,6 +88,7 @@ class Inspection {
     if (const int prepared = PrepareExport(); prepared != kInspectValid) return prepared;
     if (const int prepared = PrepareExtraction(); prepared != kInspectValid) return prepared;
     if (const int prepared = PrepareReport(); prepared != kInspectValid) return prepared;
+    if (&summary_out() == standard_error_.get()) DeclareStandardOutputData();
 
     for (const std::string& path : options_.files) {
       if (!InspectFile(path)) break;  // stopped, or the results cannot be written: no point going on

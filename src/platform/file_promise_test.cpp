@@ -68,6 +68,7 @@ class FilePromiseTest : public testing::Test {
     inputs_ = new test::TemporaryDirectory("kolvento-promise-inputs");
     ASSERT_EQ(Shell(*inputs_ / "", "kolvento-cli", "-q --seed 7 --count 200000 -o big.XR6"), 0);
     ASSERT_EQ(Shell(*inputs_ / "", "kolvento-cli", "-q --seed 7 --count 1500 --recordings -o big.XA6"), 0);
+    std::ofstream(*inputs_ / "scenario.toml") << "[time]\nstep = \"second\"\n";
   }
   static void TearDownTestSuite() {
     delete inputs_;
@@ -87,6 +88,7 @@ class FilePromiseTest : public testing::Test {
     fs::path work = *inputs_ / "work";
     fs::remove_all(work);
     fs::create_directories(work);
+    if (program.output == nullptr) return work;
     if (!program.directory) {
       Write(work / program.output, "the old bytes");
     } else {
@@ -214,6 +216,95 @@ TEST_F(FilePromiseTest, EveryProgramUnderEveryEndingLeavesTheOldOutputOrTheWhole
         EXPECT_EQ(Names(work), names_before) << "no temporary file is left";
       }
     }
+  }
+}
+
+// The reader of standard output or error has gone before the program
+// writes a byte there (a pipe into `true`, once true has ended). A pipe that
+// carried the program's data ends it as it ends any writer in a pipeline
+// (141); one that carried only its messages is a failure (1). Either way
+// every name it writes keeps what it held, and no temporary is left.
+TEST_F(FilePromiseTest, AReaderThatHasGoneLeavesEveryNameAsItWas) {
+  struct Case {
+    Program program;  // its output nullptr when standard output is the output
+    int pipe;         // the descriptor whose reader has gone
+    int exit_code;
+  };
+  const std::vector<std::string> run = {"--count", "40000", "--seed", "2"};
+  const auto cli = [&run](std::vector<std::string> more) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {{"cli, its seed line", "kolvento-cli", cli({"-o", "out.XR6"}), "out.XR6", false}, kStandardError, 1},
+      {{"cli under a scenario, its seed line", "kolvento-cli", cli({"--scenario", "../scenario.toml", "-o", "out.XR6"}),
+        "out.XR6", false},
+       kStandardError,
+       1},
+      {{"cli, its messages", "kolvento-cli", cli({"-o", "out.XR6"}), "out.XR6", false}, kStandardOutput, 1},
+      {{"cli, the calls on standard output", "kolvento-cli", cli({"-o", "-"}), nullptr, false}, kStandardOutput, 141},
+      {{"inspect --output, the summary",
+        "kolvento-inspect",
+        {"--csv", "--output", "all.csv", "../big.XR6"},
+        "all.csv",
+        false},
+       kStandardOutput,
+       1},
+      {{"inspect --extract-wav, the summary", "kolvento-inspect", {"--extract-wav", "wav", "../big.XA6"}, "wav", true},
+       kStandardOutput,
+       1},
+      {{"inspect --extract-wav, the summary on standard error",
+        "kolvento-inspect",
+        {"--verdict", "json", "--extract-wav", "wav", "../big.XA6"},
+        "wav",
+        true},
+       kStandardError,
+       1},
+      {{"inspect --extract-wav, the export on standard output",
+        "kolvento-inspect",
+        {"--csv", "--extract-wav", "wav", "../big.XA6"},
+        "wav",
+        true},
+       kStandardOutput,
+       141},
+      {{"inspect --extract-wav, the report on standard output",
+        "kolvento-inspect",
+        {"--report", "-", "--extract-wav", "wav", "../big.XA6"},
+        "wav",
+        true},
+       kStandardOutput,
+       141},
+      {{"damage --rule, its messages",
+        "kolvento-damage",
+        {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "d.XR6"},
+        "d.XR6",
+        false},
+       kStandardOutput,
+       1},
+      {{"damage --all, its messages", "kolvento-damage", {"--from", "../big.XA6", "--all", "corpus"}, "corpus", true},
+       kStandardOutput,
+       1},
+      {{"damage --rule, the copy on standard output",
+        "kolvento-damage",
+        {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "-"},
+        nullptr,
+        false},
+       kStandardOutput,
+       141},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    const fs::path work = FreshWork(c.program);
+    const std::string old = c.program.output != nullptr ? Snapshot(work / c.program.output) : "";
+    const std::vector<std::string> names_before = Names(work);
+    const test::Finished run =
+        Run(c.program.binary, c.program.args, work, [fd = c.pipe] { test::ConnectToAPipeWithoutReader(fd); });
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.program.output != nullptr) {
+      EXPECT_TRUE(Snapshot(work / c.program.output) == old) << "the old output";
+    }
+    EXPECT_EQ(Names(work), names_before) << "nothing new, and no temporary";
   }
 }
 

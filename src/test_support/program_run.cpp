@@ -27,6 +27,14 @@ pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string
   ::_exit(98);
 }
 
+void ConnectToAPipeWithoutReader(int fd) {
+  int ends[2];
+  if (::pipe(ends) != 0) ::_exit(96);
+  ::close(ends[0]);
+  ::dup2(ends[1], fd);
+  ::close(ends[1]);
+}
+
 Finished WaitForProgram(pid_t child, const Outputs& outputs) {
   int status = 0;
   ::waitpid(child, &status, 0);

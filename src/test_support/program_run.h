@@ -30,6 +30,11 @@ pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string
                    const std::filesystem::path& directory, const Outputs& outputs,
                    const std::function<void()>& in_child = {});
 
+// Connects descriptor `fd` to a pipe whose reader has already gone, as after
+// `| true` once true has ended: every write to it fails (EPIPE), or kills the
+// writer where SIGPIPE has its default action. For `in_child`.
+void ConnectToAPipeWithoutReader(int fd);
+
 // Waits for the child, then reads what it printed.
 Finished WaitForProgram(pid_t child, const Outputs& outputs);
 
