@@ -4,6 +4,7 @@
 // write then holds its old bytes or the new whole file, and nothing is left
 // but what SIGKILL leaves, which the next run takes over.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,6 +306,44 @@ TEST_F(FilePromiseTest, AReaderThatHasGoneLeavesEveryNameAsItWas) {
       EXPECT_TRUE(Snapshot(work / c.program.output) == old) << "the old output";
     }
     EXPECT_EQ(Names(work), names_before) << "nothing new, and no temporary";
+  }
+}
+
+// A stop that comes while a program is still starting, before it has done
+// anything of its own (here while the user's locale is read, from a FIFO
+// that holds up the read), is a stop like any other: 128 + the signal, and
+// not a death by the signal, which would tell nobody anything.
+TEST_F(FilePromiseTest, AStopAsAProgramStartsIsAStop) {
+  const fs::path locales = *inputs_ / "locales";
+  fs::create_directories(locales / "xx_XX.UTF-8");
+  const fs::path blocking = locales / "xx_XX.UTF-8" / "LC_IDENTIFICATION";
+  std::error_code ignored;
+  fs::remove(blocking, ignored);
+  ASSERT_EQ(::mkfifo(blocking.c_str(), 0600), 0);
+  const std::string locale_path = locales.string();
+  const Program programs[] = {
+      {"cli", "kolvento-cli", {"--count", "10", "--seed", "1", "-o", "out.XR6"}, "out.XR6", false},
+      {"inspect", "kolvento-inspect", {"--csv", "--output", "all.csv", "../big.XR6"}, "all.csv", false},
+      {"damage",
+       "kolvento-damage",
+       {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "d.XR6"},
+       "d.XR6",
+       false},
+  };
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    const fs::path work = FreshWork(program);
+    const std::vector<std::string> names_before = Names(work);
+    const pid_t child = Start(program.binary, program.args, work, [&locale_path] {
+      ::setenv("LOCPATH", locale_path.c_str(), 1);
+      ::setenv("LC_ALL", "xx_XX.UTF-8", 1);
+    });
+    ASSERT_TRUE(test::WaitUntilAsleep(child, *build_ / program.binary)) << "it never waited on the locale";
+    ::kill(child, SIGINT);
+    const test::Finished stopped = test::WaitForProgram(child, Outputs(work));
+    EXPECT_EQ(stopped.exit_code, 128 + SIGINT) << "-1 is a death by the signal: " << stopped.err;
+    EXPECT_EQ(ReadAll(work / program.output), "the old bytes");
+    EXPECT_EQ(Names(work), names_before) << "no temporary file is left";
   }
 }
 

@@ -18,6 +18,10 @@ int g_stop_signal_pipe = -1;
 }  // namespace
 
 int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
+  // The stop signals first: a stop that comes while the program is still
+  // starting (reading the locale, say) is then a stop like any other, not a
+  // death by the signal's default action.
+  if (frame.stops == StopHandling::kInterrupt) InstallStopSignals();
   ReopenClosedStandardStreams();
   // Past a file-size limit a write fails and the program says so, instead of
   // being killed with its file half written. A reader that goes away is the
@@ -27,7 +31,6 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
   std::signal(SIGPIPE, SIG_IGN);
   if (frame.stops == StopHandling::kInterrupt) {
     UseUserLanguage();
-    InstallStopSignals();
   } else {
     g_stop_signal_pipe = InstallSignalPipe({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
   }
