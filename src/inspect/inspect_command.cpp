@@ -325,6 +325,7 @@ class Inspection {
     OpenedInput opened = path == "-" ? OpenedInput{file_system_.ReadDescriptor(kStandardInput, "(stdin)")}
                                      : file_system_.OpenForReading(path);
     if (!opened.file) {
+      if (opened.status.stopped()) return false;
       Error(path, FormatMessage(Tr("cannot read the file: %s"), opened.status.message().c_str()));
       if (options_.verdict_json || options_.summary_json) {
         Print(*standard_output_, UnreadableVerdictJson(path, opened.status.message()));

@@ -347,6 +347,42 @@ TEST_F(FilePromiseTest, AStopAsAProgramStartsIsAStop) {
   }
 }
 
+// A stop while a program waits to open its scenario or its input (a FIFO
+// that no one has opened for writing) is told as a stop, not as a file that
+// could not be opened.
+TEST_F(FilePromiseTest, AStopWhileAnInputOpensIsToldAsAStop) {
+  const Program programs[] = {
+      {"cli, its scenario", "kolvento-cli", {"--scenario", "fifo", "--count", "10", "-o", "out.XR6"}, "out.XR6", false},
+      {"inspect, its scenario", "kolvento-inspect", {"--scenario", "fifo", "../big.XR6"}, nullptr, false},
+      {"inspect, its input", "kolvento-inspect", {"--csv", "--output", "all.csv", "fifo"}, "all.csv", false},
+      {"damage, its source",
+       "kolvento-damage",
+       {"--from", "fifo", "--rule", "kind-out-of-range", "--entry", "1", "-o", "d.XR6"},
+       "d.XR6",
+       false},
+      {"damage, its scenario",
+       "kolvento-damage",
+       {"--scenario", "fifo", "--seed", "1", "--count", "5", "--rule", "kind-out-of-range", "--entry", "1"},
+       nullptr,
+       false},
+  };
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    const fs::path work = FreshWork(program);
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    const std::vector<std::string> names_before = Names(work);
+    const pid_t child = Start(program.binary, program.args, work);
+    ASSERT_TRUE(test::WaitUntilAsleep(child, *build_ / program.binary)) << "it never waited on the FIFO";
+    ::kill(child, SIGTERM);
+    const test::Finished stopped = test::WaitForProgram(child, Outputs(work));
+    EXPECT_EQ(stopped.exit_code, 128 + SIGTERM) << stopped.err;
+    EXPECT_NE(stopped.err.find("stopped"), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find("Interrupted system call"), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find("error"), std::string::npos) << "a stop is no error: " << stopped.err;
+    EXPECT_EQ(Names(work), names_before) << "no temporary file is left";
+  }
+}
+
 // A disk that fills up is a failed write like any other: the old output
 // stays and nothing else does. The disk is a small tmpfs, mounted in a
 // namespace of the program's own, which needs no privileges.
