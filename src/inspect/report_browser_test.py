@@ -32,6 +32,7 @@ import wave
 import numpy
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import UnexpectedAlertPresentException
 from selenium.webdriver.common.by import By
 
 BIN, SCENARIOS, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -183,7 +184,8 @@ def check_page(driver, name, page, counts, with_recordings, scenario=False):
     for canvas_id in ids:
         check(chart(driver, canvas_id) is not None, f"{name}: no chart drawn on {canvas_id}")
 
-    first = driver.execute_script("return document.getElementById('report').firstElementChild.id")
+    first = driver.execute_script(
+        "const first = document.querySelector('main > *'); return first ? first.id : null")
     check(first == "verdict", f"{name}: the page begins with {first!r}, not the verdict")
 
     if not wanted <= set(ids):
@@ -276,10 +278,11 @@ def check_hostile_name(driver, source):
         check(open_page(driver, page), "hostile: the page did not finish drawing")
         driver.save_screenshot(os.path.join(WORK, "hostile.png"))
         shown = driver.execute_script(
-            "return {title: document.title, heading: document.getElementById('title').textContent,"
+            "const heading = document.querySelector('h1');"
+            "return {title: document.title, heading: heading && heading.textContent,"
             " images: document.images.length, bold: document.querySelectorAll('b').length,"
             " scripts: document.scripts.length}")
-    except Exception as error:  # an alert() that ran leaves the driver refusing every command
+    except UnexpectedAlertPresentException as error:  # the driver refuses every command while an alert is open
         check(False, f"hostile: the page ran what its file name holds: {error}")
         return
     wanted = "Call file " + shown_name(HOSTILE)
