@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "callfile/ole_date.h"
-#include "conformance/scenario_file_bytes.h"
 #include "conformance/scenario_rules.h"
 #include "platform/memory_input_file.h"
+#include "test_support/scenario_file_bytes.h"
 
 namespace kolvento {
 namespace {
