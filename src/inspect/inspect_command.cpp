@@ -392,7 +392,7 @@ class Inspection {
         if (conformance && conformance->failing) {
           const ConformanceTest& failing = conformance->tests[*conformance->failing];
           Error(path, FormatMessage(Tr("the calls do not conform to the scenario: %s, p = %.3g"),
-                                    ConformanceTestName(failing.name).c_str(), failing.result.p_value));
+                                    ConformanceTestName(failing.id).c_str(), failing.result.p_value));
         }
         return true;
       case WalkEnd::kViolation:
