@@ -12,8 +12,8 @@
 #include "callfile/record_check.h"
 #include "callfile/record_layout.h"
 #include "callfile/recording_format.h"
-#include "conformance/scenario_file_bytes.h"
 #include "platform/memory_input_file.h"
+#include "test_support/scenario_file_bytes.h"
 #include "test_support/test_call_files.h"
 
 namespace kolvento {
