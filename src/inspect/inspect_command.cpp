@@ -364,8 +364,9 @@ class Inspection {
     if (stop_signal_() != 0) return false;
     WarnIfNameDisagrees(path, outcome);
     std::optional<ConformanceVerdict> conformance;
-    if (conformance_counter && outcome.end == ReadEnd::kValid)
+    if (conformance_counter && outcome.end == ReadEnd::kValid) {
       conformance = conformance_counter->Verdict(outcome.format);
+    }
     const ScenarioJudgement judgement{scenario_sha256_, seed_, conformance ? &*conformance : nullptr};
     if (options_.verdict_json) Print(*standard_output_, VerdictJson(path, outcome, scenario_ ? &judgement : nullptr));
     if (options_.summary_json) {
