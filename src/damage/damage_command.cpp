@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conformance/scenario_hint.h"
 #include "damage/background_sha256.h"
 #include "damage/damage_pass.h"
 #include "damage/damage_plans.h"
@@ -210,6 +211,10 @@ class DamageCommand {
     Print(*standard_error_, std::string(path) + Tr(texts::kError) + std::string(what) + "\n");
   }
 
+  std::string DescribeSourceViolation(const Violation& violation) const {
+    return scenario_ ? DescribeViolation(violation) : DescribeViolationWithoutScenario(violation);
+  }
+
   // The source for the next pass: a generated one is made anew, a file is
   // opened once and read again from its start.
   InputFile* OpenSource() {
@@ -276,7 +281,7 @@ class DamageCommand {
     }
     if (count.violation) {
       // The inspector's own line, so the two programs say the same.
-      Error(SourceName(), DescribeViolation(*count.violation));
+      Error(SourceName(), DescribeSourceViolation(*count.violation));
       Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
       return std::nullopt;
     }
@@ -387,7 +392,7 @@ class DamageCommand {
         break;
       case ReadEnd::kViolation:
         // The inspector's own line, so the two programs say the same.
-        Error(SourceName(), DescribeViolation(*pass.read.violation));
+        Error(SourceName(), DescribeSourceViolation(*pass.read.violation));
         Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
         return kDamageFailed;
       case ReadEnd::kReadFailed:

@@ -11,6 +11,7 @@
 
 #include "callfile/call_file_reader.h"
 #include "conformance/conformance.h"
+#include "conformance/scenario_hint.h"
 #include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/input_progress.h"
@@ -387,7 +388,8 @@ class Inspection {
         }
         return true;
       case ReadEnd::kViolation:
-        Error(path, DescribeViolation(*outcome.violation));
+        Error(path,
+              scenario_ ? DescribeViolation(*outcome.violation) : DescribeViolationWithoutScenario(*outcome.violation));
         if (!options_.quiet) {
           const std::string format = outcome.format_known ? FormatName(outcome.format) : Tr("not recognised");
           Print(summary_out(),
