@@ -643,6 +643,7 @@ ScenarioResult ParseScenario(std::string_view text, std::string_view name) {
     result.error = problems.Line(name);
   } else {
     result.scenario = std::move(scenario);
+    result.text = std::string(text);
   }
   return result;
 }
