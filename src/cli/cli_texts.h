@@ -33,6 +33,11 @@ inline constexpr const char* kNoRecordingsHelp =
 inline constexpr const char* kScenarioHelp =
     N_("what the calls hold: a scenario in TOML (times, kinds, numbers...);\n"
        "--count, --seed, --recordings and --no-recordings win over its own");
+inline constexpr const char* kProvenanceHelp =
+    N_("also write how the file was made (version, seed, count, part,\n"
+       "mode and the scenario whole) to this JSON file, published with\n"
+       "the file and only with it; kolvento-inspect and kolvento-damage\n"
+       "read it with --provenance in place of --scenario and --seed");
 inline constexpr const char* kPrintScenarioHelp = N_("print the scenario in effect, every default filled in, and exit");
 inline constexpr const char* kDirectoryHelp =
     N_("the directory of the file under its own name (default: the current one)");
@@ -58,6 +63,7 @@ inline constexpr const char* kPartWithoutSeed = N_("--part needs --seed: every p
 inline constexpr const char* kEmptyDirectory = N_("an empty directory name in --dir");
 inline constexpr const char* kEmptyOutput = N_("an empty file name in --output");
 inline constexpr const char* kEmptyScenario = N_("an empty file name in --scenario");
+inline constexpr const char* kEmptyProvenance = N_("an empty file name in --provenance");
 inline constexpr const char* kOutputAndDirectory =
     N_("--output and --dir exclude each other: --dir is for the file's own name");
 inline constexpr const char* kOutputIsATerminal =

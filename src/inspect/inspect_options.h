@@ -24,6 +24,7 @@ struct InspectOptions {
   std::size_t report_recordings = 5;          // the recordings the page shows, from the first
   std::optional<std::string> scenario_path;   // --scenario: judge the files against it
   std::optional<std::uint32_t> seed;          // --seed: the scenario's run, for its population
+  std::optional<std::string> provenance_path;  // --provenance: the scenario and the seed, from how the files were made
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;

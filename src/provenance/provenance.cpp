@@ -17,6 +17,7 @@ constexpr std::string_view kPlain = "plain";
 constexpr std::string_view kRecordings = "recordings";
 constexpr std::int64_t kMaxSeed = 4294967295;
 constexpr std::int64_t kMaxCount = 1'000'000'000;
+constexpr std::int64_t kMaxParts = 4294967295;
 constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
 
 constexpr std::array<std::string_view, 7> kKeys = {"program", "version", "seed", "count", "part", "mode", "scenario"};
@@ -101,7 +102,7 @@ bool IsSha256(std::string_view text) {
 std::optional<RunPart> ReadPart(Checker& check, const nlohmann::json& part) {
   constexpr std::array<std::string_view, 2> kPartKeys = {"index", "of"};
   check.OnlyKeys(part, kPartKeys, "part.");
-  const std::optional<std::int64_t> of = check.Integer(check.Member(part, "of", "part.of"), "part.of", 1, kMaxCount);
+  const std::optional<std::int64_t> of = check.Integer(check.Member(part, "of", "part.of"), "part.of", 1, kMaxParts);
   if (!of) return std::nullopt;
   const std::optional<std::int64_t> index =
       check.Integer(check.Member(part, "index", "part.index"), "part.index", 1, *of);
@@ -130,6 +131,8 @@ std::optional<ScenarioSource> ReadScenario(Checker& check, const nlohmann::json&
 }
 
 }  // namespace
+
+std::string_view BuildVersion() { return KOLVENTO_PROVENANCE_VERSION; }
 
 std::string ProvenanceText(const Provenance& provenance) {
   json::Value object = json::Object(kKeys.size());

@@ -36,6 +36,9 @@ struct Provenance {
   std::optional<ScenarioSource> scenario;
 };
 
+// The version of this build, which a provenance it writes carries.
+std::string_view BuildVersion();
+
 // The provenance as the one JSON object of its file, with its newline.
 std::string ProvenanceText(const Provenance& provenance);
 

@@ -32,6 +32,10 @@ struct RunSettings {
   // fields above.
   std::optional<scenario::Scenario> scenario;
   std::string scenario_sha256;  // of the scenario's file, for the front end to tell beside the seed
+  std::string scenario_text;    // the scenario's file, whole, for the provenance
+  // Where the run's provenance (provenance/provenance.h) goes, when not
+  // empty: one more output, published with the file and only with it.
+  std::string provenance_path;
 };
 
 enum class RunResult {
