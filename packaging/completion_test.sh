@@ -77,6 +77,12 @@ check "more/week.toml"            kolvento-cli --scenario more/
 check "more|office.toml"          kolvento-inspect --scenario ""
 check "office.toml"               kolvento-damage --scenario o
 check "more|notes.txt|office.toml" kolvento-damage --from ""   # any file
+# A provenance is a JSON file, in each of the three tools.
+touch "$work/scenarios/run.json" "$work/scenarios/more/part.json"
+check "more|run.json"             kolvento-cli --provenance ""
+check "more|run.json"             kolvento-inspect --provenance ""
+check "more/part.json|more/week.toml" kolvento-damage --from more/
+check "more/part.json"            kolvento-damage --provenance more/
 cd "$work"
 rm -r "$work/scenarios"
 

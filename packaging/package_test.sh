@@ -455,7 +455,7 @@ case $step in
     for name in kolvento_calls kolvento_scenario_calls; do
       [[ -s $root/usr/share/kolvento/$name.ksy ]] || fail "no Kaitai Struct description $name.ksy"
     done
-    for name in common inspect-export inspect-verdict inspect-summary extraction-manifest damage-manifest; do
+    for name in common inspect-export inspect-verdict inspect-summary extraction-manifest damage-manifest provenance; do
       [[ -s $doc/schemas/$name.schema.json ]] || fail "no JSON Schema $name.schema.json in $doc/schemas"
     done
     echo "ok   changelog, copyright, file-format.md, scenarios.md, example scenarios, Kaitai Struct descriptions, JSON Schemas, completions"
