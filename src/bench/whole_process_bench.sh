@@ -94,7 +94,7 @@ pair() {
       "$(cut -d' ' -f3 "$file" | median)" "$(peak_mib "$command")" "${command//"$built/"/}"
   done
   printf '  a / b, wall: %.2f (median of the pairs; from %.2f to %.2f)\n' "$(median <ratio.txt)" \
-    "$(sort -g ratio.txt | head -n 1)" "$(sort -g ratio.txt | tail -n 1)"
+    "$(sort -g ratio.txt | sed -n 1p)" "$(sort -g ratio.txt | sed -n '$p')"
 }
 
 pair "Validation of 1000000 plain calls" \
