@@ -84,6 +84,9 @@ inline constexpr const char* kProgressRate = N_("%lld calls/s");
 inline constexpr const char* kProgressByteRate = N_("%lld MB/s");
 inline constexpr const char* kProgressLeft = N_("%s left");
 inline constexpr const char* kStopped = N_("interrupted, the file %s was not written");
+// An output written as the calls are made (a pipe, a FIFO, /dev/null) holds
+// what reached it before the stop.
+inline constexpr const char* kStoppedDirect = N_("interrupted, what was written to %s is incomplete");
 inline constexpr const char* kStoppedStream = N_("interrupted, the stream on the standard output is incomplete");
 inline constexpr const char* kWrittenTo = N_("Written to %s");
 
