@@ -4,8 +4,8 @@
 #include <fstream>
 #include <thread>
 
-#include "cli/cli_process.h"
 #include "platform/file_system.h"
+#include "test_support/cli_fixture.h"
 
 namespace kolvento::cli {
 namespace {

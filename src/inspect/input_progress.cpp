@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "cli/progress_line.h"
 #include "platform/terminal.h"
+#include "progress/progress_line.h"
 
 namespace kolvento {
 namespace {
@@ -15,14 +15,13 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 InputProgress::InputProgress(OutputFile& terminal, std::uint64_t size) : terminal_(terminal), size_(size) {}
 
-Status InputProgress::OnRecord(const Entry& entry) {
-  reached_ = entry.offset;
+void InputProgress::Reached(std::uint64_t offset) {
+  reached_ = offset;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_draw_ >= kRedrawInterval) {
     last_draw_ = now;
-    Draw(entry.offset);
+    Draw(offset);
   }
-  return Status::Ok();
 }
 
 void InputProgress::Finish(bool whole) {
@@ -32,13 +31,12 @@ void InputProgress::Finish(bool whole) {
 }
 
 void InputProgress::Draw(std::uint64_t read) {
-  const int columns = TerminalColumns(kStandardError).value_or(cli::kDefaultTerminalColumns);
+  const int columns = TerminalColumns(kStandardError).value_or(kDefaultTerminalColumns);
   // \033[K clears what a longer line before left to the right.
-  const std::string line =
-      "\r" +
-      cli::ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
-                        std::chrono::steady_clock::now() - started_, columns, cli::ProgressUnit::kBytes) +
-      "\033[K";
+  const std::string line = "\r" +
+                           ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
+                                        std::chrono::steady_clock::now() - started_, columns, ProgressUnit::kBytes) +
+                           "\033[K";
   (void)terminal_.Write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
 }
 
