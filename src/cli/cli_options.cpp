@@ -100,6 +100,9 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
     return {std::nullopt, Tr(texts::kPartWithoutSeed)};
   }
   if (given.output && given.directory) return {std::nullopt, Tr(texts::kOutputAndDirectory)};
+  if (!options.settings.provenance_path.empty() && options.settings.provenance_path == options.settings.output_path) {
+    return {std::nullopt, Tr(texts::kProvenanceIsTheOutput)};
+  }
   return {options, {}};
 }
 

@@ -64,6 +64,8 @@ inline constexpr const char* kEmptyDirectory = N_("an empty directory name in --
 inline constexpr const char* kEmptyOutput = N_("an empty file name in --output");
 inline constexpr const char* kEmptyScenario = N_("an empty file name in --scenario");
 inline constexpr const char* kEmptyProvenance = N_("an empty file name in --provenance");
+inline constexpr const char* kProvenanceIsTheOutput =
+    N_("--provenance and --output name the same file: the provenance goes beside the file");
 inline constexpr const char* kOutputAndDirectory =
     N_("--output and --dir exclude each other: --dir is for the file's own name");
 inline constexpr const char* kOutputIsATerminal =

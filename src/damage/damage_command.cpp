@@ -437,8 +437,8 @@ class DamageCommand {
     }
     if (entry_ && *entry_ > pass.read.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.read.entries));
 
-    json::Value source_json =
-        options_.from ? FileSourceJson(digest.HexDigest()) : GeneratedSourceJson(*seed_, *count_, part_, pass.read.format);
+    json::Value source_json = options_.from ? FileSourceJson(digest.HexDigest())
+                                            : GeneratedSourceJson(*seed_, *count_, part_, pass.read.format);
     if (scenario_) AddScenarioToSource(source_json, scenario_sha256_, seed_);
     std::string manifest;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {

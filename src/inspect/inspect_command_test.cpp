@@ -116,7 +116,8 @@ TEST_F(InspectCommandTest, ReportsTheFirstViolationOnOneLineAndExitsWith1) {
 // that the scenario replaced: the line says so, the verdict for programs does
 // not, and under a scenario, which judges by its own tables, nothing is hinted.
 TEST_F(InspectCommandTest, ARuleAScenarioMayReplaceIsToldWithAHintOnlyToAPerson) {
-  const std::string hint = "; if a scenario made the file, give it with --scenario FILE or its --provenance FILE.json\n";
+  const std::string hint =
+      "; if a scenario made the file, give it with --scenario FILE or its --provenance FILE.json\n";
   const double minute = OleTimestamp({2004, 3, 7}, 14, 5);
   const struct {
     const char* rule;
