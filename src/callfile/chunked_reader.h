@@ -3,16 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "platform/file_system.h"
+#include "platform/page_aligned_buffer.h"
 #include "platform/status.h"
 
 namespace kolvento {
 
 // Reads an InputFile through one fixed buffer and keeps the offset of the
-// next byte, so the walk over a call file needs the same memory for a file of
-// one call as for a file of ten thousand.
+// next byte, so the reader of a call file needs the same memory for a file of
+// one call as for a file of ten thousand. The buffer starts on a page
+// boundary, where the kernel copies into it fastest.
 class ChunkedReader {
  public:
   // Few enough reads that their system calls cost little beside the copying
@@ -34,6 +35,10 @@ class ChunkedReader {
   // out.size() only at the end or after a failure.
   std::size_t ReadInto(std::span<std::uint8_t> out);
 
+  // Bytes read into the chunk and not yet consumed: as many as Next() gives
+  // next without a read, in one view that follows the last it gave.
+  std::size_t buffered() const { return end_ - begin_; }
+
   // Bytes consumed so far: the file offset of the next byte.
   std::uint64_t offset() const { return offset_; }
   // Not ok once a read has failed; the reader then behaves as if at the end.
@@ -43,7 +48,7 @@ class ChunkedReader {
   bool Refill();
 
   InputFile& input_;
-  std::vector<std::uint8_t> buffer_;
+  PageAlignedBuffer buffer_;
   std::size_t begin_ = 0;  // unconsumed bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;
   std::uint64_t offset_ = 0;

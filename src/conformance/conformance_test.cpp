@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,17 +49,19 @@ ConformanceVerdict Judge(const scenario::Scenario& made, const scenario::Scenari
   ScenarioRules rules(judged, index);
   ConformanceCounter counter(judged, index);
   MemoryInputFile input(bytes);
-  const WalkResult walk = WalkCallFile(input, counter, &rules);
-  EXPECT_EQ(walk.end, WalkEnd::kValid) << (walk.violation ? DescribeViolation(*walk.violation) : "");
+  CallFileReader reader(input, &rules);
+  while (const CallFileEntry* entry = reader.Next()) counter.Add(*entry);
+  const ReadOutcome& read = reader.outcome();
+  EXPECT_EQ(read.end, ReadEnd::kValid) << (read.violation ? DescribeViolation(*read.violation) : "");
   return counter.Verdict(OutputMode::kPlain);
 }
 
-const ConformanceTest& Find(const ConformanceVerdict& verdict, std::string_view name) {
+const ConformanceTest& Find(const ConformanceVerdict& verdict, ConformanceTestId id) {
   for (const ConformanceTest& test : verdict.tests) {
-    if (test.name == name) return test;
+    if (test.id == id) return test;
   }
   static const ConformanceTest kNone{};
-  ADD_FAILURE() << "no test " << name;
+  ADD_FAILURE() << "no test " << ConformanceTestIdText(id);
   return kNone;
 }
 
@@ -72,6 +75,18 @@ TEST(ConformanceTest, TheTrueLawConformsWithEveryTestMade) {
   EXPECT_DOUBLE_EQ(verdict.threshold, kConformanceFalseAlarmRate / 5);
 }
 
+// The ids are what JSON and the report's page name the tests by: each
+// verdict makes one test of each, in their order, under the same text.
+TEST(ConformanceTest, EachTestKeepsItsStableId) {
+  const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
+  const ConformanceVerdict verdict = Judge(law, law, 11, 10000);
+  const std::string_view ids[] = {"kinds", "hours", "weekdays", "patterns", "popularity"};
+  ASSERT_EQ(verdict.tests.size(), std::size(ids));
+  for (std::size_t i = 0; i < std::size(ids); ++i) {
+    EXPECT_EQ(ConformanceTestIdText(verdict.tests[i].id), ids[i]) << "test " << i;
+  }
+}
+
 // A law a little off the scenario's, at 100,000 calls, is caught by the
 // test of the part that is off.
 TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
@@ -79,16 +94,18 @@ TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
     const char* what;
     std::string_view from;
     std::string_view to;
-    std::string_view failing;
+    ConformanceTestId failing;
     bool fresh_numbers = false;  // population 0: the shares of the patterns split no population
   };
   const Case cases[] = {
-      {"hour 9 twice as heavy", "hours = [0,0,0,0,0,0,1,3,8,10,", "hours = [0,0,0,0,0,0,1,3,8,20,", "hours"},
-      {"kinds 55 to 45", "weights = [50, 50, 0, 0]", "weights = [55, 45, 0, 0]", "kinds"},
-      {"zipf 1.3", "zipf_exponent = 1.1", "zipf_exponent = 1.3", "popularity"},
-      {"weekend days swapped", "weekdays = [10,10,10,10,10,2,1]", "weekdays = [10,10,10,10,10,1,2]", "weekdays"},
+      {"hour 9 twice as heavy", "hours = [0,0,0,0,0,0,1,3,8,10,", "hours = [0,0,0,0,0,0,1,3,8,20,",
+       ConformanceTestId::kHours},
+      {"kinds 55 to 45", "weights = [50, 50, 0, 0]", "weights = [55, 45, 0, 0]", ConformanceTestId::kKinds},
+      {"zipf 1.3", "zipf_exponent = 1.1", "zipf_exponent = 1.3", ConformanceTestId::kPopularity},
+      {"weekend days swapped", "weekdays = [10,10,10,10,10,2,1]", "weekdays = [10,10,10,10,10,1,2]",
+       ConformanceTestId::kWeekdays},
       {"patterns 85 to 15", "weight = 90 }, { pattern = \"0048#########\", weight = 10",
-       "weight = 85 }, { pattern = \"0048#########\", weight = 15", "patterns", true},
+       "weight = 85 }, { pattern = \"0048#########\", weight = 15", ConformanceTestId::kPatterns, true},
   };
   for (const Case& c : cases) {
     const std::string law = c.fresh_numbers ? Replaced(std::string(kOfficeLaw), "population = 1000", "population = 0")
@@ -97,7 +114,7 @@ TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
     const scenario::Scenario made = test::ScenarioOf(Replaced(law, c.from, c.to));
     const ConformanceVerdict verdict = Judge(made, judged, 23, 100000);
     ASSERT_FALSE(verdict.conforms()) << c.what << "\n" << DescribeConformance(verdict);
-    EXPECT_EQ(verdict.tests[*verdict.failing].name, c.failing) << c.what << "\n" << DescribeConformance(verdict);
+    EXPECT_EQ(verdict.tests[*verdict.failing].id, c.failing) << c.what << "\n" << DescribeConformance(verdict);
   }
 }
 
@@ -120,19 +137,94 @@ TEST(ConformanceTest, FalseAlarmsOverManySeedsStayWithinTheirBinomialBound) {
 TEST(ConformanceTest, WhatCannotBeTestedIsSaidAndNeverConforms) {
   const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
   const ConformanceVerdict unseeded = Judge(law, law, 5, 5000, /*seed_known=*/false);
-  EXPECT_EQ(Find(unseeded, "popularity").not_tested, NotTested::kSeedUnknown);
+  EXPECT_EQ(Find(unseeded, ConformanceTestId::kPopularity).not_tested, NotTested::kSeedUnknown);
   EXPECT_EQ(unseeded.tested, 4);
 
   const scenario::Scenario kinds_only = test::ScenarioOf("[kinds]\nweights = [1, 0, 0, 0]\n");
   const ConformanceVerdict nothing = Judge(kinds_only, kinds_only, 5, 1000);
-  EXPECT_EQ(Find(nothing, "kinds").not_tested, NotTested::kFewerThanTwoCells);
-  EXPECT_EQ(Find(nothing, "hours").not_tested, NotTested::kNoTimeLaw);
-  EXPECT_EQ(Find(nothing, "patterns").not_tested, NotTested::kNoNumberLaw);
+  EXPECT_EQ(Find(nothing, ConformanceTestId::kKinds).not_tested, NotTested::kFewerThanTwoCells);
+  EXPECT_EQ(Find(nothing, ConformanceTestId::kHours).not_tested, NotTested::kNoTimeLaw);
+  EXPECT_EQ(Find(nothing, ConformanceTestId::kPatterns).not_tested, NotTested::kNoNumberLaw);
   EXPECT_EQ(nothing.tested, 0);
   EXPECT_FALSE(nothing.conforms());
 
   const scenario::Scenario fresh = test::ScenarioOf("[numbers]\npatterns = [{ pattern = \"#########\" }]\n");
-  EXPECT_EQ(Find(Judge(fresh, fresh, 5, 1000), "popularity").not_tested, NotTested::kNoPopulation);
+  EXPECT_EQ(Find(Judge(fresh, fresh, 5, 1000), ConformanceTestId::kPopularity).not_tested, NotTested::kNoPopulation);
+}
+
+// Every test made stands on numbers: a finite statistic of 0 or more, at
+// least one degree, a p-value from 0 to 1.
+void ExpectNumbers(const ConformanceVerdict& verdict, const char* what) {
+  for (const ConformanceTest& test : verdict.tests) {
+    if (test.not_tested != NotTested::kTested) continue;
+    EXPECT_TRUE(std::isfinite(test.result.statistic) && test.result.statistic >= 0)
+        << what << ", " << ConformanceTestIdText(test.id) << ": statistic " << test.result.statistic;
+    EXPECT_GE(test.result.degrees, 1) << what << ", " << ConformanceTestIdText(test.id);
+    EXPECT_TRUE(test.result.p_value >= 0 && test.result.p_value <= 1)
+        << what << ", " << ConformanceTestIdText(test.id) << ": p " << test.result.p_value;
+  }
+}
+
+// A law that leaves no cell possible expects 0 / 0 of each: that is no
+// test, never one that passes.
+TEST(ConformanceTest, ALawThatLeavesNoCellIsNotTestedAndNeverConforms) {
+  // Kinds 2 and 3 alone, in a file with recordings, which leaves them out.
+  const scenario::Scenario left_out = test::ScenarioOf("recordings = true\n[kinds]\nweights = [0, 0, 1, 1]\n");
+  const ConformanceVerdict empty = ConformanceCounter(left_out, nullptr).Verdict(OutputMode::kWithRecordings);
+  EXPECT_EQ(Find(empty, ConformanceTestId::kKinds).not_tested, NotTested::kFewerThanTwoCells)
+      << DescribeConformance(empty);
+  EXPECT_EQ(empty.tested, 0);
+  EXPECT_FALSE(empty.conforms());
+  EXPECT_NE(DescribeConformance(empty).find("conformance not tested: no test could be made"), std::string::npos)
+      << DescribeConformance(empty);
+
+  // An hour and a weekday whose weights multiply to less than a double
+  // holds, as the only ones of the span: the reader refuses such a law, and
+  // one that comes by another way still makes no test of its times.
+  scenario::Scenario underflowing = test::ScenarioOf("[time]\nfrom = 2024-03-04T00:00:00\nto = 2024-03-04T00:59:00\n");
+  underflowing.time->hours[0] = 1e-200;
+  underflowing.time->weekdays[0] = 1e-200;
+  const ConformanceVerdict first_tick = Judge(underflowing, underflowing, 3, 10);
+  EXPECT_EQ(Find(first_tick, ConformanceTestId::kHours).not_tested, NotTested::kFewerThanTwoCells)
+      << DescribeConformance(first_tick);
+  EXPECT_EQ(Find(first_tick, ConformanceTestId::kWeekdays).not_tested, NotTested::kFewerThanTwoCells);
+  EXPECT_FALSE(first_tick.conforms());
+  ExpectNumbers(first_tick, "underflowing weights");
+
+  const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
+  ExpectNumbers(Judge(law, law, 11, 2000), "the office law");
+}
+
+// The verdict's words: when a test fails, the degrees of freedom counted as
+// the language counts them, and a p-value below what is shown as a bound.
+TEST(ConformanceTest, TheWordsSayWhenATestFailsAndWhatThePValuesAre) {
+  ConformanceVerdict verdict;
+  verdict.calls = 1000;
+  verdict.threshold = kConformanceFalseAlarmRate / 5;
+  verdict.tested = 3;
+  verdict.tests = {{ConformanceTestId::kKinds, NotTested::kTested, {0.5, 1, 0.48}, {}, {}},
+                   {ConformanceTestId::kHours, NotTested::kTested, {12.7, 23, 0.958}, {}, {}},
+                   {ConformanceTestId::kWeekdays, NotTested::kTested, {1e5, 6, 0}, {}, {}},
+                   {ConformanceTestId::kPatterns, NotTested::kTested, {2000, 2, 1e-310}, {}, {}},
+                   {ConformanceTestId::kPopularity, NotTested::kTested, {700, 2, 1e-150}, {}, {}}};
+  const std::string conforms = DescribeConformance(verdict);
+  for (const char* line : {"    kinds: p = 0.48 (chi-square 0.5, 1 degree of freedom)\n",
+                           "    hours of the day: p = 0.958 (chi-square 12.7, 23 degrees of freedom)\n",
+                           "    days of the week: p < 1e-300 (chi-square 1e+05, 6 degrees of freedom)\n",
+                           "    patterns: p < 1e-300 (chi-square 2000, 2 degrees of freedom)\n",
+                           "    popularity: p = 1e-150 (chi-square 700, 2 degrees of freedom)\n",
+                           "  conforms (a test fails when its p is below 0.0002, for a false-alarm rate of 0.1 %)\n"}) {
+    EXPECT_NE(conforms.find(line), std::string::npos) << "no line\n" << line << "in\n" << conforms;
+  }
+  verdict.failing = 2;
+  const std::string fails = DescribeConformance(verdict);
+  const std::string line =
+      "  does not conform: days of the week, p < 1e-300 (a test fails when its p is below 0.0002, for a false-alarm "
+      "rate of 0.1 %)\n";
+  EXPECT_NE(fails.find(line), std::string::npos) << fails;
+  EXPECT_EQ(PValueNumber(0), "< 1e-300");
+  EXPECT_EQ(PValueNumber(1e-300), "1e-300");
+  EXPECT_EQ(PValueNumber(0.0123), "0.0123");
 }
 
 // Counted tick by tick over short spans that start and end inside hours.
