@@ -63,6 +63,13 @@ const char* Tr(const char* msgid) {
   return translation != nullptr ? translation : msgid;
 }
 
+const char* TrPlural(const char* singular, const char* plural, unsigned long count) {
+  const char* translation = g_catalog != nullptr ? g_catalog->FindPlural(singular, count) : nullptr;
+  if (translation != nullptr) return translation;
+  // English's two forms, as gettext gives them without a catalog.
+  return count == 1 ? singular : plural;
+}
+
 void UseUserLanguage() {
   const std::string system_language = windows::UserInterfaceLanguage();
   LanguageSettings settings;

@@ -54,6 +54,32 @@ TEST_F(WindowsMessagesSettingsTest, PolishUnderAPolishLocaleEnglishOtherwise) {
   }
 }
 
+// The forms of a message with a plural by the catalog's rule in Polish, by
+// English's without the catalog.
+TEST_F(WindowsMessagesSettingsTest, PluralFormsByTheLanguagesRule) {
+  constexpr const char* kSingular = "chi-square %.4g, %d degree of freedom";
+  constexpr const char* kPlural = "chi-square %.4g, %d degrees of freedom";
+  struct Case {
+    const char* lc_all;
+    unsigned long count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C", 1, kSingular},
+      {"C", 0, kPlural},
+      {"C", 2, kPlural},
+      {"pl_PL.UTF-8", 1, "chi-kwadrat %.4g, %d stopień swobody"},
+      {"pl_PL.UTF-8", 3, "chi-kwadrat %.4g, %d stopnie swobody"},
+      {"pl_PL.UTF-8", 5, "chi-kwadrat %.4g, %d stopni swobody"},
+      {"pl_PL.UTF-8", 22, "chi-kwadrat %.4g, %d stopnie swobody"},
+      {"pl_PL.UTF-8", 12, "chi-kwadrat %.4g, %d stopni swobody"},
+  };
+  for (const Case& c : cases) {
+    Use(c.lc_all, "");
+    EXPECT_STREQ(TrPlural(kSingular, kPlural, c.count), c.expected) << "LC_ALL=" << c.lc_all << ", " << c.count;
+  }
+}
+
 TEST_F(WindowsMessagesSettingsTest, NumbersInTheLocalesConventions) {
   struct Case {
     const char* lc_all;

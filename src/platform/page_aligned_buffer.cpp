@@ -4,11 +4,9 @@
 
 namespace kolvento {
 
-PageAlignedBuffer::PageAlignedBuffer(std::size_t bytes) : size_(bytes) {
-  // aligned_alloc takes whole multiples of the alignment, and never 0.
-  const std::size_t pages = bytes / kPageSize + (bytes % kPageSize != 0 || bytes == 0 ? 1 : 0);
-  data_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageSize, pages * kPageSize)));
-  if (data_ == nullptr) throw std::bad_alloc();
-}
+// C++'s aligned allocation, which throws std::bad_alloc itself: the C
+// library's aligned_alloc where there is one, _aligned_malloc on Windows.
+PageAlignedBuffer::PageAlignedBuffer(std::size_t bytes)
+    : data_(static_cast<std::uint8_t*>(::operator new (bytes, std::align_val_t{kPageSize}))), size_(bytes) {}
 
 }  // namespace kolvento

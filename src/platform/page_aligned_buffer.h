@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace kolvento {
@@ -26,7 +26,7 @@ class PageAlignedBuffer {
 
  private:
   struct Free {
-    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    void operator()(std::uint8_t* bytes) const { ::operator delete (bytes, std::align_val_t{kPageSize}); }
   };
   std::unique_ptr<std::uint8_t[], Free> data_;
   std::size_t size_;
