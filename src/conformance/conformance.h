@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "conformance/chi_square.h"
 #include "conformance/population_index.h"
 #include "scenario/scenario.h"
@@ -32,8 +32,12 @@ enum class NotTested {
   kSeedUnknown,        // without the seed, the population's members are unknown
 };
 
+// Which law a test compares the calls with. The order is the order in
+// which a verdict makes its tests.
+enum class ConformanceTestId { kKinds, kHours, kWeekdays, kPatterns, kPopularity };
+
 struct ConformanceTest {
-  std::string_view name;  // "kinds", "hours", "weekdays", "patterns", "popularity"
+  ConformanceTestId id = ConformanceTestId::kKinds;
   NotTested not_tested = NotTested::kTested;
   ChiSquare result;  // when tested
   // The counts compared, cell by cell before pooling, and what the law
@@ -62,13 +66,13 @@ struct ConformanceVerdict {
   bool conforms() const { return tested > 0 && !failing; }
 };
 
-// Counts the calls of a walk for the conformance test.
-class ConformanceCounter final : public EntryVisitor {
+// Counts the calls of a file for the conformance test.
+class ConformanceCounter {
  public:
   // `population`: the seed's population, when the seed is known.
   ConformanceCounter(const scenario::Scenario& scenario, const PopulationIndex* population);
 
-  Status OnEntry(const Entry& entry) override;
+  void Add(const Entry& entry);
 
   ConformanceVerdict Verdict(OutputMode format) const;
 
@@ -97,8 +101,11 @@ bool PatternsOverlap(std::string_view a, std::string_view b, std::string_view di
 // The verdict in a few lines of the user's language, indented by two.
 std::string DescribeConformance(const ConformanceVerdict& verdict);
 
+// "hours": a stable id of a test, for JSON and for the report's page.
+std::string_view ConformanceTestIdText(ConformanceTestId id);
+
 // A test's name in the user's language: "hours of the day".
-std::string ConformanceTestName(std::string_view name);
+std::string ConformanceTestName(ConformanceTestId id);
 
 // Why a test was not made, in the user's language: "not tested: seed unknown".
 std::string NotTestedWords(NotTested reason);

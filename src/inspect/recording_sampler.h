@@ -4,36 +4,31 @@
 #include <string>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 
 namespace kolvento {
 
 // A recording taken out of a file for the report: its entry and number, and
-// its samples decoded to 16 bits.
+// its samples as the file holds them, in A-law (callfile/alaw.h decodes them).
 struct SampledRecording {
   std::uint64_t entry = 0;  // from 1
   std::string number;
-  std::vector<std::int16_t> samples;
+  std::vector<std::uint8_t> alaw;
 };
 
 // Keeps the recordings of the first `count` whole entries that have one;
 // passes over the rest without a copy.
-class RecordingSampler final : public EntryVisitor {
+class RecordingSampler {
  public:
   explicit RecordingSampler(std::size_t count) : count_(count) {}
 
-  Status OnRecord(const Entry& entry) override;
-  Status OnRecordingBytes(std::span<const std::uint8_t> bytes) override;
-  Status OnEntry(const Entry& entry) override;
-  void OnEntryAbandoned() override;
+  void Add(const CallFileEntry& entry);
 
   const std::vector<SampledRecording>& recordings() const { return recordings_; }
 
  private:
   std::size_t count_;
   std::vector<SampledRecording> recordings_;
-  bool taking_ = false;  // the entry under way is one to keep
-  std::uint32_t header_left_ = 0;
 };
 
 }  // namespace kolvento

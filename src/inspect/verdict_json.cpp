@@ -20,8 +20,9 @@ void AddJudgement(json::Value& verdict, const ScenarioJudgement* judgement) {
   scenario["seed"] = judgement->seed ? json::Value(*judgement->seed) : json::Value(nullptr);
   if (const ConformanceVerdict* conformance = judgement->conformance) {
     scenario["conforms"] = conformance->tested > 0 ? json::Value(conformance->conforms()) : json::Value(nullptr);
-    scenario["failing"] =
-        conformance->failing ? json::Value(conformance->tests[*conformance->failing].name) : json::Value(nullptr);
+    scenario["failing"] = conformance->failing
+                              ? json::Value(ConformanceTestIdText(conformance->tests[*conformance->failing].id))
+                              : json::Value(nullptr);
     scenario["false_alarm_rate"] = kConformanceFalseAlarmRate;
     scenario["threshold"] = conformance->threshold;
     scenario["calls"] = conformance->calls;
@@ -29,7 +30,7 @@ void AddJudgement(json::Value& verdict, const ScenarioJudgement* judgement) {
     json::Value tests = json::Value::array();
     for (const ConformanceTest& test : conformance->tests) {
       json::Value one = json::Value::object();
-      one["name"] = test.name;
+      one["name"] = ConformanceTestIdText(test.id);
       if (test.not_tested == NotTested::kTested) {
         one["p_value"] = test.result.p_value;
         one["statistic"] = test.result.statistic;
@@ -57,19 +58,19 @@ json::Value UnreadableVerdict(std::string_view file, std::string_view message) {
   return verdict;
 }
 
-json::Value Verdict(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
-  if (walk.end != WalkEnd::kValid && walk.end != WalkEnd::kViolation) {
-    return UnreadableVerdict(file, walk.failure.message());
+json::Value Verdict(std::string_view file, const ReadOutcome& outcome, const ScenarioJudgement* judgement) {
+  if (outcome.end != ReadEnd::kValid && outcome.end != ReadEnd::kViolation) {
+    return UnreadableVerdict(file, outcome.failure.message());
   }
   json::Value verdict = VerdictOf(file);
-  if (walk.end == WalkEnd::kValid) {
+  if (outcome.end == ReadEnd::kValid) {
     verdict["valid"] = true;
-    verdict["format"] = walk.format == OutputMode::kPlain ? "plain" : "recordings";
-    verdict["entries"] = walk.entries;
+    verdict["format"] = outcome.format == OutputMode::kPlain ? "plain" : "recordings";
+    verdict["entries"] = outcome.entries;
     AddJudgement(verdict, judgement);
     return verdict;
   }
-  const Violation& violation = *walk.violation;
+  const Violation& violation = *outcome.violation;
   verdict["valid"] = false;
   verdict["rule"] = RuleId(violation.rule);
   verdict["entry"] = violation.entry;
@@ -81,21 +82,21 @@ json::Value Verdict(std::string_view file, const WalkResult& walk, const Scenari
 
 }  // namespace
 
-std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
-  return json::Line(Verdict(file, walk, judgement));
+std::string VerdictJson(std::string_view file, const ReadOutcome& outcome, const ScenarioJudgement* judgement) {
+  return json::Line(Verdict(file, outcome, judgement));
 }
 
 std::string UnreadableVerdictJson(std::string_view file, std::string_view message) {
   return json::Line(UnreadableVerdict(file, message));
 }
 
-std::string SummaryJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement,
+std::string SummaryJson(std::string_view file, const ReadOutcome& outcome, const ScenarioJudgement* judgement,
                         FileAggregates& aggregates) {
-  json::Value verdict = Verdict(file, walk, judgement);
-  if (walk.end == WalkEnd::kValid || walk.end == WalkEnd::kViolation) {
-    json::Value summary = aggregates.Json(walk.format);
+  json::Value verdict = Verdict(file, outcome, judgement);
+  if (outcome.end == ReadEnd::kValid || outcome.end == ReadEnd::kViolation) {
+    json::Value summary = aggregates.Json(outcome.format);
     // Of an invalid file, what its entries before the break hold.
-    summary["partial"] = walk.end != WalkEnd::kValid;
+    summary["partial"] = outcome.end != ReadEnd::kValid;
     verdict["summary"] = std::move(summary);
   }
   return json::Line(verdict);
