@@ -49,7 +49,7 @@ TEST(DamagePlansTest, EachFileIsEstimatedWithinAnEntryOfItsSize) {
   for (const auto& source : sources) {
     const Bytes bytes = test::GeneratedFile(source.mode, source.count, source.seed);
     // A file with recordings holds only the calls of kinds 0 and 1.
-    const SourceSize size{bytes.size(), test::WalkBytes(bytes).entries};
+    const SourceSize size{bytes.size(), test::ReadToEnd(bytes).entries};
     const std::string name =
         std::string(source.mode == OutputMode::kPlain ? "plain" : "recordings") + " of " + std::to_string(source.count);
     Mt19937Source draws(3);
@@ -69,7 +69,7 @@ TEST(DamagePlansTest, EachFileIsEstimatedWithinAnEntryOfItsSize) {
     for (std::size_t i = 0; i < plans.size(); ++i) pass_outputs.push_back({plans[i], &outputs[i]});
     MemoryInputFile input(bytes);
     const PassResult pass = RunDamagePass(input, pass_outputs);
-    ASSERT_EQ(pass.walk.end, WalkEnd::kValid) << name;
+    ASSERT_EQ(pass.read.end, ReadEnd::kValid) << name;
 
     std::uint64_t made_total = 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
