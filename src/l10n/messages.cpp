@@ -86,10 +86,11 @@ std::string GroupDigits(std::string_view digits, std::string_view separator, std
     groups.push_back(digits.substr(end - taken, taken));
     end -= taken;
   }
+  std::reverse(groups.begin(), groups.end());
   std::string grouped;
-  for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+  for (const std::string_view group : groups) {
     if (!grouped.empty()) grouped += separator;
-    grouped += *group;
+    grouped += group;
   }
   return grouped;
 }
