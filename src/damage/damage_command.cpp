@@ -139,6 +139,7 @@ class DamageCommand {
   // Room on the disk for every output, before the first is made. A source
   // whose size is not known before it is read (a pipe) is not checked.
   int CheckRoom() {
+    if (outputs_.empty()) return kDamageDone;  // a source cut in its first record: the pass tells
     std::vector<const DamagePlan*> plans;
     for (const Output& output : outputs_) plans.push_back(output.plan.get());
     std::optional<std::uint64_t> bytes;

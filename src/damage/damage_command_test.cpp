@@ -169,6 +169,13 @@ TEST_F(DamageCommandTest, RefusesOutputsThatCannotFitBeforeWritingAny) {
     EXPECT_TRUE(NothingLeft());
   }
 
+  // A source cut inside its first record plans no file: its own error, not one of room.
+  disk_.files["/dev/stderr"].clear();
+  disk_.files["short.XR6"] = Bytes(100, 0);
+  EXPECT_EQ(Run({"--from", "short.XR6", "--all", "corpus"}), kDamageFailed);
+  EXPECT_NE(Errors().find("short.XR6: error: "), std::string::npos) << Errors();
+  disk_.files.erase("short.XR6");
+
   disk_.files["/dev/stderr"].clear();
   disk_.free_space = corpus_bytes * 11 / 10;
   EXPECT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kDamageDone) << "a tenth to spare: " << Errors();
