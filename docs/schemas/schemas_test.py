@@ -154,6 +154,30 @@ def main():
                               f"summary {what}"):
             validate("inspect-summary", obj, f"--summary json of {what}")
 
+    # Judgements that stand on no test, and on a p-value below what a double
+    # holds: an empty file of a scenario whose only kinds the file with
+    # recordings leaves out, and a file of one kind judged against two.
+    no_cells = work / "no-cells.toml"
+    no_cells.write_text("recordings = true\n[kinds]\nweights = [0, 0, 1, 1]\n", encoding="utf-8")
+    one_kind = work / "one-kind.toml"
+    one_kind.write_text("[kinds]\nweights = [1, 0, 0, 0]\n", encoding="utf-8")
+    two_kinds = work / "two-kinds.toml"
+    two_kinds.write_text("[kinds]\nweights = [1, 1, 0, 0]\n", encoding="utf-8")
+    empty = work / "empty.XA6"
+    far_off = work / "far-off.XR6"
+    programs.run("kolvento-cli", "-q", "--scenario", no_cells, "--seed", "1", "--count", "10", "-o", empty)
+    programs.run("kolvento-cli", "-q", "--scenario", one_kind, "--seed", "1", "--count", "20000", "-o", far_off)
+    for path, judged, status, conforms in [(empty, no_cells, (0,), None), (far_off, two_kinds, (1,), False)]:
+        what = f"{path.name} against {judged.name}"
+        for obj in json_lines(programs.run("kolvento-inspect", "--verdict", "json", "--scenario", judged, path,
+                                           status=status), f"verdict {what}"):
+            validate("inspect-verdict", obj, f"--verdict json of {what}")
+            check(obj.get("scenario", {}).get("conforms", "absent") is conforms,
+                  f"--verdict json of {what}: conforms is {conforms}: {json.dumps(obj)[:600]}")
+        for obj in json_lines(programs.run("kolvento-inspect", "--summary", "json", "--scenario", judged, path,
+                                           status=status), f"summary {what}"):
+            validate("inspect-summary", obj, f"--summary json of {what}")
+
     # The extraction's manifest, A-law and PCM, and with absolute paths.
     for extra in [[], ["--pcm"], ["--absolute-paths"]]:
         directory = work / f"extracted{''.join(extra)}"

@@ -77,6 +77,9 @@ inline constexpr const char* kCannotWrite = N_("Cannot write the file.");
 // The run's message, then the system's words for the cause.
 inline constexpr const char* kFailure = "%s (%s)";
 inline constexpr const char* kStopped = N_("interrupted, the file %s was not written");
+// An output written as the calls are made (a pipe, a FIFO, /dev/null) holds
+// what reached it before the stop.
+inline constexpr const char* kStoppedDirect = N_("interrupted, what was written to %s is incomplete");
 inline constexpr const char* kStoppedStream = N_("interrupted, the stream on the standard output is incomplete");
 inline constexpr const char* kWrittenTo = N_("Written to %s");
 

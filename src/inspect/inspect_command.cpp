@@ -376,14 +376,17 @@ class Inspection {
     switch (outcome.end) {
       case ReadEnd::kValid:
         if (!options_.quiet) {
-          Print(summary_out(), FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
-                                   DescribeSummary(outcome.format, summary.summary()) +
-                                   (conformance ? DescribeConformance(*conformance) : std::string()));
+          Print(summary_out(),
+                FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
+                    DescribeSummary(outcome.format, summary.summary(),
+                                    scenario_ && scenario_->numbers ? ShapesOf(*scenario_->numbers) : NumberShapes{}) +
+                    (conformance ? DescribeConformance(*conformance) : std::string()));
         }
         if (conformance && conformance->failing) {
           const ConformanceTest& failing = conformance->tests[*conformance->failing];
-          Error(path, FormatMessage(Tr("the calls do not conform to the scenario: %s, p = %.3g"),
-                                    ConformanceTestName(failing.id).c_str(), failing.result.p_value));
+          Error(path,
+                FormatMessage(Tr("the calls do not conform to the scenario: %s, %s"),
+                              ConformanceTestName(failing.id).c_str(), PValueWords(failing.result.p_value).c_str()));
         }
         return true;
       case ReadEnd::kViolation:

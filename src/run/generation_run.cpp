@@ -70,6 +70,7 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
     outcome.detail = created.status;
     return outcome;
   }
+  outcome.written_directly = !created.replaces;
 
   std::optional<GeneratedCalls> calls;
   if (given == nullptr) {
