@@ -413,6 +413,52 @@ TEST(ReportPageTest, ConformanceTestsAreNamedByTheirIds) {
   EXPECT_EQ(ReportData(input)["conformance"]["not_tested"], "not tested: the file is not valid");
 }
 
+json::Value Periods(std::initializer_list<std::pair<std::string_view, int>> periods) {
+  json::Value list = json::Value::array();
+  for (const auto& [period, calls] : periods) list.push_back(json::Value::array({period, calls}));
+  return list;
+}
+
+// The calls per day (or month) of the page: every period from the first
+// with calls to the last, 0 for those the summary leaves out, across the
+// end of a month, a leap day and the end of a year.
+TEST(ReportPageTest, EveryPeriodOfTheSpanHasItsCountZeroOrNot) {
+  const struct {
+    json::Value summary;
+    std::string_view first;
+    std::vector<std::uint64_t> counts;
+  } cases[] = {
+      {{{"period", "day"}, {"calls_per_period", Periods({{"2004-02-27", 3}, {"2004-03-01", 1}, {"2004-03-02", 5}})}},
+       "2004-02-27",
+       {3, 0, 0, 1, 5}},
+      {{{"period", "day"}, {"calls_per_period", Periods({{"2009-12-31", 2}, {"2010-01-03", 4}})}},
+       "2009-12-31",
+       {2, 0, 0, 4}},
+      {{{"period", "month"}, {"calls_per_period", Periods({{"2001-11", 7}, {"2002-02", 1}})}}, "2001-11", {7, 0, 0, 1}},
+      {{{"period", "day"}, {"calls_per_period", Periods({{"2005-06-01", 9}})}}, "2005-06-01", {9}},
+  };
+  WalkResult walk;
+  for (const auto& c : cases) {
+    json::Value summary = c.summary;
+    summary["recurrence"] = {{"exact", true}};
+    ReportInput input;
+    input.walk = &walk;
+    input.summary = &summary;
+    const json::Value periods = ReportData(input)["periods"];
+    EXPECT_EQ(periods["unit"], c.summary["period"]) << c.summary;
+    EXPECT_EQ(periods["first"], c.first) << c.summary;
+    EXPECT_EQ(periods["counts"], json::Value(c.counts)) << c.summary;
+  }
+  const json::Value empty = {
+      {"period", "day"}, {"calls_per_period", json::Value::array()}, {"recurrence", {{"exact", true}}}};
+  ReportInput input;
+  input.walk = &walk;
+  input.summary = &empty;
+  const json::Value periods = ReportData(input)["periods"];
+  EXPECT_TRUE(periods["first"].is_null()) << periods;
+  EXPECT_TRUE(periods["counts"].empty()) << periods;
+}
+
 // The page exists whole or not at all: a stop or a failed write leaves
 // what the name held before.
 TEST_F(ReportCommandTest, AStopOrAFailedWriteLeavesThePreviousPage) {
