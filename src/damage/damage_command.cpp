@@ -229,6 +229,7 @@ class DamageCommand {
     }
     OpenedInput opened = file_system_.OpenForReading(*options_.from);
     if (!opened.file) {
+      if (opened.status.stopped()) return nullptr;  // told as a stop
       Error(*options_.from, Tr(texts::kCannotRead) + opened.status.message());
       return nullptr;
     }

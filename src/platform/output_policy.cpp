@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/input_files.h"
+#include "platform/standard_streams.h"
 
 namespace kolvento {
 namespace {
@@ -36,6 +37,7 @@ OpenedOutput WriteStandardStream(FileSystem& file_system, int fd, const std::str
   OpenedOutput opened;
   opened.file = file_system.WriteStream(fd, name);
   opened.is_standard_output = fd == kStandardOutput;
+  if (opened.is_standard_output) DeclareStandardOutputData();
   return opened;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/input_files.h"
 #include "platform/live_temporaries.h"
 #include "platform/posix_files.h"
+#include "platform/stop_signals.h"
 
 namespace kolvento::posix {
 namespace {
@@ -44,6 +45,10 @@ class PosixDirectoryReplacement final : public DirectoryOutput, public LiveTempo
 
   Status Publish() override {
     if (lock_ < 0) return Status::Error(FormatMessage(Tr("cannot create %s"), final_path_.c_str()));
+    if (!MayPublish()) {
+      Discard();
+      return Status::Stopped();
+    }
     if (!StillAtTemporaryName()) {
       Discard();
       return Status::Error(FormatMessage(Tr("cannot create %s: its temporary directory %s was removed or replaced by "
