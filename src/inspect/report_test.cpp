@@ -13,7 +13,9 @@
 
 #include "callfile/alaw.h"
 #include "callfile/call_file_walker.h"
+#include "callfile/call_record.h"
 #include "callfile/entry_visitor_list.h"
+#include "callfile/record_layout.h"
 #include "callfile/recording_format.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/file_aggregates.h"
@@ -259,6 +261,55 @@ TEST(FileAggregatesTest, CountedInBatchesOnASecondThreadTheyEqualCountedAlone) {
       }
     }
   }
+}
+
+// Past the numbers counted exactly, the summary tells only what is sure:
+// the limit, each top caller with the least and the most it may call, and
+// the most any other number may. A file of calls by numbers that each call
+// once or a few times (more distinct numbers than the limit): its top
+// callers are none, and the page says so in words instead of bars.
+TEST(FileAggregatesTest, PastTheExactLimitTheSummaryAndPageTellOnlyWhatIsSure) {
+  const Bytes file = test::GeneratedFile(OutputMode::kPlain, 3000, 78);
+  SummaryCollector summary;
+  FileAggregates aggregates(summary, FileAggregates::kBatch, {.exact_numbers = 100, .sketch_counters = 10});
+  EntryVisitorList visitors;
+  visitors.Add(summary);
+  visitors.Add(aggregates);
+  MemoryInputFile input(file);
+  const WalkResult walk = WalkCallFile(input, visitors);
+  ASSERT_EQ(walk.end, WalkEnd::kValid);
+  const json::Value counted = aggregates.Json(OutputMode::kPlain);
+  const json::Value& recurrence = counted["recurrence"];
+  EXPECT_EQ(recurrence["exact"], false);
+  EXPECT_EQ(recurrence["exact_limit"], 100);
+  EXPECT_EQ(recurrence["distinct"], 100) << "the numbers counted exactly";
+  ASSERT_TRUE(recurrence.contains("others_at_most")) << recurrence.dump().substr(0, 300);
+  std::map<std::string, std::uint64_t> truth;
+  for (std::size_t at = 0; at + 512 <= file.size(); at += 512) {
+    const std::span<const std::uint8_t> bytes(file);
+    const CallRecord record(bytes.subspan(at).first<layout::kRecordSize>());
+    ++truth[std::string(record.number())];
+  }
+  std::uint64_t most = 0;
+  for (const auto& [number, calls] : truth) most = std::max(most, calls);
+  EXPECT_GE(recurrence["others_at_most"].get<std::uint64_t>(), most);
+  EXPECT_TRUE(recurrence["top"].empty()) << "no number calls surely more than the rest: " << recurrence["top"];
+
+  const json::Value whole = {{"recurrence", recurrence}};
+  ReportInput report;
+  report.walk = &walk;
+  report.summary = &whole;
+  const json::Value data = ReportData(report);
+  const auto top =
+      std::ranges::find_if(data["charts"], [](const json::Value& c) { return c["canvas"] == "chart-top"; });
+  ASSERT_NE(top, data["charts"].end());
+  EXPECT_EQ((*top)["empty"], true) << "a note, no bars";
+  EXPECT_NE((*top)
+                .value("note", "")
+                .find("No number calls more than " + std::to_string(recurrence["others_at_most"].get<std::uint64_t>()) +
+                      " times"),
+            std::string::npos)
+      << *top;
 }
 
 class ReportCommandTest : public testing::Test {

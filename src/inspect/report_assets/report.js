@@ -76,7 +76,8 @@
 
   function chartsSection() {
     return make('div', { className: 'charts' }, ...data.charts.map((chart) => {
-      const frame = make('div', { className: frameClasses[chart.canvas] || 'frame' },
+      // A chart of nothing sure: its note alone.
+      const frame = chart.empty ? null : make('div', { className: frameClasses[chart.canvas] || 'frame' },
         make('canvas', { id: chart.canvas }));
       return make('section', { className: chart.wide ? 'chart wide' : 'chart' }, make('h2', null, chart.title), frame,
         chart.note ? make('p', { className: 'note' }, chart.note) : null);
@@ -121,8 +122,13 @@
       context.fillStyle = '#1a202c';
       context.textAlign = 'left';
       context.textBaseline = 'middle';
-      chart.getDatasetMeta(0).data.forEach((bar, i) => {
-        context.fillText(grouped.format(chart.data.datasets[0].data[i]), bar.x + 4, bar.y);
+      // Stacked bars (at least, then up to at most): the end of the last.
+      const last = chart.data.datasets.length - 1;
+      chart.getDatasetMeta(last).data.forEach((bar, i) => {
+        const counts = chart.data.datasets.map((d) => d.data[i]);
+        const text = counts.length === 1 ? grouped.format(counts[0]) :
+          grouped.format(counts[0]) + '\u2013' + grouped.format(counts[0] + counts[1]);
+        context.fillText(text, bar.x + 4, bar.y);
       });
       context.restore();
     },
@@ -202,13 +208,35 @@
       barChart('chart-patterns', expected.patterns.labels, expected.patterns.observed, expectedOf('patterns'));
     }
 
-    const top = summary.recurrence.top;
     // Across, every number named and its count at the end of its bar, with
-    // room beyond the longest for the count.
-    barChart('chart-top', top.map((t) => t[0]), top.map((t) => t[1]), null, {
+    // room beyond the longest for the count. Past the numbers counted
+    // exactly, each number's calls lie between two bounds: at least as the
+    // dark bar, at most as the light one beyond it.
+    const top = summary.recurrence.top;
+    const across = {
       indexAxis: 'y',
       scales: { x: { beginAtZero: true, grace: '12%' }, y: { ticks: { autoSkip: false } } },
-    }, [countAtEachBar]);
+    };
+    if (summary.recurrence.exact) {
+      barChart('chart-top', top.map((t) => t[0]), top.map((t) => t[1]), null, across, [countAtEachBar]);
+    } else if (canvas('chart-top')) {
+      across.scales.x.stacked = true;
+      across.scales.y.stacked = true;
+      across.plugins = { legend: { display: true } };
+      new Chart(canvas('chart-top'), {
+        type: 'bar',
+        data: {
+          labels: top.map((t) => t[0]),
+          datasets: [
+            { label: texts.at_least, data: top.map((t) => t[1]), backgroundColor: observedColour },
+            { label: texts.perhaps, data: top.map((t) => t[2] - t[1]), backgroundColor: expectedColour },
+          ],
+        },
+        options: Object.assign({ locale: data.language, animation: false, responsive: true,
+          maintainAspectRatio: false }, across),
+        plugins: [countAtEachBar],
+      });
+    }
 
     // A logarithmic axis: the numbers that call once outnumber the others by
     // powers of ten, and on a linear one every other bar would vanish. The
