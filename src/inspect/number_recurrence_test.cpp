@@ -142,13 +142,14 @@ TEST(NumberRecurrenceTest, PastTheExactLimitTopTellsOnlyWhatIsSure) {
   };
   const auto many = [](std::string_view prefix, int count) {
     std::vector<std::string> numbers;
+    numbers.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) numbers.push_back(std::string(prefix) + std::to_string(100000 + i));
     return numbers;
   };
   std::vector<Case> cases;
   {  // a leader held exactly, 32 calls; then 2000 numbers of one call each over 10 counters
     Case c{"singletons past the limit", 100, 10, many("5", 99), 0};
-    for (int i = 0; i < 31; ++i) c.calls.push_back("19668");
+    for (int i = 0; i < 31; ++i) c.calls.emplace_back("19668");
     c.calls.insert(c.calls.begin(), "19668");
     const std::vector<std::string> beyond = many("7", 2000);
     c.calls.insert(c.calls.end(), beyond.begin(), beyond.end());
@@ -159,13 +160,13 @@ TEST(NumberRecurrenceTest, PastTheExactLimitTopTellsOnlyWhatIsSure) {
     const std::vector<std::string> beyond = many("7", 3000);
     for (std::size_t i = 0; i < beyond.size(); ++i) {
       c.calls.push_back(beyond[i]);
-      if (i % 3 == 0) c.calls.push_back("48600100200");
+      if (i % 3 == 0) c.calls.emplace_back("48600100200");
     }
     cases.push_back(c);
   }
   {  // a leader held exactly that calls more than any counter can hold: sure
     Case c{"a leader above the sketch", 50, 10, many("5", 49), 1};
-    for (int i = 0; i < 500; ++i) c.calls.push_back("19668");
+    for (int i = 0; i < 500; ++i) c.calls.emplace_back("19668");
     const std::vector<std::string> beyond = many("7", 1000);
     c.calls.insert(c.calls.end(), beyond.begin(), beyond.end());
     cases.push_back(c);
