@@ -106,6 +106,7 @@ int Main(int argc, char** argv) {
       return 1;
     case RunResult::kStopped:
       Say(settings.to_standard_output ? std::string(Tr(cli::texts::kStoppedStream))
+          : outcome.written_directly  ? cli::texts::Fill(cli::texts::kStoppedDirect, outcome.path.c_str())
                                       : cli::texts::Fill(cli::texts::kStopped, outcome.path.c_str()));
       return 128 + StopSignal();
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conformance/scenario_hint.h"
 #include "damage/background_sha256.h"
 #include "damage/damage_pass.h"
 #include "damage/damage_plans.h"
@@ -17,6 +18,7 @@
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
 #include "platform/stop_signals.h"
+#include "provenance/provenance.h"
 #include "run/generation_run.h"
 #include "scenario/scenario_file.h"
 #include "synthesis/generated_calls.h"
@@ -121,6 +123,7 @@ class DamageCommand {
     ForgetInputs();
     if (options_.from) DeclareInput(file_system_, *options_.from);
     if (options_.scenario_path) DeclareInput(file_system_, *options_.scenario_path);
+    if (options_.provenance_path) DeclareInput(file_system_, *options_.provenance_path);
     if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
     if (const int refused = ReadScenario(); refused != kDamageDone) return refused;
     const std::optional<OutputMode> format = SourceFormat();
@@ -169,9 +172,40 @@ class DamageCommand {
     seed_ = options_.seed;
     count_ = options_.count;
     recordings_ = options_.recordings;
+    if (options_.provenance_path) return ReadProvenance();
     if (!options_.scenario_path) return kDamageDone;
     scenario::ScenarioResult read = scenario::ReadScenarioFile(file_system_, *options_.scenario_path);
     if (!read.scenario) return Refuse(read.error);
+    return TakeScenario(std::move(read));
+  }
+
+  // The run that made the source, from its provenance: the generated
+  // source is made again as it was (its part too), and a file's is judged
+  // by its scenario, with its seed.
+  int ReadProvenance() {
+    provenance::ReadResult read = provenance::ReadProvenanceFile(file_system_, *options_.provenance_path);
+    if (!read.provenance) return Refuse(read.error);
+    const provenance::Provenance& made = *read.provenance;
+    seed_ = made.seed;
+    if (!options_.from) {
+      if (made.count > kMaxCount) return Refuse(texts::BadCount(std::to_string(made.count)));
+      count_ = static_cast<int>(made.count);
+      recordings_ = made.mode == OutputMode::kWithRecordings;
+      part_ = made.part;
+    }
+    if (!made.scenario) {
+      if (options_.rule && IsScenarioRule(*options_.rule)) {
+        return Refuse(texts::ScenarioRuleWithoutScenario(RuleId(*options_.rule)));
+      }
+      return kDamageDone;
+    }
+    scenario::ScenarioResult parsed =
+        scenario::ParseScenario(made.scenario->text, *options_.provenance_path + " (scenario.text)");
+    if (!parsed.scenario) return Refuse(parsed.error);
+    return TakeScenario(std::move(parsed));
+  }
+
+  int TakeScenario(scenario::ScenarioResult read) {
     scenario_ = std::move(read.scenario);
     scenario_sha256_ = std::move(read.sha256);
     if (!seed_) seed_ = scenario_->seed;
@@ -180,7 +214,8 @@ class DamageCommand {
         if (*scenario_->count > kMaxCount) return Refuse(texts::BadCount(std::to_string(*scenario_->count)));
         count_ = static_cast<int>(*scenario_->count);
       }
-      if (!options_.recordings) recordings_ = scenario_->recordings.value_or(false);
+      // A provenance's mode is the run's, whatever its scenario asked for.
+      if (!options_.recordings && !options_.provenance_path) recordings_ = scenario_->recordings.value_or(false);
       if (!seed_ || !count_) return Refuse(Tr(texts::kScenarioSourceNeedsSeedAndCount));
     }
     if (seed_ && scenario_->numbers && scenario_->numbers->population > 0) {
@@ -203,6 +238,7 @@ class DamageCommand {
   std::string SourceName() const {
     if (options_.from) return *options_.from;
     return "(--seed " + std::to_string(*seed_) + " --count " + std::to_string(*count_) +
+           (part_ ? " --part " + std::to_string(part_->index) + "/" + std::to_string(part_->count) : "") +
            (recordings_ ? " --recordings)" : ")");
   }
 
@@ -210,14 +246,19 @@ class DamageCommand {
     Print(*standard_error_, std::string(path) + Tr(texts::kError) + std::string(what) + "\n");
   }
 
+  std::string DescribeSourceViolation(const Violation& violation) const {
+    return scenario_ || options_.provenance_path ? DescribeViolation(violation)
+                                                 : DescribeViolationWithoutScenario(violation);
+  }
+
   // The source for the next pass: a generated one is made anew, a file is
   // opened once and read again from its start.
   InputFile* OpenSource() {
     if (!options_.from) {
       const OutputMode mode = recordings_ ? OutputMode::kWithRecordings : OutputMode::kPlain;
-      generated_ = scenario_
-                       ? std::make_unique<GeneratedCalls>(*seed_, mode, CallRange{0, *count_}, *count_, *scenario_)
-                       : std::make_unique<GeneratedCalls>(*seed_, mode, CallRange{0, *count_});
+      const CallRange range = part_ ? CallsOfPart(*count_, *part_) : CallRange{0, *count_};
+      generated_ = scenario_ ? std::make_unique<GeneratedCalls>(*seed_, mode, range, *count_, *scenario_)
+                             : std::make_unique<GeneratedCalls>(*seed_, mode, range);
       return generated_.get();
     }
     if (source_) {
@@ -276,7 +317,7 @@ class DamageCommand {
     }
     if (count.violation) {
       // The inspector's own line, so the two programs say the same.
-      Error(SourceName(), DescribeViolation(*count.violation));
+      Error(SourceName(), DescribeSourceViolation(*count.violation));
       Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
       return std::nullopt;
     }
@@ -387,7 +428,7 @@ class DamageCommand {
         break;
       case ReadEnd::kViolation:
         // The inspector's own line, so the two programs say the same.
-        Error(SourceName(), DescribeViolation(*pass.read.violation));
+        Error(SourceName(), DescribeSourceViolation(*pass.read.violation));
         Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
         return kDamageFailed;
       case ReadEnd::kReadFailed:
@@ -396,8 +437,8 @@ class DamageCommand {
     }
     if (entry_ && *entry_ > pass.read.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.read.entries));
 
-    json::Value source_json =
-        options_.from ? FileSourceJson(digest.HexDigest()) : GeneratedSourceJson(*seed_, *count_, pass.read.format);
+    json::Value source_json = options_.from ? FileSourceJson(digest.HexDigest())
+                                            : GeneratedSourceJson(*seed_, *count_, part_, pass.read.format);
     if (scenario_) AddScenarioToSource(source_json, scenario_sha256_, seed_);
     std::string manifest;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
@@ -498,6 +539,7 @@ class DamageCommand {
   std::unique_ptr<GeneratedCalls> generated_;
   std::optional<std::uint32_t> seed_;  // of the generated source, or of a file's run under a scenario
   std::optional<int> count_;
+  std::optional<RunPart> part_;  // of the generated source, from its provenance
   bool recordings_ = false;
   std::optional<scenario::Scenario> scenario_;
   std::string scenario_sha256_;

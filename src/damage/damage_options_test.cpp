@@ -49,6 +49,11 @@ TEST(DamageOptionsTest, RefusesBadCommandLinesInOneLine) {
       {{"--from", "a.XR6", "--all", "d", "-o", "x"}, "option --output is only for --rule"},
       {{"--seed", "1", "--count", "10001", "--all", "d"}, "invalid count of calls '10001': allowed 1 to 10000"},
       {{"--from=", "--all", "d"}, "an empty name in --from"},
+      {{"--provenance", "p.json", "--count", "5", "--all", "d"},
+       "option --provenance gives the source's run: it excludes --seed, --count, --recordings and --scenario"},
+      {{"--provenance", "p.json", "--recordings", "--all", "d"},
+       "option --provenance gives the source's run: it excludes --seed, --count, --recordings and --scenario"},
+      {{"--provenance=", "--all", "d"}, "an empty name in --provenance"},
   };
   for (const auto& row : rows) {
     const ParsedDamageOptions parsed = Parse(row.args);

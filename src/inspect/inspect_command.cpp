@@ -11,6 +11,7 @@
 
 #include "callfile/call_file_reader.h"
 #include "conformance/conformance.h"
+#include "conformance/scenario_hint.h"
 #include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/input_progress.h"
@@ -24,6 +25,7 @@
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
 #include "platform/standard_streams.h"
+#include "provenance/provenance.h"
 #include "scenario/scenario_file.h"
 
 namespace kolvento {
@@ -67,6 +69,7 @@ class Inspection {
     ForgetInputs();
     for (const std::string& path : options_.files) DeclareInput(file_system_, path);
     if (options_.scenario_path) DeclareInput(file_system_, *options_.scenario_path);
+    if (options_.provenance_path) DeclareInput(file_system_, *options_.provenance_path);
     if (const auto refused = StandardOutputIsAnInput(file_system_)) return Refuse(refused->message());
     if (const int read = ReadScenario(); read != kInspectValid) return read;
     if (const int prepared = PrepareExport(); prepared != kInspectValid) return prepared;
@@ -131,16 +134,34 @@ class Inspection {
 
   // The scenario is read whole and checked before anything is written.
   int ReadScenario() {
+    if (options_.provenance_path) return ReadProvenance();
     if (!options_.scenario_path) return kInspectValid;
     scenario::ScenarioResult read = scenario::ReadScenarioFile(file_system_, *options_.scenario_path);
     if (!read.scenario) return Refuse(read.error);
+    TakeScenario(std::move(read), options_.seed);
+    return kInspectValid;
+  }
+
+  // The scenario and the seed of the run that made the files; a run of the
+  // default law leaves the default law to judge them.
+  int ReadProvenance() {
+    provenance::ReadResult read = provenance::ReadProvenanceFile(file_system_, *options_.provenance_path);
+    if (!read.provenance) return Refuse(read.error);
+    if (!read.provenance->scenario) return kInspectValid;
+    scenario::ScenarioResult parsed =
+        scenario::ParseScenario(read.provenance->scenario->text, *options_.provenance_path + " (scenario.text)");
+    if (!parsed.scenario) return Refuse(parsed.error);
+    TakeScenario(std::move(parsed), read.provenance->seed);
+    return kInspectValid;
+  }
+
+  void TakeScenario(scenario::ScenarioResult read, std::optional<std::uint32_t> seed) {
     scenario_ = std::move(read.scenario);
     scenario_sha256_ = std::move(read.sha256);
-    seed_ = options_.seed ? options_.seed : scenario_->seed;
+    seed_ = seed ? seed : scenario_->seed;
     if (seed_ && scenario_->numbers && scenario_->numbers->population > 0) {
       population_.emplace(*scenario_->numbers, *seed_);
     }
-    return kInspectValid;
   }
 
   const PopulationIndex* population() const { return population_ ? &*population_ : nullptr; }
@@ -376,18 +397,24 @@ class Inspection {
     switch (outcome.end) {
       case ReadEnd::kValid:
         if (!options_.quiet) {
-          Print(summary_out(), FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
-                                   DescribeSummary(outcome.format, summary.summary()) +
-                                   (conformance ? DescribeConformance(*conformance) : std::string()));
+          Print(summary_out(),
+                FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
+                    DescribeSummary(outcome.format, summary.summary(),
+                                    scenario_ && scenario_->numbers ? ShapesOf(*scenario_->numbers) : NumberShapes{}) +
+                    (conformance ? DescribeConformance(*conformance) : std::string()));
         }
         if (conformance && conformance->failing) {
           const ConformanceTest& failing = conformance->tests[*conformance->failing];
-          Error(path, FormatMessage(Tr("the calls do not conform to the scenario: %s, p = %.3g"),
-                                    ConformanceTestName(failing.id).c_str(), failing.result.p_value));
+          Error(path,
+                FormatMessage(Tr("the calls do not conform to the scenario: %s, %s"),
+                              ConformanceTestName(failing.id).c_str(), PValueWords(failing.result.p_value).c_str()));
         }
         return true;
       case ReadEnd::kViolation:
-        Error(path, DescribeViolation(*outcome.violation));
+        // Of a file whose provenance says how it was made, there is no
+        // scenario to suggest.
+        Error(path, scenario_ || options_.provenance_path ? DescribeViolation(*outcome.violation)
+                                                          : DescribeViolationWithoutScenario(*outcome.violation));
         if (!options_.quiet) {
           const std::string format = outcome.format_known ? FormatName(outcome.format) : Tr("not recognised");
           Print(summary_out(),

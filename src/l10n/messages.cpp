@@ -25,6 +25,10 @@ locale_t UserNumericLocale() {
 
 const char* Tr(const char* msgid) { return ::dgettext(kTextDomain, msgid); }
 
+const char* TrPlural(const char* singular, const char* plural, unsigned long count) {
+  return ::dngettext(kTextDomain, singular, plural, count);
+}
+
 std::string CatalogDirectory(const std::string& program_path) {
   namespace fs = std::filesystem;
   const fs::path directory = fs::path(program_path).parent_path();

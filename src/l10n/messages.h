@@ -18,6 +18,13 @@ constexpr const char* N_(const char* msgid) { return msgid; }
 // `msgid` in the user's language; `msgid` itself when there is no catalog.
 const char* Tr(const char* msgid) __attribute__((format_arg(1)));
 
+// The form of a message that counts something, for `count`, in the user's
+// language: English has two forms, `singular` for 1 and `plural` otherwise,
+// Polish three (1 stopień, 2 stopnie, 5 stopni), by the catalog's
+// Plural-Forms. Without a catalog, English's rule.
+const char* TrPlural(const char* singular, const char* plural, unsigned long count) __attribute__((format_arg(1)))
+__attribute__((format_arg(2)));
+
 // For a terminal tool's main, first thing: takes the user's locale for
 // messages (LC_MESSAGES, LC_CTYPE), finds the catalog relative to the
 // executable (beside it in the build tree, in ../share/locale when installed)

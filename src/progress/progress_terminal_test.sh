@@ -38,15 +38,17 @@ run() {
   tmux_ -f /dev/null new-session -d -x "$columns" -y 24 -s progress \
     "LC_ALL=C.UTF-8 $command; echo \"exit \$?\"; sleep 600"
   local waited=0
+  # grep reads the pane through a process substitution: in a pipe, under
+  # pipefail, tmux ended by SIGPIPE when grep -q stops early would fail it.
   if [[ -n $resize_to ]]; then
-    until tmux_ capture-pane -p -t progress | grep -q '^\['; do
+    until grep -q '^\[' <(tmux_ capture-pane -p -t progress); do
       sleep 0.05
       waited=$((waited + 1))
       ((waited < 1200)) || break
     done
     tmux_ resize-window -t progress -x "$resize_to" -y 24
   fi
-  until tmux_ capture-pane -p -t progress | grep -q '^exit '; do
+  until grep -q '^exit ' <(tmux_ capture-pane -p -t progress); do
     sleep 0.1
     waited=$((waited + 1))
     ((waited < 1200)) || break

@@ -5,6 +5,8 @@
 #include "callfile/record_layout.h"
 #include "platform/monotonic_clock.h"
 #include "platform/output_policy.h"
+#include "platform/stop_signals.h"
+#include "provenance/provenance.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/call_synthesis.h"
 #include "synthesis/generated_calls.h"
@@ -24,29 +26,56 @@ OpenedOutput CreateOutput(const RunSettings& settings, FileSystem& file_system, 
   return OpenOutput(file_system, settings.to_standard_output ? "-" : path, OutputContent::kBinary);
 }
 
+// A failed write or close; a stop can cut either short, and that is a stop.
+RunResult Failed(Status status, RunObserver& observer, RunOutcome& outcome) {
+  if (observer.StopRequested() || status.stopped()) return RunResult::kStopped;
+  outcome.detail = std::move(status);
+  return RunResult::kWriteFailed;
+}
+
+// Every call into `file`, which is left open.
 RunResult WriteEntries(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome) {
   // Stopped before the first call: nothing is written.
   if (observer.StopRequested()) return RunResult::kStopped;
   while (const std::optional<std::span<const std::uint8_t>> entry = calls.NextEntry()) {
     // A call the file leaves out (kinds 2 and 3 with recordings) writes nothing.
     if (!entry->empty()) {
-      if (Status written = file.Write(*entry); !written.ok()) {
-        // A stop can cut a write short; that is a stop, not a failed write.
-        if (observer.StopRequested() || written.stopped()) return RunResult::kStopped;
-        outcome.detail = std::move(written);
-        return RunResult::kWriteFailed;
-      }
+      if (Status written = file.Write(*entry); !written.ok()) return Failed(std::move(written), observer, outcome);
     }
     ++outcome.calls_generated;
     observer.CallMade(outcome.calls_generated);
     if (observer.StopRequested()) return RunResult::kStopped;
   }
-  if (Status closed = file.Close(); !closed.ok()) {
-    // A stop that cuts the last flush short is a stop too.
-    if (observer.StopRequested() || closed.stopped()) return RunResult::kStopped;
-    outcome.detail = std::move(closed);
-    return RunResult::kWriteFailed;
+  return RunResult::kCompleted;
+}
+
+provenance::Provenance ProvenanceOf(const RunSettings& settings, std::uint32_t seed) {
+  provenance::Provenance made{.version = std::string(provenance::BuildVersion()),
+                              .seed = seed,
+                              .count = settings.count,
+                              .part = settings.part,
+                              .mode = settings.mode,
+                              .scenario = std::nullopt};
+  if (settings.scenario) made.scenario = provenance::ScenarioSource{settings.scenario_sha256, settings.scenario_text};
+  return made;
+}
+
+// The calls into `file` and the run's provenance into `beside`, both whole
+// under their temporary names before either takes its name; the two renames
+// then go through with the stop signals held back, the provenance last, so
+// that a provenance never names a file that was not made.
+RunResult WriteCallsAndProvenance(GeneratedCalls& calls, OutputFile& file, OutputFile& beside, const std::string& text,
+                                  RunObserver& observer, RunOutcome& outcome) {
+  if (const RunResult written = WriteEntries(calls, file, observer, outcome); written != RunResult::kCompleted) {
+    return written;
   }
+  if (Status completed = file.Complete(); !completed.ok()) return Failed(std::move(completed), observer, outcome);
+  Status written = beside.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (written.ok()) written = beside.Complete();
+  if (!written.ok()) return Failed(std::move(written), observer, outcome);
+  const StopSignalsHeld held;
+  if (Status closed = file.Close(); !closed.ok()) return Failed(std::move(closed), observer, outcome);
+  if (Status closed = beside.Close(); !closed.ok()) return Failed(std::move(closed), observer, outcome);
   return RunResult::kCompleted;
 }
 
@@ -64,12 +93,21 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
 
   OpenedOutput created = CreateOutput(settings, file_system, outcome.path);
+  OpenedOutput provenance;
+  if (created.file && !settings.provenance_path.empty()) {
+    provenance = OpenOutput(file_system, settings.provenance_path, OutputContent::kText);
+    if (!provenance.file) {
+      created.file->Discard();
+      created = std::move(provenance);
+    }
+  }
   if (!created.file) {
     outcome.result = RunResult::kCreateFailed;
     outcome.refused = created.refused;
     outcome.detail = created.status;
     return outcome;
   }
+  outcome.written_directly = !created.replaces;
 
   std::optional<GeneratedCalls> calls;
   if (given == nullptr) {
@@ -85,7 +123,17 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
     calls.emplace(*given, settings.mode, range.size());
     observer.Started(std::nullopt, range.size());
   }
-  WriteCalls(*calls, *created.file, observer, outcome);
+  if (!provenance.file) {
+    WriteCalls(*calls, *created.file, observer, outcome);
+    return outcome;
+  }
+  outcome.result =
+      WriteCallsAndProvenance(*calls, *created.file, *provenance.file,
+                              provenance::ProvenanceText(ProvenanceOf(settings, outcome.seed)), observer, outcome);
+  if (outcome.result != RunResult::kCompleted) {
+    created.file->Discard();
+    provenance.file->Discard();
+  }
   return outcome;
 }
 
@@ -93,6 +141,9 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
 
 void WriteCalls(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome) {
   outcome.result = WriteEntries(calls, file, observer, outcome);
+  if (outcome.result == RunResult::kCompleted) {
+    if (Status closed = file.Close(); !closed.ok()) outcome.result = Failed(std::move(closed), observer, outcome);
+  }
   // Whatever is on disk after a failed or stopped run is not the file that was asked for.
   if (outcome.result != RunResult::kCompleted) file.Discard();
 }

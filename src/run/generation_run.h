@@ -32,13 +32,17 @@ struct RunSettings {
   // fields above.
   std::optional<scenario::Scenario> scenario;
   std::string scenario_sha256;  // of the scenario's file, for the front end to tell beside the seed
+  std::string scenario_text;    // the scenario's file, whole, for the provenance
+  // Where the run's provenance (provenance/provenance.h) goes, when not
+  // empty: one more output, published with the file and only with it.
+  std::string provenance_path;
 };
 
 enum class RunResult {
   kCompleted,     // the file is whole and closed
   kCreateFailed,  // nothing was written
   kWriteFailed,   // the incomplete file was removed; the name holds what it held before
-  kStopped,       // the front end asked to stop; as for kWriteFailed
+  kStopped,       // the front end asked to stop; as for kWriteFailed, or, written directly, cut short
 };
 
 // How a run ended, as values; each front end words it in its own language.
@@ -49,6 +53,10 @@ struct RunOutcome {
   std::string path;              // the file the run created, or tried to; "(stdout)"
   Status detail = Status::Ok();  // why the file could not be created or written
   bool refused = false;          // kCreateFailed for a name that is not to be written at all (a usage error)
+  // The output takes the calls as they are made (standard output, a pipe, a
+  // FIFO, a device such as /dev/null) rather than a new file that replaces
+  // the name: what a failed or stopped run wrote there stays there.
+  bool written_directly = false;
 };
 
 // The bytes the file of a run of `settings` will hold: exact without

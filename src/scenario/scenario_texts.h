@@ -45,6 +45,10 @@ inline constexpr const char* kFinerThanMillisecond = N_("%s has fractions of a m
 inline constexpr const char* kFromAfterTo = N_("from %s is after to %s");
 inline constexpr const char* kNoTickOfWeight =
     N_("no time from %s to %s falls in an hour and on a weekday of positive weight");
+// The two weights' places, the least normal double.
+inline constexpr const char* kWeightsUnderflow =
+    N_("hours[%d] times weekdays[%d], each divided by the largest weight of its array, is below %g, too small for a "
+       "double: make one of them larger, or 0");
 
 // [numbers].
 inline constexpr const char* kPatternsMissing =
