@@ -574,7 +574,7 @@ class DamageCommand {
   std::unique_ptr<GeneratedCalls> generated_;
   std::optional<std::uint32_t> seed_;  // of the generated source, or of a file's run under a scenario
   std::optional<int> count_;
-  std::optional<RunPart> part_;  // of the generated source, from its provenance
+  std::optional<RunPart> part_;       // of the generated source, from its provenance
   std::uint64_t source_entries_ = 0;  // once counted
   bool recordings_ = false;
   std::optional<scenario::Scenario> scenario_;
