@@ -190,6 +190,29 @@ def main():
                                            status=status), f"summary {what}"):
             validate("inspect-summary", obj, f"--summary json of {what}")
 
+    # Past the distinct numbers counted exactly (2^20: a file of 1,100,000
+    # calls, through a pipe): the top callers with their bounds, and the
+    # most any other number calls; the schema refuses the counts of one
+    # kind under the other's flag.
+    generator = subprocess.Popen([programs.build / "kolvento-cli", "-q", "--seed", "1", "--count", "1100000",
+                                  "-o", "-"], stdout=subprocess.PIPE)
+    past = subprocess.run([programs.build / "kolvento-inspect", "--summary", "json", "-"], stdin=generator.stdout,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    generator.stdout.close()
+    check(generator.wait() == 0 and past.returncode == 0, f"a summary past the exact count: {past.stderr[:300]}")
+    for obj in json_lines(past.stdout.decode(), "summary past the exact count"):
+        validate("inspect-summary", obj, "--summary json past the exact count")
+        recurrence = obj["summary"]["recurrence"]
+        check(recurrence["exact"] is False and "others_at_most" in recurrence,
+              f"past the exact count: {json.dumps(recurrence)[:300]}")
+        flipped = json.loads(json.dumps(obj))
+        flipped["summary"]["recurrence"]["exact"] = True
+        check(not VALIDATORS["inspect-summary"].is_valid(flipped),
+              "inspect-summary refuses others_at_most beside exact counts")
+        flipped["summary"]["recurrence"].pop("others_at_most")
+        flipped["summary"]["recurrence"]["top"] = [["123456789", 3, 5]]
+        check(not VALIDATORS["inspect-summary"].is_valid(flipped), "inspect-summary refuses bounds beside exact counts")
+
     # The extraction's manifest, A-law and PCM, and with absolute paths.
     for extra in [[], ["--pcm"], ["--absolute-paths"]]:
         directory = work / f"extracted{''.join(extra)}"

@@ -29,8 +29,8 @@ struct Given {
 void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
   RunSettings& settings = options.settings;
   line.AddValue("-n,--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
-    const auto count = ReadDecimal(value, kMinCount, kMaxCliCount);
-    if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str());
+    const auto count = ReadDecimal(value, kMinCount, kMaxCount);
+    if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str(), kMinCount, kMaxCount);
     settings.count = static_cast<int>(*count);
     options.count_given = true;
     return std::string();

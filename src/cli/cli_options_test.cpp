@@ -212,6 +212,7 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
       {"an empty directory does not take the next option", {"--dir=", "--quiet"}, "an empty directory name in --dir"},
       {"directory missing its value", {"--quiet", "--dir"}, "option --dir needs a value"},
       {"unknown option", {"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {"a slip of an option", {"--scenaro", "x.toml"}, "unknown option '--scenaro' (did you mean --scenario?)"},
       {"unknown short option", {"-x"}, "unknown option '-x' (see --help)"},
       {"a stray argument", {"100"}, "unknown option '100' (see --help)"},
       {"a value on a flag", {"--quiet=yes"}, "option --quiet takes no value"},

@@ -56,7 +56,8 @@ inline constexpr const char* kHelpHelp = N_("this help");
 inline constexpr const char* kVersionHelp = N_("the program's version");
 
 // Refused command lines: one line each, after "kolvento-cli: ".
-inline constexpr const char* kBadCount = N_("invalid count of calls '%s': allowed 1 to 1000000000");
+// The range of counts (kMinCount, kMaxCount) after the value.
+inline constexpr const char* kBadCount = N_("invalid count of calls '%s': allowed %d to %d");
 inline constexpr const char* kBadSeed = N_("invalid seed '%s': allowed 0 to 4294967295");
 inline constexpr const char* kBadPart = N_("invalid part '%s': allowed K/N, where 1 ≤ K ≤ N ≤ 4294967295");
 inline constexpr const char* kPartWithoutSeed = N_("--part needs --seed: every part must draw from one seed");
@@ -70,10 +71,6 @@ inline constexpr const char* kOutputAndDirectory =
     N_("--output and --dir exclude each other: --dir is for the file's own name");
 inline constexpr const char* kOutputIsATerminal =
     N_("the standard output is a terminal: -o - needs a pipe or a redirection to a file");
-
-// A run refused before it starts: the file's estimated size, the directory
-// it goes to, and the room there.
-inline constexpr const char* kNoRoom = N_("the file does not fit: it needs about %s, and %s has %s free");
 
 // During and after a run. The seed line is read by scripts too: its label is
 // the user's language, its number never grouped or localised.

@@ -7,8 +7,8 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_texts.h"
-#include "cli/free_space_check.h"
 #include "cli/terminal_observer.h"
+#include "free_space/free_space_check.h"
 #include "l10n/messages.h"
 #include "platform/input_files.h"
 #include "platform/program_frame.h"
@@ -61,7 +61,7 @@ int Main(int argc, char** argv) {
     }
   }
 
-  if (const std::optional<std::string> refused = cli::RefuseWithoutRoom(settings, PosixFileSystem())) {
+  if (const std::optional<std::string> refused = RefuseWithoutRoom(settings, PosixFileSystem())) {
     Say(*refused);
     return 1;
   }

@@ -15,6 +15,7 @@
 #include "damage/entry_count.h"
 #include "damage/manifest.h"
 #include "damage/rule_damage.h"
+#include "free_space/free_space_check.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
 #include "platform/stop_signals.h"
@@ -133,8 +134,38 @@ class DamageCommand {
     } else if (const int refused = PlanCorpus(format); refused != kDamageDone) {
       return refused;
     }
+    if (const int refused = CheckRoom(); refused != kDamageDone) return refused;
     if (const int failed = CreateOutputs(); failed != kDamageDone) return failed;
     return MakeOutputs();
+  }
+
+  // Room on the disk for every output, before the first is made. A source
+  // whose size is not known before it is read (a pipe) is not checked.
+  int CheckRoom() {
+    if (outputs_.empty()) return kDamageDone;  // a source cut in its first record: the pass tells
+    std::vector<const DamagePlan*> plans;
+    for (const Output& output : outputs_) plans.push_back(output.plan.get());
+    std::optional<std::uint64_t> bytes;
+    if (!options_.from) {
+      RunSettings generated;
+      generated.count = *count_;
+      generated.mode = recordings_ ? OutputMode::kWithRecordings : OutputMode::kPlain;
+      generated.seed = seed_;
+      generated.scenario = scenario_;
+      bytes = EstimatedFileSize(generated);
+    } else if (const IdentifiedFile source = file_system_.Identify(*options_.from);
+               source.status.ok() && source.identity.type == FileType::kRegular) {
+      bytes = source.identity.size;
+    }
+    const std::optional<std::string> directory =
+        DirectoryTakingRoom(options_.corpus_directory.value_or(outputs_.front().path), file_system_);
+    if (!bytes || !directory) return kDamageDone;
+    const PlannedFiles planned{*directory, EstimatedTotalSize(plans, {*bytes, source_entries_}), outputs_.size()};
+    if (const std::optional<std::string> refused = RefuseWithoutRoom(planned, file_system_)) {
+      Print(*standard_error_, "kolvento-damage: " + *refused + "\n");
+      return kDamageFailed;
+    }
+    return kDamageDone;
   }
 
   // A column of the rule list: `text` and spaces up to `width`, or one space
@@ -303,6 +334,10 @@ class DamageCommand {
   // pipe, which cannot be read a second time.
   std::optional<std::uint64_t> CountSourceEntries(bool& refused) {
     refused = false;
+    // A generated plain source holds an entry per call, each made sound: no
+    // pass needed (at a billion calls, one of minutes). With recordings it
+    // holds only the calls of kinds 0 and 1.
+    if (!options_.from && !recordings_) return source_entries_ = static_cast<std::uint64_t>(*count_);
     if (source_ && !source_->CanRewind()) {
       refused = true;
       Refuse(Tr(texts::kSourceReadOnce));
@@ -321,7 +356,7 @@ class DamageCommand {
       Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
       return std::nullopt;
     }
-    return count.entries;
+    return source_entries_ = count.entries;
   }
 
   int Refuse(const std::string& message) {
@@ -539,7 +574,8 @@ class DamageCommand {
   std::unique_ptr<GeneratedCalls> generated_;
   std::optional<std::uint32_t> seed_;  // of the generated source, or of a file's run under a scenario
   std::optional<int> count_;
-  std::optional<RunPart> part_;  // of the generated source, from its provenance
+  std::optional<RunPart> part_;       // of the generated source, from its provenance
+  std::uint64_t source_entries_ = 0;  // once counted
   bool recordings_ = false;
   std::optional<scenario::Scenario> scenario_;
   std::string scenario_sha256_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "l10n/messages.h"
+#include "run/generation_run.h"
 
 // What kolvento-damage says to the user, all in this one place: English
 // messages of the "kolvento" catalog, shown through Tr in the user's language
@@ -63,7 +64,8 @@ inline std::string BadSeed(std::string_view value) {
   return FormatMessage(Tr("invalid seed '%s': allowed 0 to 4294967295"), std::string(value).c_str());
 }
 inline std::string BadCount(std::string_view value) {
-  return FormatMessage(Tr("invalid count of calls '%s': allowed 1 to 10000"), std::string(value).c_str());
+  return FormatMessage(Tr("invalid count of calls '%s': allowed %d to %d"), std::string(value).c_str(), kMinCount,
+                       kMaxCount);
 }
 inline std::string BadEntry(std::string_view value) {
   return FormatMessage(Tr("invalid entry '%s': entries are counted from 1"), std::string(value).c_str());

@@ -1,11 +1,16 @@
 #include "l10n/message_format.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <vector>
+
+#include "l10n/messages.h"
 
 namespace kolvento {
 namespace {
@@ -100,26 +105,14 @@ std::string FormattedByLength(const Conversion& conversion, std::va_list& args) 
 // The digits of a formatted integer with the locale's groups: the longest
 // run of digits in it, so that a sign, padding and a width stay as they were.
 std::string Grouped(const std::string& text, const NumberConventions& conventions) {
-  if (conventions.grouping.empty() || conventions.thousands_separator.empty()) return text;
   const std::size_t first = text.find_first_of("0123456789");
   if (first == std::string::npos) return text;
   std::size_t last = first;
   while (last < text.size() && text[last] >= '0' && text[last] <= '9') ++last;
-  const std::string digits = text.substr(first, last - first);
-  std::string grouped;
-  std::size_t group = 0;
-  std::size_t in_group = 0;
-  for (std::size_t i = digits.size(); i > 0; --i) {
-    const int size = conventions.grouping[std::min(group, conventions.grouping.size() - 1)];
-    if (size > 0 && in_group == static_cast<std::size_t>(size)) {
-      grouped.insert(0, conventions.thousands_separator);
-      in_group = 0;
-      ++group;
-    }
-    grouped.insert(grouped.begin(), digits[i - 1]);
-    ++in_group;
-  }
-  return text.substr(0, first) + grouped + text.substr(last);
+  return text.substr(0, first) +
+         GroupDigits(std::string_view(text).substr(first, last - first), conventions.thousands_separator,
+                     conventions.grouping) +
+         text.substr(last);
 }
 
 std::string Converted(const Conversion& conversion, const NumberConventions& conventions, std::va_list& args) {
@@ -161,6 +154,30 @@ std::string Converted(const Conversion& conversion, const NumberConventions& con
 }
 
 }  // namespace
+
+std::string GroupDigits(std::string_view digits, std::string_view separator, std::string_view grouping) {
+  if (separator.empty() || grouping.empty()) return std::string(digits);
+  std::vector<std::string_view> groups;  // from the right
+  std::size_t end = digits.size();
+  std::size_t size = 0;
+  std::size_t next = 0;
+  while (end > 0) {
+    if (next < grouping.size()) {
+      const char given = grouping[next++];
+      size = given == CHAR_MAX || given <= 0 ? end : static_cast<std::size_t>(given);
+    }
+    const std::size_t taken = std::min(size, end);
+    groups.push_back(digits.substr(end - taken, taken));
+    end -= taken;
+  }
+  std::reverse(groups.begin(), groups.end());
+  std::string grouped;
+  for (const std::string_view group : groups) {
+    if (!grouped.empty()) grouped += separator;
+    grouped += group;
+  }
+  return grouped;
+}
 
 std::string FormatWithConventions(const NumberConventions& conventions, const char* format, std::va_list args) {
   std::va_list own;

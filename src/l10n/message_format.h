@@ -2,17 +2,17 @@
 
 #include <cstdarg>
 #include <string>
-#include <vector>
 
 namespace kolvento {
 
 // How a locale writes numbers: the decimal separator, and the separator of
-// groups of digits with the sizes of the groups from the right, the last
-// size repeating ({3}: 1 234 567; {3, 2}: 12 34 567). Separators in UTF-8.
+// groups of digits with the sizes of the groups from the right as
+// localeconv() gives them (GroupDigits: "\3" for 1 234 567, "\3\2" for
+// 12 34 567, empty for no groups). Separators in UTF-8.
 struct NumberConventions {
   std::string decimal_point = ".";
   std::string thousands_separator;
-  std::vector<int> grouping;  // empty: no groups
+  std::string grouping;
 };
 
 // printf-style formatting with numbers in `conventions`, for where the C

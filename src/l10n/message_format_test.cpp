@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "l10n/messages.h"
+
 namespace kolvento {
 namespace {
 
@@ -30,7 +32,7 @@ std::string CLibrary(const char* format, ...) {
   return text;
 }
 
-const NumberConventions kPolish{",", "\u00a0", {3}};
+const NumberConventions kPolish{",", "\u00a0", "\3"};
 
 // Under C's conventions every conversion comes out as the C library writes
 // it: each type of argument is taken from the list as the C library takes it.
@@ -70,11 +72,33 @@ TEST(MessageFormatTest, NumbersInTheLocalesConventions) {
       {"unsigned", Format(kPolish, "%'u", 1000U), "1\u00a0000"},
       {"text is left alone", Format(kPolish, "%s: %.1f", "v1.5.XR6", 2.5), "v1.5.XR6: 2,5"},
       {"a width around the groups", Format(kPolish, "[%'10d]", 12345), "[     12\u00a0345]"},
-      {"groups of three, then of two", Format({".", ",", {3, 2}}, "%'d", 123456789), "12,34,56,789"},
-      {"no separator: no groups", Format({",", "", {3}}, "%'d", 1234567), "1234567"},
-      {"a separator of several bytes", Format({",", "\u202f", {3}}, "%'d", 1234), "1\u202f234"},
+      {"groups of three, then of two", Format({".", ",", "\3\2"}, "%'d", 123456789), "12,34,56,789"},
+      {"no separator: no groups", Format({",", "", "\3"}, "%'d", 1234567), "1234567"},
+      {"a separator of several bytes", Format({",", "\u202f", "\3"}, "%'d", 1234), "1\u202f234"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.comment;
+}
+
+TEST(GroupDigitsTest, GroupsAsTheLocaleSays) {
+  const struct {
+    const char* digits;
+    const char* separator;
+    const char* grouping;
+    const char* grouped;
+  } cases[] = {
+      {"4779024", ",", "\3", "4,779,024"},
+      {"300000000", "\u202f", "\3", "300\u202f000\u202f000"},  // Polish: a narrow no-break space
+      {"1000", ".", "\3", "1.000"},
+      {"999", ",", "\3", "999"},
+      {"0", ",", "\3", "0"},
+      {"123456789", ",", "\3\2", "12,34,56,789"},  // the last size repeated: India's lakhs and crores
+      {"1234567", ".", "\3\x7f", "1234.567"},      // CHAR_MAX: no more groups
+      {"4779024", "", "\3", "4779024"},            // C: no separator
+      {"4779024", ",", "", "4779024"},             // and no grouping
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GroupDigits(c.digits, c.separator, c.grouping), c.grouped) << c.digits << " grouped by " << c.separator;
+  }
 }
 
 TEST(MessageFormatTest, AFormatCutShortIsKeptAsItStands) {

@@ -1,5 +1,6 @@
 #include "l10n/messages.h"
 
+#include <langinfo.h>
 #include <libintl.h>
 
 #include <clocale>  // also POSIX's newlocale and uselocale
@@ -69,6 +70,11 @@ std::string FormatMessage(const char* format, ...) {
   va_end(again);
   ::uselocale(previous);
   return text;
+}
+
+std::string GroupedNumber(std::uint64_t value) {
+  const locale_t numeric = UserNumericLocale();
+  return GroupDigits(std::to_string(value), ::nl_langinfo_l(THOUSEP, numeric), ::nl_langinfo_l(GROUPING, numeric));
 }
 
 }  // namespace kolvento

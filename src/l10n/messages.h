@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // The terminal tools' messages in the user's language: Polish under a Polish
 // locale, English otherwise, from the gettext catalog of the "kolvento"
@@ -46,6 +48,17 @@ void UseUserLanguage();
 // printf-style formatting of a message, with numbers (%f, %'d) in the
 // user's numeric conventions: "776,856 s" under a Polish locale.
 std::string FormatMessage(const char* format, ...) __attribute__((format(KOLVENTO_PRINTF_FORMAT, 1, 2)));
+
+// A count for people, its digits grouped as the user's numeric conventions
+// group them: "4 779 024" under a Polish locale (a narrow no-break space),
+// "4,779,024" under an English one, "4779024" under C.
+std::string GroupedNumber(std::uint64_t value);
+
+// `digits` grouped from the right with `separator` between the groups, whose
+// sizes `grouping` gives as localeconv() does: one size a byte, the last
+// repeated, CHAR_MAX (or a negative byte) for no more groups; an empty
+// grouping or separator groups nothing.
+std::string GroupDigits(std::string_view digits, std::string_view separator, std::string_view grouping);
 
 // Where the catalogs are looked for, beside the executable at `program_path`:
 // the first of <dir>/locale, <dir>/../locale and <dir>/../share/locale that

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <climits>
 
 namespace kolvento::windows {
 namespace {
@@ -32,12 +32,14 @@ std::optional<std::string> LocaleText(const wchar_t* locale, LCTYPE what) {
 }
 
 // LOCALE_SGROUPING's "3;0" (threes, repeated), "3;2;0" (a three, then twos)
-// or "3" (one three, then no more groups: taken here as threes repeated).
-std::vector<int> GroupSizes(const std::string& grouping) {
-  std::vector<int> sizes;
+// or "3" (one three, then no more groups) as localeconv() would give them:
+// "\3", "\3\2", "\3\x7f".
+std::string LocaleconvGrouping(const std::string& grouping) {
+  std::string sizes;
   for (const char c : grouping) {
-    if (c >= '1' && c <= '9') sizes.push_back(c - '0');
+    if (c >= '1' && c <= '9') sizes += static_cast<char>(c - '0');
   }
+  if (!sizes.empty() && !grouping.ends_with(";0")) sizes += static_cast<char>(CHAR_MAX);
   return sizes;
 }
 
@@ -58,7 +60,7 @@ std::optional<NumberConventions> NumberConventionsOf(const std::string& name) {
   const std::optional<std::string> separator = LocaleText(locale, LOCALE_STHOUSAND);
   const std::optional<std::string> grouping = LocaleText(locale, LOCALE_SGROUPING);
   if (!decimal_point || !separator || !grouping) return std::nullopt;
-  return NumberConventions{*decimal_point, *separator, GroupSizes(*grouping)};
+  return NumberConventions{*decimal_point, *separator, LocaleconvGrouping(*grouping)};
 }
 
 }  // namespace kolvento::windows

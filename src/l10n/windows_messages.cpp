@@ -91,4 +91,9 @@ std::string FormatMessage(const char* format, ...) {
   return text;
 }
 
+std::string GroupedNumber(std::uint64_t value) {
+  if (!g_numbers) g_numbers = UserNumberConventions();
+  return GroupDigits(std::to_string(value), g_numbers->thousands_separator, g_numbers->grouping);
+}
+
 }  // namespace kolvento

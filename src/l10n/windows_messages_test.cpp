@@ -98,12 +98,31 @@ TEST_F(WindowsMessagesSettingsTest, NumbersInTheLocalesConventions) {
   }
 }
 
+TEST_F(WindowsMessagesSettingsTest, CountsGroupedAsTheLocaleGroupsThem) {
+  const std::optional<NumberConventions> polish = windows::NumberConventionsOf("pl-PL");
+  ASSERT_TRUE(polish.has_value());
+  const std::string& space = polish->thousands_separator;
+  struct Case {
+    const char* lc_all;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"C", "4779024"},
+      {"en_US.UTF-8", "4,779,024"},
+      {"pl_PL.UTF-8", "4" + space + "779" + space + "024"},
+  };
+  for (const Case& c : cases) {
+    Use(c.lc_all, "");
+    EXPECT_EQ(GroupedNumber(4779024), c.expected) << "LC_ALL=" << c.lc_all;
+  }
+}
+
 TEST(WindowsMessagesTest, ThePolishLocalesConventionsFromTheSystem) {
   const std::optional<NumberConventions> polish = windows::NumberConventionsOf("pl-PL");
   ASSERT_TRUE(polish.has_value());
   EXPECT_EQ(polish->decimal_point, ",");
   EXPECT_FALSE(polish->thousands_separator.empty());
-  EXPECT_EQ(polish->grouping, std::vector<int>{3});
+  EXPECT_EQ(polish->grouping, "\3");
   const std::optional<NumberConventions> english = windows::NumberConventionsOf("en-US");
   ASSERT_TRUE(english.has_value());
   EXPECT_EQ(english->decimal_point, ".");

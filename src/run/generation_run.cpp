@@ -98,7 +98,7 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
     provenance = OpenOutput(file_system, settings.provenance_path, OutputContent::kText);
     if (!provenance.file) {
       created.file->Discard();
-      created = std::move(provenance);
+      created = OpenedOutput{.file = nullptr, .status = provenance.status, .refused = provenance.refused};
     }
   }
   if (!created.file) {

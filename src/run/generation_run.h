@@ -15,9 +15,12 @@
 
 namespace kolvento {
 
-// The counts the window offers; the terminal front end goes further.
+// The counts of calls a run takes, the same in every terminal tool (the
+// count of kolvento-cli and of kolvento-damage's generated source); the
+// window offers the first kMaxWindowCount of them.
 inline constexpr int kMinCount = 1;
-inline constexpr int kMaxCount = 10000;
+inline constexpr int kMaxCount = 1'000'000'000;
+inline constexpr int kMaxWindowCount = 10'000;
 
 struct RunSettings {
   int count = 100;  // at least kMinCount; the front end guarantees its own range

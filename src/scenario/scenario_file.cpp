@@ -20,6 +20,7 @@
 #include "l10n/messages.h"
 #include "platform/sha256.h"
 #include "scenario/scenario_texts.h"
+#include "spelling/nearest_name.h"
 
 namespace kolvento::scenario {
 namespace {
@@ -215,7 +216,9 @@ class ScenarioReader {
       if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
       const std::string dotted =
           path.empty() ? std::string(key.str()) : std::string(path) + "." + std::string(key.str());
-      problems_.Add(key.source(), Say(texts::kUnknownKey, dotted.c_str()));
+      const std::optional<std::string> meant = NearestName(key.str(), std::span(known.begin(), known.size()));
+      problems_.Add(key.source(), meant ? Say(texts::kUnknownKeyMeant, dotted.c_str(), meant->c_str())
+                                        : Say(texts::kUnknownKey, dotted.c_str()));
     }
   }
 

@@ -175,11 +175,15 @@ TEST(ScenarioFileTest, RefusesEachProblemInOneLineThatSaysWhere) {
        "'count'"},
       // Keys that are not the format's, at any depth.
       {"colour = 'red'", "office.toml:1:1: unknown key 'colour'"},
-      {"[time]\nform = 2024-03-01", "office.toml:2:1: unknown key 'time.form'"},
+      {"[time]\nform = 2024-03-01", "office.toml:2:1: unknown key 'time.form' (did you mean 'from'?)"},
       {"[time.zone]\nname = 'x'", "office.toml:1:7: unknown key 'time.zone'"},
       {"[codes]\nrequired = 0.5", "office.toml:2:1: unknown key 'codes.required'"},
       {"[numbers]\npatterns = [{ pattern = '#', wieght = 2 }]",
-       "office.toml:2:30: unknown key 'numbers.patterns.wieght'"},
+       "office.toml:2:30: unknown key 'numbers.patterns.wieght' (did you mean 'weight'?)"},
+      // A key that is a slip of a known one is named with it.
+      {"[kinds]\nweight = [1, 1, 1, 1]", "office.toml:2:1: unknown key 'kinds.weight' (did you mean 'weights'?)"},
+      {"cont = 5", "office.toml:1:1: unknown key 'cont' (did you mean 'count'?)"},
+      {"[time]\nstp = 'second'", "office.toml:2:1: unknown key 'time.stp' (did you mean 'step'?)"},
       // The keys of the top, their types and their ranges.
       {"count = 0", "office.toml:1:9: count must be an integer from 1 to 1000000000"},
       {"count = 1000000001", "office.toml:1:9: count must be an integer from 1 to 1000000000"},

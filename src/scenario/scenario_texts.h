@@ -16,6 +16,8 @@ inline constexpr const char* kNotToml = N_("not valid TOML: %s");
 
 // Keys and their types. %s of kUnknownKey is the dotted path, "time.form".
 inline constexpr const char* kUnknownKey = N_("unknown key '%s'");
+// The second %s is the known key of the same table it is nearest to, "weights".
+inline constexpr const char* kUnknownKeyMeant = N_("unknown key '%s' (did you mean '%s'?)");
 inline constexpr const char* kNotTable = N_("%s must be a table");
 inline constexpr const char* kIntegerRange = N_("%s must be an integer from %lld to %lld");
 inline constexpr const char* kNotBoolean = N_("%s must be true or false");
