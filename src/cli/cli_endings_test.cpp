@@ -6,6 +6,7 @@
 
 #include "cli/cli_process.h"
 #include "platform/file_system.h"
+#include "platform/temporary_names.h"
 
 namespace kolvento::cli {
 namespace {

@@ -19,7 +19,7 @@ std::optional<std::string> RefuseWithoutRoom(const RunSettings& settings, FileSy
   if (!settings.output_path.empty()) {
     // A pipe or a device (/dev/null) is written to as it is: the room of
     // the file system that holds its name is not where the bytes go.
-    const IdentifiedFile existing = file_system.Identify(settings.output_path);
+    const IdentifiedFile existing = file_system.Identify(settings.output_path, Links::kFollow);
     if (existing.status.ok() && existing.identity.type != FileType::kRegular) return std::nullopt;
     const std::filesystem::path parent = std::filesystem::path(settings.output_path).parent_path();
     // A whole string moved in: g++ 12 warns falsely (-Wrestrict) on assigning "." here.

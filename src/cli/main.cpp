@@ -72,7 +72,7 @@ int Main(int argc, char** argv) {
   cli::TerminalObserver observer({.draw_progress = ::isatty(STDERR_FILENO) == 1 && !options.quiet,
                                   .tell_seed = !options.quiet || !settings.seed,
                                   .scenario_sha256 = settings.scenario_sha256,
-                                  .terminal_columns = [] { return TerminalColumns(STDERR_FILENO); }});
+                                  .terminal_columns = [] { return TerminalColumns(StandardStream::kError); }});
   const RunOutcome outcome = GenerationRun(settings, observer);
   observer.Finish();
   if (observer.seed_lost()) return 1;

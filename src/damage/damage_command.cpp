@@ -14,9 +14,11 @@
 #include "damage/manifest.h"
 #include "damage/rule_damage.h"
 #include "damage/sha256.h"
+#include "platform/directory_replacement.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
 #include "platform/stop_signals.h"
+#include "platform/stream_output.h"
 #include "run/generation_run.h"
 #include "scenario/scenario_file.h"
 #include "synthesis/generated_calls.h"
@@ -91,8 +93,8 @@ class DamageCommand {
   DamageCommand(const DamageOptions& options, FileSystem& file_system)
       : options_(options),
         file_system_(file_system),
-        standard_output_(file_system.WriteDescriptor(kStandardOutput, "(stdout)")),
-        standard_error_(file_system.WriteDescriptor(kStandardError, "(stderr)")) {}
+        standard_output_(StandardStreamOutput(file_system, StandardStream::kOutput)),
+        standard_error_(StandardStreamOutput(file_system, StandardStream::kError)) {}
 
   int Run() {
     if (options_.show_help) {
@@ -340,7 +342,7 @@ class DamageCommand {
   int CreateOutputs() {
     if (options_.corpus_directory) {
       CreatedDirectory created =
-          file_system_.CreateDirectoryReplacement(*options_.corpus_directory, {kCorpusManifestName, "name", {}});
+          CreateDirectoryReplacement(file_system_, *options_.corpus_directory, {kCorpusManifestName, "name", {}});
       if (created.refused) return Refuse(created.status.message());
       if (!created.directory) {
         Error(*options_.corpus_directory, Tr(texts::kCannotCreateDirectory) + created.status.message());

@@ -32,7 +32,7 @@ void InputProgress::Finish(bool whole) {
 }
 
 void InputProgress::Draw(std::uint64_t read) {
-  const int columns = TerminalColumns(kStandardError).value_or(cli::kDefaultTerminalColumns);
+  const int columns = TerminalColumns(StandardStream::kError).value_or(cli::kDefaultTerminalColumns);
   // \033[K clears what a longer line before left to the right.
   const std::string line =
       "\r" +

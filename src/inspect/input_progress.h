@@ -5,6 +5,7 @@
 
 #include "callfile/call_file_walker.h"
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 
 namespace kolvento {
 

@@ -22,8 +22,10 @@
 #include "inspect/verdict_json.h"
 #include "inspect/wav_extraction.h"
 #include "l10n/messages.h"
+#include "platform/directory_replacement.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
+#include "platform/stream_output.h"
 #include "scenario/scenario_file.h"
 
 namespace kolvento {
@@ -50,8 +52,8 @@ class Inspection {
       : options_(options),
         file_system_(file_system),
         stop_signal_(stop_signal),
-        standard_output_(file_system.WriteDescriptor(kStandardOutput, "(stdout)")),
-        standard_error_(file_system.WriteDescriptor(kStandardError, "(stderr)")) {}
+        standard_output_(StandardStreamOutput(file_system, StandardStream::kOutput)),
+        standard_error_(StandardStreamOutput(file_system, StandardStream::kError)) {}
 
   int Run() {
     const int status = RunSteps();
@@ -75,7 +77,7 @@ class Inspection {
     // Call files are bytes no one types: on a terminal the inspector would
     // only wait, and Ctrl-D would then pass for an empty, valid input.
     if (std::ranges::find(options_.files, "-") != options_.files.end() &&
-        file_system_.IdentifyDescriptor(kStandardInput).identity.terminal) {
+        file_system_.IdentifyStandardStream(StandardStream::kInput).identity.terminal) {
       return Refuse(Tr("the standard input is a terminal: - needs a pipe or a redirection from a file"));
     }
     // Before anything is opened for writing: no output may be an input.
@@ -266,7 +268,7 @@ class Inspection {
     }
     EarlierOutput earlier{std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}};
     for (const std::string_view name : kKaldiDataNames) earlier.other_names.emplace_back(name);
-    CreatedDirectory created = file_system_.CreateDirectoryReplacement(*options_.wav_directory, earlier);
+    CreatedDirectory created = CreateDirectoryReplacement(file_system_, *options_.wav_directory, earlier);
     if (created.refused) return Refuse(created.status.message());
     if (!created.directory) {
       Error(*options_.wav_directory,
@@ -313,8 +315,8 @@ class Inspection {
 
   // False when the results can no longer be written.
   bool InspectFile(const std::string& path) {
-    OpenedInput opened = path == "-" ? OpenedInput{file_system_.ReadDescriptor(kStandardInput, "(stdin)")}
-                                     : file_system_.OpenForReading(path);
+    OpenedInput opened =
+        path == "-" ? OpenedInput{file_system_.ReadStandardInput()} : file_system_.OpenForReading(path);
     if (!opened.file) {
       Error(path, FormatMessage(Tr("cannot read the file: %s"), opened.status.message().c_str()));
       if (options_.verdict_json || options_.summary_json) {
@@ -410,9 +412,9 @@ class Inspection {
   // file (a pipe's end is unknown), checked for a person who sees standard
   // error on a terminal; otherwise 0.
   std::uint64_t LongInputSize(const std::string& path) {
-    if (options_.quiet || !file_system_.IdentifyDescriptor(kStandardError).identity.terminal) return 0;
-    const IdentifiedFile input =
-        path == "-" ? file_system_.IdentifyDescriptor(kStandardInput) : file_system_.Identify(path);
+    if (options_.quiet || !file_system_.IdentifyStandardStream(StandardStream::kError).identity.terminal) return 0;
+    const IdentifiedFile input = path == "-" ? file_system_.IdentifyStandardStream(StandardStream::kInput)
+                                             : file_system_.Identify(path, Links::kFollow);
     if (!input.status.ok() || input.identity.type != FileType::kRegular || input.identity.size < kLongInput) return 0;
     return input.identity.size;
   }

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
@@ -213,7 +214,7 @@ TEST_F(InspectCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten
     SCOPED_TRACE(c.comment);
     files = FakeFileSystem{};
     files.links["alias.jsonl"] = "a.XR6";
-    files.descriptors[kStandardInput] = "a.XR6";
+    files.streams[StandardStream::kInput] = "a.XR6";
     inputs["a.XR6"] = plain_;
     inputs["b.XR6"] = plain_;
     EXPECT_EQ(Run(c.args), kInspectUsage);
@@ -230,7 +231,7 @@ TEST_F(InspectCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten
 // anything is read or written, whatever else is on the line; a terminal that
 // is not read from is no matter.
 TEST_F(InspectCommandTest, StandardInputOnATerminalIsRefused) {
-  files.descriptors[kStandardInput] = "/dev/pts/3";
+  files.streams[StandardStream::kInput] = "/dev/pts/3";
   files.terminals.insert("/dev/pts/3");
   files.files["/dev/pts/3"] = plain_;  // what would pass for a sound file, were it read
   inputs["a.XR6"] = plain_;
@@ -300,7 +301,7 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
 // Results that cannot be written are an error, said on standard error.
 TEST_F(InspectCommandTest, AFailedWriteToStandardOutputIsAnError) {
   inputs["a.XR6"] = plain_;
-  files.failing_descriptors = {kStandardOutput};
+  files.failing_streams = {StandardStream::kOutput};
   for (const std::vector<std::string_view>& args :
        {std::vector<std::string_view>{"a.XR6"}, {"--help"}, {"--csv", "a.XR6"}}) {
     SCOPED_TRACE(args.front());

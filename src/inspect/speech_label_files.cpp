@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "inspect/speech_labels.h"
+#include "platform/replacement.h"
 
 namespace kolvento {
 namespace {
@@ -50,7 +51,7 @@ std::string SpeechLabelFiles::AlignmentPath() const { return PathIn(directory_, 
 
 Status SpeechLabelFiles::Start() {
   for (std::size_t file = 0; file < kLabelFileCount; ++file) {
-    CreatedFile created = file_system_.CreateReplacement(PathIn(directory_, NameOf(file)));
+    CreatedFile created = CreateReplacement(file_system_, PathIn(directory_, NameOf(file)));
     if (!created.file) {
       Discard();
       return created.status;

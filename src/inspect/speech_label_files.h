@@ -9,6 +9,7 @@
 #include "callfile/call_file_walker.h"
 #include "inspect/wav_extraction.h"
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 
 namespace kolvento {
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/temporary_names.h"
 #include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
 

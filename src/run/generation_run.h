@@ -6,6 +6,7 @@
 
 #include "callfile/output_mode.h"
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 #include "platform/status.h"
 #include "run/run_observer.h"
 #include "scenario/scenario.h"
