@@ -7,7 +7,8 @@ BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libbenchmark-dev libcli11-dev
   libjs-chart.js libkissfft-dev)
 TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy clang libclang-rt-14-dev
   dpkg-dev lintian man-db desktop-file-utils appstream parallel locales python3-scipy nodejs
-  python3-jsonschema chromium chromium-driver python3-selenium tmux jq openbox x11-utils)
+  python3-jsonschema python3-kaitaistruct chromium chromium-driver python3-selenium tmux jq openbox x11-utils
+  slurmctld slurmd slurm-client munge)
 
 # The compiler cache, when installed (ccache is among the build packages): a
 # fresh clone on a machine that built before compiles only what changed. Paths

@@ -4,35 +4,44 @@
 //
 //   node kaitai_test.js KSY_DIR WORK_DIR BUILD_DIR SCENARIO_DIR
 //
-// (with NODE_PATH naming the node_modules that hold kaitai-struct-compiler,
+// (with NODE_PATH naming the node_modules that hold both compilers,
 // kaitai-struct and js-yaml). It checks that:
-// - both descriptions compile for every language file-format.md names;
+// - both descriptions compile for every language file-format.md names, with
+//   compiler 0.11 and with 0.10 (whose Python runs on Debian 12's runtime:
+//   it is written to WORK_DIR/python for kaitai_python_test.py);
+// - the scenario's description holds the same types as kolvento_calls.ksy;
 // - on generated files of both formats, and on a file of every example
-//   scenario, every field the description decodes, of every entry, is what
-//   kolvento-inspect --json says;
-// - on the damage corpus of both formats, every file that a correct reader
-//   must reject fails to parse at the byte the corpus's manifest names, every
-//   sound file parses, and a file that breaks a rule the description cannot
-//   express (listed once, below) parses too.
+//   scenario, every field the description decodes, of every entry, and the
+//   format, are what kolvento-inspect --json and --verdict json say;
+// - on the damage corpora of both formats, without a scenario and under each
+//   example scenario, every file that a correct reader must reject fails to
+//   parse at the byte the corpus's manifest names, every sound file (the
+//   empty one too) decodes as the inspector reads it, and every file that
+//   parses breaks no rule but those that file-format.md lists as beyond the
+//   descriptions (read from it, so that the list and the test agree).
 'use strict';
 
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const yaml = require('js-yaml');
-const compiler = require('kaitai-struct-compiler');
+const util = require('util');
 const KaitaiStream = require('kaitai-struct/KaitaiStream');
 
-// The rules of the formats that the description does not express, with the
-// reason (file-format.md, "The Kaitai Struct description", says the same).
-const NOT_EXPRESSED = {
-  'recording-samples': 'the 44,969 sample bytes of the ten clips are not in the description',
-};
+// The compilers the descriptions must compile with: the newest, whose
+// JavaScript the test runs, and the oldest they declare (ks-version), whose
+// Python runs on the runtime Debian 12 ships (python3-kaitaistruct 0.10).
+const Compiler010 = require('kaitai-struct-compiler-0.10');
+const COMPILERS = [
+  { version: '0.11', compiler: require('kaitai-struct-compiler') },
+  { version: '0.10', compiler: new Compiler010() },
+];
 
 // The languages file-format.md shows how to generate a parser for.
 const LANGUAGES = ['csharp', 'java', 'python', 'go', 'cpp_stl', 'javascript'];
 
 const [ksyDir, workDir, buildDir, scenarioDir] = process.argv.slice(2);
+const formatDoc = path.join(ksyDir, '..', 'file-format.md');
 if (!scenarioDir) {
   console.error('usage: node kaitai_test.js KSY_DIR WORK_DIR BUILD_DIR SCENARIO_DIR');
   process.exit(2);
@@ -68,24 +77,59 @@ const importer = {
   importYaml: (name) => Promise.resolve(loadKsy(name)),
 };
 
-// Compiles both descriptions into workDir/js for this process, in debug mode
-// (which records where every field starts and ends), and for the other
-// languages to check that they compile.
+// The rules file-format.md says the descriptions cannot judge: the ids that
+// begin each item of its list "What it cannot say", an id ending in `*`
+// standing for every id it begins; an item whose ids are followed by "in
+// `NAME.ksy`" is of that description alone.
+function notJudgedRules() {
+  const text = fs.readFileSync(formatDoc, 'utf8');
+  const start = text.indexOf('\nWhat it cannot say');
+  if (start < 0) throw new Error(`${formatDoc}: no "What it cannot say" list`);
+  const rules = [];
+  const lines = text.slice(start + 1).split('\n');
+  // The list, from its first item to the blank line after the last, an item
+  // to a line.
+  const list = lines.slice(lines.findIndex((l) => l.startsWith('- ')));
+  const items = list.slice(0, list.indexOf('')).join('\n').split(/\n(?=- )/).map((l) => l.replace(/\n\s*/g, ' '));
+  for (const line of items) {
+    const item = /^- ((?:`[a-z0-9-]+\*?`(?:, )?)+)(?: in `([a-z_]+)\.ksy`)?:/.exec(line);
+    if (line.startsWith('- ') && !item) throw new Error(`${formatDoc}: an item that names no rule: ${line}`);
+    if (item) rules.push(...item[1].split(', ').map((id) => ({ id: id.slice(1, -1), only: item[2] ?? null })));
+  }
+  if (rules.length === 0) throw new Error(`${formatDoc}: the list "What it cannot say" names no rule`);
+  return rules;
+}
+const NOT_JUDGED = notJudgedRules();
+const names = (id, rule) => (id.endsWith('*') ? rule.startsWith(id.slice(0, -1)) : rule === id);
+const notJudged = (rule, description = null) => NOT_JUDGED.some(({ id, only }) => names(id, rule) &&
+  (description === null || only === null || only === description));
+
+// Compiles both descriptions with each compiler for every language: into
+// workDir/js with 0.11 for this process, in debug mode (which records where
+// every field starts and ends), and into workDir/python with 0.10.
 async function compileDescriptions() {
   const jsDir = path.join(workDir, 'js');
+  const pythonDir = path.join(workDir, 'python');
   fs.mkdirSync(jsDir, { recursive: true });
-  for (const name of ['kolvento_calls', 'kolvento_scenario_calls']) {
-    for (const language of LANGUAGES) {
-      let files = {};
-      try {
-        files = await compiler.compile(language, loadKsy(name), importer, language === 'javascript');
-      } catch (error) {
-        check(false, `${name}.ksy does not compile for ${language}: ${error}`);
-        continue;
-      }
-      check(Object.keys(files).length > 0, `${name}.ksy compiles for ${language}`);
-      if (language === 'javascript') {
-        for (const [file, text] of Object.entries(files)) fs.writeFileSync(path.join(jsDir, file), text);
+  fs.mkdirSync(pythonDir, { recursive: true });
+  for (const { version, compiler } of COMPILERS) {
+    check(compiler.version === version || compiler.version.startsWith(`${version}.`),
+      `the compiler installed as ${version} is ${compiler.version}`);
+    for (const name of ['kolvento_calls', 'kolvento_scenario_calls']) {
+      for (const language of LANGUAGES) {
+        const debug = version === '0.11' && language === 'javascript';
+        let files = {};
+        try {
+          files = await compiler.compile(language, loadKsy(name), importer, debug);
+        } catch (error) {
+          check(false, `${name}.ksy does not compile with ${version} for ${language}: ${error}`);
+          continue;
+        }
+        check(Object.keys(files).length > 0, `${name}.ksy compiles with ${version} for ${language}`);
+        const into = debug ? jsDir : version === '0.10' && language === 'python' ? pythonDir : null;
+        if (into) {
+          for (const [file, text] of Object.entries(files)) fs.writeFileSync(path.join(into, file), text);
+        }
       }
     }
   }
@@ -181,15 +225,20 @@ function decodedEntry(parsed, index) {
   };
 }
 
-// Every decoded field of every entry against the inspector's export.
-function compareWithInspector(Type, file, inspectArgs, what) {
+// Every decoded field of every entry, and the format, against the
+// inspector's export and verdict.
+function compareWithInspector(Type, file, inspectArgs, what, mayBeEmpty = false) {
   const exported = run('kolvento-inspect', ['--json', ...inspectArgs, file]).split('\n').filter((line) => line !== '')
     .map((line) => JSON.parse(line));
+  const verdict = JSON.parse(run('kolvento-inspect', ['--verdict', 'json', ...inspectArgs, file]));
   const { parsed, error } = parse(Type, file);
   if (!check(error === null, `${what}: parses (${error})`)) return;
+  check(parsed.withRecordings === (verdict.format === 'recordings'),
+    `${what}: read as ${parsed.withRecordings ? 'a file with recordings' : 'a plain file'}, the inspector says ` +
+    `${verdict.format}`);
   if (!check(parsed.entries.length === exported.length,
     `${what}: ${parsed.entries.length} entries decoded, the inspector exports ${exported.length}`)) return;
-  check(exported.length > 0, `${what}: holds entries`);
+  check(mayBeEmpty || exported.length > 0, `${what}: holds entries`);
   let differences = 0;
   for (let i = 0; i < exported.length; ++i) {
     const decoded = decodedEntry(parsed, i);
@@ -239,44 +288,95 @@ function generatedFiles(Types) {
   }
 }
 
+// A damage corpus of each format, without a scenario and under each example
+// scenario, each read with the description for it.
+function corpora(Types) {
+  const list = [];
+  const scenarios = fs.readdirSync(scenarioDir).filter((name) => name.endsWith('.toml')).sort();
+  for (const scenario of [null, ...scenarios]) {
+    for (const mode of [[], ['--recordings']]) {
+      const scenarioArgs = scenario ? ['--scenario', path.join(scenarioDir, scenario)] : [];
+      list.push({
+        dir: path.join(workDir, `corpus-${scenario ?? 'default'}-${mode.length ? 'recordings' : 'plain'}`),
+        source: [...scenarioArgs, '--seed', '1', '--count', '200', ...mode],
+        inspectArgs: scenario ? [...scenarioArgs, '--seed', '1'] : [],
+        description: scenario ? 'kolvento_scenario_calls' : 'kolvento_calls',
+        Type: scenario ? Types.KolventoScenarioCalls : Types.KolventoCalls,
+      });
+    }
+  }
+  return list;
+}
+
 function damageCorpus(Types) {
   const expressed = new Set();
-  for (const mode of [[], ['--recordings']]) {
-    const dir = path.join(workDir, `corpus${mode.length ? '-recordings' : '-plain'}`);
+  const met = new Set();
+  for (const corpus of corpora(Types)) {
+    const { dir } = corpus;
     fs.rmSync(dir, { recursive: true, force: true });
-    run('kolvento-damage', ['--seed', '1', '--count', '200', ...mode, '--all', dir]);
+    childProcess.execFileSync(program('kolvento-damage'), [...corpus.source, '--all', dir], { stdio: 'ignore' });
     const manifest = fs.readFileSync(path.join(dir, 'corpus.jsonl'), 'utf8').split('\n').filter((l) => l !== '')
       .map((line) => JSON.parse(line));
     check(manifest.length > 20, `${dir}: a corpus of ${manifest.length} files`);
     for (const item of manifest) {
-      const { parsed, error } = parse(Types.KolventoCalls, path.join(dir, item.name));
+      const file = path.join(dir, item.name);
+      const what = `${path.basename(dir)}/${item.name}`;
       const verdict = item.verdict;
       if (verdict.valid) {
-        check(error === null, `${item.name}: sound, parses (${error})`);
-      } else if (verdict.rule in NOT_EXPRESSED) {
-        // Listed as not expressed: the description must indeed let it pass,
-        // or the list is out of date.
-        check(error === null, `${item.name}: ${verdict.rule} is listed as not expressed, yet fails (${error})`);
-      } else if (check(error !== null, `${item.name}: breaks ${verdict.rule} at ${verdict.offset}, yet parses`)) {
+        compareWithInspector(corpus.Type, file, corpus.inspectArgs, what, true);
+        continue;
+      }
+      met.add(verdict.rule);
+      const { parsed, error } = parse(corpus.Type, file);
+      if (notJudged(verdict.rule, corpus.description)) {
+        // A file damaged in that one rule must pass, or fail only at a later
+        // byte that the damage broke too (a recording_length that no longer
+        // fits the number), or the list says too much; a file damaged
+        // otherwise (a cut, a zero tail) may break other rules first.
+        const offset = error === null ? null : failingOffset(parsed, error);
+        check(error === null || item.damage !== verdict.rule || offset > verdict.offset,
+          `${what}: ${verdict.rule} is listed as beyond ${corpus.description}.ksy, yet the file fails at its ` +
+          `byte ${offset} (${error})`);
+      } else if (check(error !== null, `${what}: breaks ${verdict.rule} at ${verdict.offset}, yet parses, and ` +
+          `file-format.md does not list ${verdict.rule} as beyond ${corpus.description}.ksy`)) {
         const offset = failingOffset(parsed, error);
         check(offset === verdict.offset,
-          `${item.name}: fails at byte ${offset} (${error.name}: ${error.message}), the manifest says ` +
+          `${what}: fails at byte ${offset} (${error.name}: ${error.message}), the manifest says ` +
           `${verdict.rule} at ${verdict.offset}`);
         expressed.add(verdict.rule);
       }
     }
   }
-  // Every rule of the formats is either expressed and met in the corpus, or
-  // listed as not expressed.
+  // Every rule of the formats is met in the corpora, and either expressed or
+  // listed as beyond the descriptions; every id listed is a rule.
   const rules = run('kolvento-damage', ['--list-rules']).split('\n').map((line) => line.split(/\s+/)[0])
     .filter((rule) => /^[a-z0-9-]+$/.test(rule));
   for (const rule of rules) {
-    if (rule.startsWith('scenario-')) continue;  // a scenario's own rules: kolvento-inspect --scenario
-    check(expressed.has(rule) || rule in NOT_EXPRESSED, `rule ${rule}: checked in the corpus or listed as not expressed`);
+    check(expressed.has(rule) || notJudged(rule), `rule ${rule}: checked in the corpora or listed as not expressed`);
+  }
+  for (const { id } of NOT_JUDGED) {
+    check(rules.some((rule) => names(id, rule) && met.has(rule)),
+      `file-format.md lists ${id} as beyond the descriptions: a rule of kolvento-damage met in the corpora`);
   }
 }
 
+// Both descriptions carry the same types, the one for files under a
+// scenario holding them rather than importing them (its doc says why).
+function sameTypes() {
+  const calls = loadKsy('kolvento_calls');
+  const scenario = loadKsy('kolvento_scenario_calls');
+  check(util.isDeepStrictEqual(calls.types, scenario.types),
+    'kolvento_scenario_calls.ksy has the types of kolvento_calls.ksy, word for word');
+  check(util.isDeepStrictEqual(calls.instances, scenario.instances),
+    'kolvento_scenario_calls.ksy has the instances of kolvento_calls.ksy, word for word');
+  check(calls.seq[0].type === 'entry(with_recordings, true)' &&
+    scenario.seq[0].type === 'entry(with_recordings, false)',
+    `the default law is kept by kolvento_calls.ksy (${calls.seq[0].type}) and left out by ` +
+    `kolvento_scenario_calls.ksy (${scenario.seq[0].type})`);
+}
+
 (async () => {
+  sameTypes();
   const Types = await compileDescriptions();
   generatedFiles(Types);
   damageCorpus(Types);

@@ -6,7 +6,7 @@ meta:
     - xr6
     - xa6
   license: MIT
-  ks-version: '0.11'
+  ks-version: '0.10'
   encoding: ASCII
   endian: le
 doc: |
@@ -34,11 +34,12 @@ instances:
     type: u4
     if: _io.size >= 215
   with_recordings:
-    value: _io.size >= 215 and first_recording_length != 0
+    value: _io.size < 215 or first_recording_length != 0
     doc: |
       Whether this is the file with recordings: its first record's
-      recording_length is not 0. An empty file reads as a plain one with no
-      entries.
+      recording_length is not 0. An empty file is one, of a run whose calls
+      were all of kinds 2 and 3 (a plain file holds at least one record); a
+      file that ends inside its first record fails to read as either.
 types:
   entry:
     doc: One call; in the file with recordings, its record and the recording after it.
@@ -72,33 +73,35 @@ types:
         type: bool
     seq:
       - id: reserved_0
-        type: u1
+        type: zero_byte
         repeat: expr
         repeat-expr: 22
-        valid: 0
       - id: kind
         type: u1
         valid:
           expr: '_ <= (with_recordings ? 1 : 3)'
         doc: The call kind, 0 to 3; only 0 or 1 in the file with recordings.
       - id: reserved_23
-        type: u1
+        type: zero_byte
         repeat: expr
         repeat-expr: 2
-        valid: 0
       - id: timestamp
         type: f8
         valid:
           expr: >-
-            not default_law or (_ >= 36892.0 and _ < 40541.0 and day <= 28 and minute_whole < 1440.0
-            and _ == day_start + minute_whole / 1440.0)
+            default_law ? (_ >= 36892.0 and _ < 40541.0 and day <= 28 and minute_whole < 1440.0
+            and _ == day_start + minute_whole / 1440.0) : (_ >= 0.0 and _ < 2958466.0
+            and millisecond_whole < 86400000.0 and _ == day_start + millisecond_whole / 86400000.0)
         doc: |
           An OLE Automation date: days since 1899-12-30, the time of day as
           the fraction. Under the default law, a date from 2001-01-01
           (day 36892) to 2010-12-28 (day 40540) on a day from the 1st to the
           28th, and exactly the binary64 day + minute / 1440 of its whole
           minute, each operation rounded to binary64 (the same number as
-          day + (minute * 60000) / 86400000).
+          day + (minute * 60000) / 86400000). Under a scenario, a date from
+          1899-12-30 (day 0) to 9999-12-31 (day 2958465), and exactly the
+          binary64 day + millisecond / 86400000 of its whole millisecond;
+          the scenario's own span and step are not checked here.
       - id: reserved_33
         type: u1
         valid: 0
@@ -137,20 +140,18 @@ types:
         type: u2
         valid: value999
       - id: reserved_140
-        type: u1
+        type: zero_byte
         repeat: expr
         repeat-expr: 2
-        valid: 0
       - id: odd_digit
         type: u1
         valid:
           expr: 'odd_kind ? _ <= 9 : _ == 0'
         doc: 0 to 9 for kinds 1 and 3, 0 for the others.
       - id: reserved_143
-        type: u1
+        type: zero_byte
         repeat: expr
         repeat-expr: 68
-        valid: 0
       - id: recording_length
         type: u4
         valid:
@@ -159,10 +160,9 @@ types:
           The bytes of the recording after the record: its 46-byte header
           and the clips of the number's digits. 0 in the plain file.
       - id: reserved_215
-        type: u1
+        type: zero_byte
         repeat: expr
         repeat-expr: 297
-        valid: 0
     instances:
       odd_kind:
         value: kind == 1 or kind == 3
@@ -185,8 +185,11 @@ types:
       day_number:
         value: day_start.to_i
         doc: The day, counted from 1899-12-30 (day 0); a file holds no earlier one.
+      millisecond_whole:
+        value: (fraction * 86400000 + 6755399441055744.0) - 6755399441055744.0
+        doc: The time of day to the nearest millisecond, as a binary64.
       millisecond_of_day:
-        value: (fraction * 86400000 + 0.5).to_i
+        value: millisecond_whole.to_i
         doc: The time of day to the nearest millisecond (a scenario's calls may have seconds).
       hour:
         value: millisecond_of_day / 3600000
@@ -253,10 +256,9 @@ types:
         repeat: expr
         repeat-expr: len
       - id: padding
-        type: u1
+        type: zero_byte
         repeat: expr
         repeat-expr: capacity - len
-        valid: 0
     instances:
       value:
         pos: 1
@@ -291,6 +293,13 @@ types:
         doc: The bytes of this digit's clip in a recording.
       clip_total:
         value: clip_before + clip_length
+
+  zero_byte:
+    doc: A reserved byte, checked on its own so that a broken one is refused where it is.
+    seq:
+      - id: value
+        type: u1
+        valid: 0
 
   recording:
     doc: |

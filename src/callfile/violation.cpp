@@ -1,14 +1,13 @@
 #include "callfile/violation.h"
 
-#include <cstdio>
-
+#include "hex/hex.h"
 #include "l10n/messages.h"
 
 namespace kolvento {
 
 std::string Hex(std::uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
+  std::string text = "0x";
+  AppendHex(byte, text, HexLetters::kUpper);
   return text;
 }
 

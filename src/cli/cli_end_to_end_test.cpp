@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "cli/cli_process.h"
+#include "test_support/cli_fixture.h"
 
 namespace kolvento::cli {
 namespace {

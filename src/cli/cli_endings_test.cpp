@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "cli/cli_process.h"
 #include "platform/file_system.h"
 #include "platform/temporary_names.h"
+#include "test_support/cli_fixture.h"
 
 namespace kolvento::cli {
 namespace {
@@ -102,6 +102,22 @@ TEST_F(CliEndingsTest, EveryEndingLeavesThePreviousFileAndTheNextRunOnlyItsOwn) 
       EXPECT_EQ(Names(Work("")), std::vector<std::string>{final_path.filename().string()});
     }
   }
+}
+
+// SIGPIPE is no stop signal: a run ignores it, also one sent by kill in the
+// middle of writing, and goes on to its whole file.
+TEST_F(CliEndingsTest, ASigpipeSentByKillIsIgnored) {
+  const std::vector<std::string> args = {"--count", "10000", "--seed", "2"};
+  pid_t child = -1;
+  bool held = false;
+  for (int attempt = 0; attempt < 5 && !held; ++attempt) held = StartHeld(args, child);
+  ASSERT_TRUE(held) << "the run was never caught in the middle";
+  ::kill(child, SIGPIPE);
+  ::kill(child, SIGCONT);
+  const Finished run = Wait(child);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadAll(Work("Rozmowy.XR6")).size(), 10000u * 512u) << "the whole file";
+  EXPECT_EQ(Names(Work("")), std::vector<std::string>{"Rozmowy.XR6"});
 }
 
 // A link at the final name is a name to replace: its target is never written,

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <thread>
 
-#include "cli/cli_process.h"
 #include "platform/file_system.h"
 #include "platform/temporary_names.h"
+#include "test_support/cli_fixture.h"
 
 namespace kolvento::cli {
 namespace {

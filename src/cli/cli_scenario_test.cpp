@@ -4,8 +4,8 @@
 #include <regex>
 #include <set>
 
-#include "cli/cli_process.h"
 #include "scenario/scenario_file.h"
+#include "test_support/cli_fixture.h"
 
 namespace kolvento::cli {
 namespace {

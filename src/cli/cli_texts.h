@@ -79,10 +79,6 @@ inline constexpr const char* kCannotCreate = N_("Cannot create the file.");
 inline constexpr const char* kCannotWrite = N_("Cannot write the file.");
 // The run's message, then the system's words for the cause.
 inline constexpr const char* kFailure = "%s (%s)";
-inline constexpr const char* kProgressRate = N_("%lld calls/s");
-// The inspector's rate, in millions of bytes a second.
-inline constexpr const char* kProgressByteRate = N_("%lld MB/s");
-inline constexpr const char* kProgressLeft = N_("%s left");
 inline constexpr const char* kStopped = N_("interrupted, the file %s was not written");
 inline constexpr const char* kStoppedStream = N_("interrupted, the stream on the standard output is incomplete");
 inline constexpr const char* kWrittenTo = N_("Written to %s");

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "cli/cli_texts.h"
-#include "cli/progress_line.h"
 #include "platform/stop_signals.h"
+#include "progress/progress_line.h"
 
 namespace kolvento::cli {
 namespace {

@@ -57,14 +57,14 @@ std::vector<std::int64_t> Counts(const std::array<std::int64_t, N>& counts) {
 }
 
 // One test of counts against a law's shares (any scale).
-ConformanceTest Test(std::string_view name, std::span<const std::int64_t> observed, std::span<const double> shares) {
+ConformanceTest Test(ConformanceTestId id, std::span<const std::int64_t> observed, std::span<const double> shares) {
   const double total_share = std::accumulate(shares.begin(), shares.end(), 0.0);
   const auto calls = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
   std::vector<double> expected(shares.size());
   for (std::size_t i = 0; i < shares.size(); ++i) expected[i] = calls * shares[i] / total_share;
   const PooledCells pooled = Pooled(observed, expected);
   const std::optional<ChiSquare> result = ChiSquareOfCounts(pooled.observed, pooled.expected);
-  ConformanceTest test{name,
+  ConformanceTest test{id,
                        result ? NotTested::kTested : NotTested::kFewerThanTwoCells,
                        result.value_or(ChiSquare{}),
                        {observed.begin(), observed.end()},
@@ -72,7 +72,7 @@ ConformanceTest Test(std::string_view name, std::span<const std::int64_t> observ
   return test;
 }
 
-ConformanceTest Untested(std::string_view name, NotTested reason) { return {name, reason, {}, {}, {}}; }
+ConformanceTest Untested(ConformanceTestId id, NotTested reason) { return {id, reason, {}, {}, {}}; }
 
 }  // namespace
 
@@ -163,7 +163,7 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
 
   std::array<double, 4> kind_shares = scenario_.kinds ? scenario_.kinds->weights : scenario::KindLaw{}.weights;
   if (format == OutputMode::kWithRecordings) kind_shares[2] = kind_shares[3] = 0;  // left out of the file
-  verdict.tests.push_back(Test("kinds", Counts(kinds_), kind_shares));
+  verdict.tests.push_back(Test(ConformanceTestId::kKinds, Counts(kinds_), kind_shares));
 
   if (scenario_.time) {
     const auto ticks = TicksByWeekdayAndHour(*scenario_.time);
@@ -178,16 +178,16 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
         weekday_shares[d] += share;
       }
     }
-    verdict.tests.push_back(Test("hours", Counts(hours_), hour_shares));
-    verdict.tests.push_back(Test("weekdays", Counts(weekdays_), weekday_shares));
+    verdict.tests.push_back(Test(ConformanceTestId::kHours, Counts(hours_), hour_shares));
+    verdict.tests.push_back(Test(ConformanceTestId::kWeekdays, Counts(weekdays_), weekday_shares));
   } else {
-    verdict.tests.push_back(Untested("hours", NotTested::kNoTimeLaw));
-    verdict.tests.push_back(Untested("weekdays", NotTested::kNoTimeLaw));
+    verdict.tests.push_back(Untested(ConformanceTestId::kHours, NotTested::kNoTimeLaw));
+    verdict.tests.push_back(Untested(ConformanceTestId::kWeekdays, NotTested::kNoTimeLaw));
   }
 
   if (!scenario_.numbers) {
-    verdict.tests.push_back(Untested("patterns", NotTested::kNoNumberLaw));
-    verdict.tests.push_back(Untested("popularity", NotTested::kNoNumberLaw));
+    verdict.tests.push_back(Untested(ConformanceTestId::kPatterns, NotTested::kNoNumberLaw));
+    verdict.tests.push_back(Untested(ConformanceTestId::kPopularity, NotTested::kNoNumberLaw));
   } else {
     const scenario::NumberLaw& law = *scenario_.numbers;
     std::vector<double> cell_shares(cell_count_, 0.0);
@@ -202,12 +202,12 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
       std::string& cell = verdict.pattern_cells[pattern_cells_[p]];
       cell += (cell.empty() ? "" : ", ") + law.patterns[p].pattern;
     }
-    verdict.tests.push_back(Test("patterns", pattern_counts_, cell_shares));
+    verdict.tests.push_back(Test(ConformanceTestId::kPatterns, pattern_counts_, cell_shares));
 
     if (law.population == 0) {
-      verdict.tests.push_back(Untested("popularity", NotTested::kNoPopulation));
+      verdict.tests.push_back(Untested(ConformanceTestId::kPopularity, NotTested::kNoPopulation));
     } else if (population_ == nullptr) {
-      verdict.tests.push_back(Untested("popularity", NotTested::kSeedUnknown));
+      verdict.tests.push_back(Untested(ConformanceTestId::kPopularity, NotTested::kSeedUnknown));
     } else {
       // Each pattern's members against the popularity law, given how often
       // the pattern was called: the statistics and their degrees add up.
@@ -229,10 +229,10 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
         }
       }
       if (sum.degrees == 0) {
-        verdict.tests.push_back(Untested("popularity", NotTested::kFewerThanTwoCells));
+        verdict.tests.push_back(Untested(ConformanceTestId::kPopularity, NotTested::kFewerThanTwoCells));
       } else {
         sum.p_value = ChiSquareUpperTail(sum.statistic, sum.degrees);
-        verdict.tests.push_back({"popularity", NotTested::kTested, sum, {}, {}});
+        verdict.tests.push_back({ConformanceTestId::kPopularity, NotTested::kTested, sum, {}, {}});
       }
     }
   }
@@ -287,12 +287,36 @@ std::string NotTestedWords(NotTested reason) {
   return "";
 }
 
-std::string ConformanceTestName(std::string_view name) {
-  if (name == "kinds") return Tr("kinds");
-  if (name == "hours") return Tr("hours of the day");
-  if (name == "weekdays") return Tr("days of the week");
-  if (name == "patterns") return Tr("patterns");
-  return Tr("popularity");
+std::string_view ConformanceTestIdText(ConformanceTestId id) {
+  switch (id) {
+    case ConformanceTestId::kKinds:
+      return "kinds";
+    case ConformanceTestId::kHours:
+      return "hours";
+    case ConformanceTestId::kWeekdays:
+      return "weekdays";
+    case ConformanceTestId::kPatterns:
+      return "patterns";
+    case ConformanceTestId::kPopularity:
+      return "popularity";
+  }
+  return "";
+}
+
+std::string ConformanceTestName(ConformanceTestId id) {
+  switch (id) {
+    case ConformanceTestId::kKinds:
+      return Tr("kinds");
+    case ConformanceTestId::kHours:
+      return Tr("hours of the day");
+    case ConformanceTestId::kWeekdays:
+      return Tr("days of the week");
+    case ConformanceTestId::kPatterns:
+      return Tr("patterns");
+    case ConformanceTestId::kPopularity:
+      return Tr("popularity");
+  }
+  return "";
 }
 
 std::string DescribeConformance(const ConformanceVerdict& verdict) {
@@ -305,7 +329,7 @@ std::string DescribeConformance(const ConformanceVerdict& verdict) {
                                    ? FormatMessage(Tr("p = %.3g (chi-square %.4g, %d degrees of freedom)"),
                                                    test.result.p_value, test.result.statistic, test.result.degrees)
                                    : NotTestedWords(test.not_tested);
-    text += "    " + ConformanceTestName(test.name) + ": " + result + "\n";
+    text += "    " + ConformanceTestName(test.id) + ": " + result + "\n";
   }
   if (verdict.members == NotTested::kTested) {
     text += "    " + std::string(Tr("population membership: every number is a member")) + "\n";
@@ -318,7 +342,7 @@ std::string DescribeConformance(const ConformanceVerdict& verdict) {
   if (!verdict.failing) return text + "  " + FormatMessage(Tr("conforms (%s)"), level.c_str()) + "\n";
   const ConformanceTest& failing = verdict.tests[*verdict.failing];
   return text + "  " +
-         FormatMessage(Tr("does not conform: %s, p = %.3g (%s)"), ConformanceTestName(failing.name).c_str(),
+         FormatMessage(Tr("does not conform: %s, p = %.3g (%s)"), ConformanceTestName(failing.id).c_str(),
                        failing.result.p_value, level.c_str()) +
          "\n";
 }

@@ -32,8 +32,12 @@ enum class NotTested {
   kSeedUnknown,        // without the seed, the population's members are unknown
 };
 
+// Which law a test compares the calls with. The order is the order in
+// which a verdict makes its tests.
+enum class ConformanceTestId { kKinds, kHours, kWeekdays, kPatterns, kPopularity };
+
 struct ConformanceTest {
-  std::string_view name;  // "kinds", "hours", "weekdays", "patterns", "popularity"
+  ConformanceTestId id = ConformanceTestId::kKinds;
   NotTested not_tested = NotTested::kTested;
   ChiSquare result;  // when tested
   // The counts compared, cell by cell before pooling, and what the law
@@ -97,8 +101,11 @@ bool PatternsOverlap(std::string_view a, std::string_view b, std::string_view di
 // The verdict in a few lines of the user's language, indented by two.
 std::string DescribeConformance(const ConformanceVerdict& verdict);
 
+// "hours": a stable id of a test, for JSON and for the report's page.
+std::string_view ConformanceTestIdText(ConformanceTestId id);
+
 // A test's name in the user's language: "hours of the day".
-std::string ConformanceTestName(std::string_view name);
+std::string ConformanceTestName(ConformanceTestId id);
 
 // Why a test was not made, in the user's language: "not tested: seed unknown".
 std::string NotTestedWords(NotTested reason);

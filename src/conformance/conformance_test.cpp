@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "callfile/ole_date.h"
-#include "conformance/scenario_file_bytes.h"
 #include "conformance/scenario_rules.h"
 #include "platform/memory_input_file.h"
+#include "test_support/scenario_file_bytes.h"
 
 namespace kolvento {
 namespace {
@@ -53,12 +53,12 @@ ConformanceVerdict Judge(const scenario::Scenario& made, const scenario::Scenari
   return counter.Verdict(OutputMode::kPlain);
 }
 
-const ConformanceTest& Find(const ConformanceVerdict& verdict, std::string_view name) {
+const ConformanceTest& Find(const ConformanceVerdict& verdict, ConformanceTestId id) {
   for (const ConformanceTest& test : verdict.tests) {
-    if (test.name == name) return test;
+    if (test.id == id) return test;
   }
   static const ConformanceTest kNone{};
-  ADD_FAILURE() << "no test " << name;
+  ADD_FAILURE() << "no test " << ConformanceTestIdText(id);
   return kNone;
 }
 
@@ -72,6 +72,18 @@ TEST(ConformanceTest, TheTrueLawConformsWithEveryTestMade) {
   EXPECT_DOUBLE_EQ(verdict.threshold, kConformanceFalseAlarmRate / 5);
 }
 
+// The ids are what JSON and the report's page name the tests by: each
+// verdict makes one test of each, in their order, under the same text.
+TEST(ConformanceTest, EachTestKeepsItsStableId) {
+  const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
+  const ConformanceVerdict verdict = Judge(law, law, 11, 10000);
+  const std::string_view ids[] = {"kinds", "hours", "weekdays", "patterns", "popularity"};
+  ASSERT_EQ(verdict.tests.size(), std::size(ids));
+  for (std::size_t i = 0; i < std::size(ids); ++i) {
+    EXPECT_EQ(ConformanceTestIdText(verdict.tests[i].id), ids[i]) << "test " << i;
+  }
+}
+
 // A law a little off the scenario's, at 100,000 calls, is caught by the
 // test of the part that is off.
 TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
@@ -79,16 +91,18 @@ TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
     const char* what;
     std::string_view from;
     std::string_view to;
-    std::string_view failing;
+    ConformanceTestId failing;
     bool fresh_numbers = false;  // population 0: the shares of the patterns split no population
   };
   const Case cases[] = {
-      {"hour 9 twice as heavy", "hours = [0,0,0,0,0,0,1,3,8,10,", "hours = [0,0,0,0,0,0,1,3,8,20,", "hours"},
-      {"kinds 55 to 45", "weights = [50, 50, 0, 0]", "weights = [55, 45, 0, 0]", "kinds"},
-      {"zipf 1.3", "zipf_exponent = 1.1", "zipf_exponent = 1.3", "popularity"},
-      {"weekend days swapped", "weekdays = [10,10,10,10,10,2,1]", "weekdays = [10,10,10,10,10,1,2]", "weekdays"},
+      {"hour 9 twice as heavy", "hours = [0,0,0,0,0,0,1,3,8,10,", "hours = [0,0,0,0,0,0,1,3,8,20,",
+       ConformanceTestId::kHours},
+      {"kinds 55 to 45", "weights = [50, 50, 0, 0]", "weights = [55, 45, 0, 0]", ConformanceTestId::kKinds},
+      {"zipf 1.3", "zipf_exponent = 1.1", "zipf_exponent = 1.3", ConformanceTestId::kPopularity},
+      {"weekend days swapped", "weekdays = [10,10,10,10,10,2,1]", "weekdays = [10,10,10,10,10,1,2]",
+       ConformanceTestId::kWeekdays},
       {"patterns 85 to 15", "weight = 90 }, { pattern = \"0048#########\", weight = 10",
-       "weight = 85 }, { pattern = \"0048#########\", weight = 15", "patterns", true},
+       "weight = 85 }, { pattern = \"0048#########\", weight = 15", ConformanceTestId::kPatterns, true},
   };
   for (const Case& c : cases) {
     const std::string law = c.fresh_numbers ? Replaced(std::string(kOfficeLaw), "population = 1000", "population = 0")
@@ -97,7 +111,7 @@ TEST(ConformanceTest, NearMissLawsAreEachRejectedByTheirOwnTest) {
     const scenario::Scenario made = test::ScenarioOf(Replaced(law, c.from, c.to));
     const ConformanceVerdict verdict = Judge(made, judged, 23, 100000);
     ASSERT_FALSE(verdict.conforms()) << c.what << "\n" << DescribeConformance(verdict);
-    EXPECT_EQ(verdict.tests[*verdict.failing].name, c.failing) << c.what << "\n" << DescribeConformance(verdict);
+    EXPECT_EQ(verdict.tests[*verdict.failing].id, c.failing) << c.what << "\n" << DescribeConformance(verdict);
   }
 }
 
@@ -120,19 +134,19 @@ TEST(ConformanceTest, FalseAlarmsOverManySeedsStayWithinTheirBinomialBound) {
 TEST(ConformanceTest, WhatCannotBeTestedIsSaidAndNeverConforms) {
   const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
   const ConformanceVerdict unseeded = Judge(law, law, 5, 5000, /*seed_known=*/false);
-  EXPECT_EQ(Find(unseeded, "popularity").not_tested, NotTested::kSeedUnknown);
+  EXPECT_EQ(Find(unseeded, ConformanceTestId::kPopularity).not_tested, NotTested::kSeedUnknown);
   EXPECT_EQ(unseeded.tested, 4);
 
   const scenario::Scenario kinds_only = test::ScenarioOf("[kinds]\nweights = [1, 0, 0, 0]\n");
   const ConformanceVerdict nothing = Judge(kinds_only, kinds_only, 5, 1000);
-  EXPECT_EQ(Find(nothing, "kinds").not_tested, NotTested::kFewerThanTwoCells);
-  EXPECT_EQ(Find(nothing, "hours").not_tested, NotTested::kNoTimeLaw);
-  EXPECT_EQ(Find(nothing, "patterns").not_tested, NotTested::kNoNumberLaw);
+  EXPECT_EQ(Find(nothing, ConformanceTestId::kKinds).not_tested, NotTested::kFewerThanTwoCells);
+  EXPECT_EQ(Find(nothing, ConformanceTestId::kHours).not_tested, NotTested::kNoTimeLaw);
+  EXPECT_EQ(Find(nothing, ConformanceTestId::kPatterns).not_tested, NotTested::kNoNumberLaw);
   EXPECT_EQ(nothing.tested, 0);
   EXPECT_FALSE(nothing.conforms());
 
   const scenario::Scenario fresh = test::ScenarioOf("[numbers]\npatterns = [{ pattern = \"#########\" }]\n");
-  EXPECT_EQ(Find(Judge(fresh, fresh, 5, 1000), "popularity").not_tested, NotTested::kNoPopulation);
+  EXPECT_EQ(Find(Judge(fresh, fresh, 5, 1000), ConformanceTestId::kPopularity).not_tested, NotTested::kNoPopulation);
 }
 
 // Counted tick by tick over short spans that start and end inside hours.

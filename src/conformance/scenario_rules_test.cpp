@@ -9,8 +9,8 @@
 
 #include "callfile/ole_date.h"
 #include "callfile/record_layout.h"
-#include "conformance/scenario_file_bytes.h"
 #include "platform/memory_input_file.h"
+#include "test_support/scenario_file_bytes.h"
 
 namespace kolvento {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "damage/background_sha256.h"
 #include "damage/damage_pass.h"
 #include "damage/damage_plans.h"
 #include "damage/damage_texts.h"
 #include "damage/entry_count.h"
 #include "damage/manifest.h"
 #include "damage/rule_damage.h"
-#include "damage/sha256.h"
 #include "platform/directory_replacement.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
@@ -231,6 +231,7 @@ class DamageCommand {
     }
     OpenedInput opened = file_system_.OpenForReading(*options_.from);
     if (!opened.file) {
+      if (opened.status.stopped()) return nullptr;  // told as a stop
       Error(*options_.from, Tr(texts::kCannotRead) + opened.status.message());
       return nullptr;
     }

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "damage/sha256.h"
+#include "platform/sha256.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/test_call_files.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "damage/damage_plans.h"
-#include "damage/damage_test_files.h"
+#include "test_support/damage_in_memory.h"
 #include "test_support/test_call_files.h"
 
 namespace kolvento {

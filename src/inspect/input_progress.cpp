@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "cli/progress_line.h"
 #include "platform/terminal.h"
+#include "progress/progress_line.h"
 
 namespace kolvento {
 namespace {
@@ -32,13 +32,12 @@ void InputProgress::Finish(bool whole) {
 }
 
 void InputProgress::Draw(std::uint64_t read) {
-  const int columns = TerminalColumns(StandardStream::kError).value_or(cli::kDefaultTerminalColumns);
+  const int columns = TerminalColumns(StandardStream::kError).value_or(kDefaultTerminalColumns);
   // \033[K clears what a longer line before left to the right.
-  const std::string line =
-      "\r" +
-      cli::ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
-                        std::chrono::steady_clock::now() - started_, columns, cli::ProgressUnit::kBytes) +
-      "\033[K";
+  const std::string line = "\r" +
+                           ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
+                                        std::chrono::steady_clock::now() - started_, columns, ProgressUnit::kBytes) +
+                           "\033[K";
   (void)terminal_.Write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
 }
 

@@ -25,6 +25,7 @@
 #include "platform/directory_replacement.h"
 #include "platform/input_files.h"
 #include "platform/output_policy.h"
+#include "platform/standard_streams.h"
 #include "platform/stream_output.h"
 #include "scenario/scenario_file.h"
 
@@ -89,6 +90,7 @@ class Inspection {
     if (const int prepared = PrepareExport(); prepared != kInspectValid) return prepared;
     if (const int prepared = PrepareExtraction(); prepared != kInspectValid) return prepared;
     if (const int prepared = PrepareReport(); prepared != kInspectValid) return prepared;
+    if (&summary_out() == standard_error_.get()) DeclareStandardOutputData();
 
     for (const std::string& path : options_.files) {
       if (!InspectFile(path)) break;  // stopped, or the results cannot be written: no point going on
@@ -302,9 +304,16 @@ class Inspection {
   }
 
   // The labels of the recordings extracted whole, also when a broken or
-  // unreadable file stopped the extraction part way.
+  // unreadable file stopped the extraction part way. A failed write is no
+  // fault of the input: what was extracted before it is no corpus of it, and
+  // the directory keeps what it held.
   void FinishLabels() {
     if (!labels_) return;
+    if (write_failed_) {
+      Print(*standard_error_,
+            FormatMessage(Tr("%s: the recordings were not extracted"), options_.wav_directory->c_str()) + "\n");
+      return;
+    }
     if (extraction_) extraction_->OnEntryAbandoned();  // the recording under way, if any, is not whole
     labels_finished_ = true;
     if (Status finished = labels_->Finish(); !finished.ok()) {
@@ -318,6 +327,7 @@ class Inspection {
     OpenedInput opened =
         path == "-" ? OpenedInput{file_system_.ReadStandardInput()} : file_system_.OpenForReading(path);
     if (!opened.file) {
+      if (opened.status.stopped()) return false;
       Error(path, FormatMessage(Tr("cannot read the file: %s"), opened.status.message().c_str()));
       if (options_.verdict_json || options_.summary_json) {
         Print(*standard_output_, UnreadableVerdictJson(path, opened.status.message()));
@@ -384,7 +394,7 @@ class Inspection {
         if (conformance && conformance->failing) {
           const ConformanceTest& failing = conformance->tests[*conformance->failing];
           Error(path, FormatMessage(Tr("the calls do not conform to the scenario: %s, p = %.3g"),
-                                    ConformanceTestName(failing.name).c_str(), failing.result.p_value));
+                                    ConformanceTestName(failing.id).c_str(), failing.result.p_value));
         }
         return true;
       case WalkEnd::kViolation:
@@ -402,6 +412,7 @@ class Inspection {
         Error(path, FormatMessage(Tr("cannot read the file: %s"), walk.failure.message().c_str()));
         return true;
       case WalkEnd::kVisitorFailed:
+        write_failed_ = true;
         Error(path, FormatMessage(Tr("cannot write the results: %s"), walk.failure.message().c_str()));
         return false;
     }
@@ -470,6 +481,7 @@ class Inspection {
   std::unique_ptr<SpeechLabelFiles> labels_;
   std::unique_ptr<DirectoryOutput> extraction_directory_;
   bool labels_finished_ = false;
+  bool write_failed_ = false;  // a write that the walk needed failed
   bool all_valid_ = true;
   std::optional<scenario::Scenario> scenario_;
   std::string scenario_sha256_;

@@ -1,6 +1,5 @@
 #include "inspect/recording_sampler.h"
 
-#include "callfile/alaw.h"
 #include "callfile/recording_format.h"
 
 namespace kolvento {
@@ -9,7 +8,7 @@ Status RecordingSampler::OnRecord(const Entry& entry) {
   taking_ = recordings_.size() < count_ && entry.sample_bytes > 0;
   if (!taking_) return Status::Ok();
   recordings_.push_back({entry.index, std::string(entry.record.number()), {}});
-  recordings_.back().samples.reserve(entry.sample_bytes);
+  recordings_.back().alaw.reserve(entry.sample_bytes);
   header_left_ = kRecordingHeaderSize;
   return Status::Ok();
 }
@@ -19,8 +18,8 @@ Status RecordingSampler::OnRecordingBytes(std::span<const std::uint8_t> bytes) {
   // The header comes first, in one piece; the samples after it in any.
   const std::size_t header = std::min<std::size_t>(header_left_, bytes.size());
   header_left_ -= static_cast<std::uint32_t>(header);
-  std::vector<std::int16_t>& samples = recordings_.back().samples;
-  for (const std::uint8_t code : bytes.subspan(header)) samples.push_back(DecodeALaw(code));
+  const std::span<const std::uint8_t> samples = bytes.subspan(header);
+  recordings_.back().alaw.insert(recordings_.back().alaw.end(), samples.begin(), samples.end());
   return Status::Ok();
 }
 

@@ -9,11 +9,11 @@
 namespace kolvento {
 
 // A recording taken out of a file for the report: its entry and number, and
-// its samples decoded to 16 bits.
+// its samples as the file holds them, in A-law (callfile/alaw.h decodes them).
 struct SampledRecording {
   std::uint64_t entry = 0;  // from 1
   std::string number;
-  std::vector<std::int16_t> samples;
+  std::vector<std::uint8_t> alaw;
 };
 
 // Keeps the recordings of the first `count` whole entries that have one;

@@ -11,9 +11,13 @@ namespace kolvento {
 // copyright and permission notice its MIT licence asks to go with it.
 extern const std::string_view kChartJs;
 extern const std::string_view kChartJsLicence;
-// The page's own script (inspect/report_assets/report.js): the Chart.js charts from
-// the page's data, and the heatmap, waveforms and spectrograms on canvases.
+// The page's own script (inspect/report_assets/report.js): every element of
+// the page built from its data, the Chart.js charts, and the heatmap,
+// waveforms and spectrograms on canvases.
 extern const std::string_view kReportScript;
+// The page itself (inspect/report_assets/report.html): fixed markup with a
+// {{slot}} for each asset here and one for the page's data, {{report-data}}.
+extern const std::string_view kReportTemplate;
 // The page's style sheet (inspect/report_assets/report.css).
 extern const std::string_view kReportStyle;
 

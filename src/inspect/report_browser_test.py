@@ -3,18 +3,21 @@
 chromium-driver through python3-selenium).
 
 For reports of a file without recordings, a file with recordings, a file
-made under a scenario and a broken file: no console error (the check is
+made under a scenario, a broken file and a file whose name is markup: no console error (the check is
 first shown to catch a planted one), no request beyond the page itself,
 every chart present, and the numbers behind each picture, read back from
 Chart.js's objects and from what the page's canvas script drew, equal to
 counts this test works out itself from `kolvento-inspect --json` of the same
 file, from the recordings `--extract-wav --pcm` writes, and from its own
-FFT. `--summary json` must equal the same counts. A screenshot of each page
-is left in the working directory, to be looked at.
+FFT; each player plays the bytes `--extract-wav --pcm` writes; the name that
+is markup is shown as text and makes no element. `--summary json` must equal
+the same counts. A screenshot of each page
+is left in the working directory, to be looked at, and one of the recordings.
 
     report_browser_test.py BIN_DIR SCENARIOS_DIR WORK_DIR
 """
 
+import base64
 import collections
 import datetime
 import json
@@ -29,6 +32,8 @@ import wave
 import numpy
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import UnexpectedAlertPresentException
+from selenium.webdriver.common.by import By
 
 BIN, SCENARIOS, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 SKIP = 77
@@ -174,10 +179,14 @@ def check_page(driver, name, page, counts, with_recordings, scenario=False):
     if with_recordings:
         wanted.add("chart-durations")
     if scenario:
-        wanted |= {"chart-hours", "chart-weekdays"}
+        wanted |= {"chart-hours", "chart-weekdays", "chart-patterns"}
     check(wanted <= set(ids), f"{name}: charts missing: {wanted - set(ids)}")
     for canvas_id in ids:
         check(chart(driver, canvas_id) is not None, f"{name}: no chart drawn on {canvas_id}")
+
+    first = driver.execute_script(
+        "const first = document.querySelector('main > *'); return first ? first.id : null")
+    check(first == "verdict", f"{name}: the page begins with {first!r}, not the verdict")
 
     if not wanted <= set(ids):
         return
@@ -221,6 +230,9 @@ def check_recordings(driver, name, path, count):
     with open(os.path.join(directory, "manifest.jsonl"), encoding="utf-8") as manifest:
         lines = [json.loads(line) for line in manifest][:count]
     drawn = driver.execute_script("return window.kolventoDrawn.recordings")
+    section = driver.find_elements(By.ID, "recordings")
+    if section:
+        section[0].screenshot(os.path.join(WORK, name + "-recordings.png"))
     check(len(drawn) == len(lines) == count, f"{name}: {len(drawn)} recordings drawn, {count} asked for")
     for shown, line in zip(drawn, lines):
         with wave.open(os.path.join(directory, line["audio_filepath"])) as wav:
@@ -237,6 +249,49 @@ def check_recordings(driver, name, path, count):
         transcript = driver.execute_script(
             "return document.getElementById('transcript-' + arguments[0]).textContent", drawn.index(shown))
         check(transcript == line["text"], f"{name}: transcript {transcript!r}")
+        source = driver.execute_script("return document.getElementById('player-' + arguments[0]).src",
+                                       drawn.index(shown))
+        prefix = "data:audio/wav;base64,"
+        with open(os.path.join(directory, line["audio_filepath"]), "rb") as wav:
+            check(source.startswith(prefix) and base64.b64decode(source[len(prefix):]) == wav.read(),
+                  f"{name}: the player of entry {line['entry']} plays other bytes than --extract-wav --pcm writes")
+
+
+# --- a file named to break out of the page -----------------------------------
+
+# A path, as the user names the file: its folder "x<" puts "</script>" in it.
+HOSTILE = b"x</script><img src=x onerror=alert(1)><!--\xe2\x80\xa8\xff <b>.XR6"
+
+
+def shown_name(name):
+    """The name as the tools write it: valid UTF-8 as it is, any other byte as \\xhh."""
+    return name.decode("utf-8", errors="backslashreplace")
+
+
+def check_hostile_name(driver, source):
+    path = os.path.join(os.fsencode(WORK), HOSTILE)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    shutil.copyfile(source, path)
+    run(tool("kolvento-inspect"), "-q", HOSTILE, "--report", "hostile.html")
+    page = os.path.join(WORK, "hostile.html")
+    try:
+        check(open_page(driver, page), "hostile: the page did not finish drawing")
+        driver.save_screenshot(os.path.join(WORK, "hostile.png"))
+        shown = driver.execute_script(
+            "const heading = document.querySelector('h1');"
+            "return {title: document.title, heading: heading && heading.textContent,"
+            " images: document.images.length, bold: document.querySelectorAll('b').length,"
+            " scripts: document.scripts.length}")
+    except UnexpectedAlertPresentException as error:  # the driver refuses every command while an alert is open
+        check(False, f"hostile: the page ran what its file name holds: {error}")
+        return
+    wanted = "Call file " + shown_name(HOSTILE)
+    check(shown["title"] == wanted, f"hostile: title {shown['title']!r}, not {wanted!r}")
+    check(shown["heading"] == wanted, f"hostile: heading {shown['heading']!r}")
+    check(shown["images"] == 0 and shown["bold"] == 0, f"hostile: the name made elements: {shown}")
+    check(shown["scripts"] == 3, f"hostile: {shown['scripts']} scripts, not the page's 3")
+    errors = console_errors(driver)
+    check(not errors, f"hostile: console errors {errors}")
 
 
 # --- the check on console errors can fail ------------------------------------
@@ -331,6 +386,10 @@ def main():
                 check(close, f"office: {canvas_id} expected {got['datasets'][1]}")
         conformance = driver.execute_script("return document.getElementById('conformance').innerText")
         check("conform" in conformance, f"office: conformance section says {conformance!r}")
+        rows = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#conformance tbody tr')).map(r => r.id)")
+        check(rows == ["test-kinds", "test-hours", "test-weekdays", "test-patterns", "test-popularity"],
+              f"office: conformance rows {rows}")
 
         broken_counts = counts_of(entries_of("broken.XR6"), False)
         check(sum(broken_counts["kinds"]) == 1200, "broken: the export holds the entries before the break")
@@ -338,6 +397,8 @@ def main():
         verdict = driver.execute_script("return document.getElementById('verdict').innerText")
         check("Invalid" in verdict and "entry 1201" in verdict and "1200" in verdict,
               f"broken: verdict says {verdict!r}")
+
+        check_hostile_name(driver, os.path.join(WORK, "plain.XR6"))
     finally:
         driver.quit()
 

@@ -33,22 +33,29 @@ struct ReportInput {
 // Takes the page piece by piece, in order.
 using PageWriter = std::function<void(std::string_view)>;
 
-// One self-contained HTML page in the user's language: the verdict first,
-// then the charts (Chart.js and the page's own canvas script, both inside
-// it), the conformance results, and each recording with its waveform,
-// spectrogram, words and a player of its 16-bit PCM. Nothing in it reaches
-// the network: a content security policy forbids every request.
-// The page is handed to `write` in pieces as it is made: the long ones, the
-// recordings and the scripts, are never copied into one string.
+// Everything the page shows, as one JSON document: the words in the user's
+// language, the verdict, the conformance tests (by their ids), the charts
+// and their numbers, and the recordings with their spectrograms and a 16-bit
+// PCM WAV of each for the player.
+json::Value ReportData(const ReportInput& input);
+
+// One self-contained HTML page in the user's language: the page's template
+// (inspect/report_assets/report.html) with ReportData inside it, Chart.js,
+// the page's script and its style. The script builds every element from the
+// data: the verdict first, then the charts, the conformance results, and
+// each recording with its waveform, spectrogram, words and player. Nothing
+// in it reaches the network: a content security policy forbids every request.
+// The page is handed to `write` in pieces as it is made.
 void WriteReportPage(const ReportInput& input, const PageWriter& write);
 // The same page as one string.
 std::string ReportPage(const ReportInput& input);
 
-// `text` safe between HTML tags and inside quoted attributes.
-std::string EscapeHtml(std::string_view text);
-
-// JSON text safe inside a <script> element: every '<' written as \u003c,
-// so no "</script>" or "<!--" can end or bend the element.
+// JSON text of `value` safe inside a <script> element, handed to `write` in
+// pieces: every '<' written as \u003c, so no "</script>" or "<!--" can end
+// or bend the element, and U+2028 and U+2029 as \u2028 and \u2029, so the
+// text is JavaScript as well as JSON.
+void WriteScriptSafeJson(const json::Value& value, const PageWriter& write);
+// The same text as one string.
 std::string ScriptSafeJson(const json::Value& value);
 
 // `bytes` in base64 (RFC 4648, with padding), for data: addresses.

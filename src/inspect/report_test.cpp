@@ -22,6 +22,7 @@
 #include "inspect/report_assets.h"
 #include "inspect/report_page.h"
 #include "inspect/spectrogram.h"
+#include "json/json_writer.h"
 #include "platform/memory_input_file.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/test_call_files.h"
@@ -49,21 +50,128 @@ TEST(ReportPageTest, Base64FollowsRfc4648) {
   }
 }
 
-// A file's name is the user's: whatever it holds stays text on the page.
-TEST(ReportPageTest, NamesAndDataCannotEndTheirElement) {
-  EXPECT_EQ(EscapeHtml("<b>\"Tom & 'Jerry'\"</b>"), "&lt;b&gt;&quot;Tom &amp; &#39;Jerry&#39;&quot;&lt;/b&gt;");
-  const json::Value data = {{"name", "</script><script>alert(1)</script><!--"}};
-  const std::string safe = ScriptSafeJson(data);
-  EXPECT_EQ(safe.find('<'), std::string::npos) << safe;
-  EXPECT_EQ(nlohmann::ordered_json::parse(safe), data) << "still the same JSON";
-  // The scripts built into the page are inserted as they are: none may
-  // hold what would end its element early.
+// What a user may not control and the page shows: names and content that
+// would end, bend or leave an element if they were markup.
+constexpr std::string_view kHostile[] = {
+    "</script><script>alert(1)</script>",
+    "</SCRIPT >",
+    "<!--<script>",
+    "<img src=x onerror=alert(1)>",
+    "-->]]>&lt;&amp;\"'\\",
+    "\xe2\x80\xa8line\xe2\x80\xa9paragraph",
+    "\xff\xfe\xc0\xaf not UTF-8",
+    "\x01\n\x7f",  // no NUL: a name and a record's text field end at their first
+};
+
+// The text of the page's one data element, to its first "</script>".
+std::string_view DataText(std::string_view page) {
+  constexpr std::string_view kOpen = R"(<script type="application/json" id="report-data">)";
+  const std::size_t from = page.find(kOpen);
+  if (from == std::string_view::npos) return {};
+  const std::size_t data = from + kOpen.size();
+  return page.substr(data, page.find("</script>", data) - data);
+}
+
+json::Value DataOf(std::string_view page) {
+  return json::Value::parse(DataText(page), nullptr, /*allow_exceptions=*/false);
+}
+
+// The template with every asset in its slot and no data: what a page is
+// whatever its data holds.
+std::string Skeleton() {
+  const std::pair<std::string_view, std::string_view> slots[] = {{"{{report.css}}", kReportStyle},
+                                                                 {"{{report-data}}", ""},
+                                                                 {"{{chart.js-licence}}", kChartJsLicence},
+                                                                 {"{{chart.js}}", kChartJs},
+                                                                 {"{{report.js}}", kReportScript}};
+  std::string page(kReportTemplate);
+  for (const auto& [slot, text] : slots) {
+    const std::size_t at = page.find(slot);
+    if (at == std::string::npos) return "no slot " + std::string(slot);
+    page.replace(at, slot.size(), text);
+  }
+  return page;
+}
+
+// Every hostile string comes out of the escaping as JSON of the same text
+// (invalid UTF-8 as its \xhh) with nothing an HTML parser or a script can
+// stop at.
+TEST(ReportPageTest, ScriptSafeJsonLeavesNothingThatEndsItsElement) {
+  for (const std::string_view hostile : kHostile) {
+    const json::Value data = {{"name", hostile}, {std::string(hostile), 1}};
+    const std::string safe = ScriptSafeJson(data);
+    EXPECT_EQ(safe.find('<'), std::string::npos) << safe;
+    EXPECT_EQ(safe.find("\xe2\x80\xa8"), std::string::npos) << safe;
+    EXPECT_EQ(safe.find("\xe2\x80\xa9"), std::string::npos) << safe;
+    EXPECT_TRUE(json::IsUtf8(safe)) << safe;
+    const json::Value read = json::Value::parse(safe, nullptr, false);
+    EXPECT_EQ(read.value("name", ""), json::Utf8Text(hostile)) << safe;
+    EXPECT_EQ(read.value(json::Utf8Text(hostile), 0), 1) << "the key too: " << safe;
+  }
+}
+
+// The template holds each slot once and no other; what fills them is put in
+// as it is, so none may hold what would end its element early.
+TEST(ReportPageTest, TheTemplatesSlotsAndAssetsCannotEndTheirElements) {
+  std::vector<std::string_view> slots;
+  for (std::size_t at = kReportTemplate.find("{{"); at != std::string_view::npos;
+       at = kReportTemplate.find("{{", at + 2)) {
+    slots.push_back(kReportTemplate.substr(at + 2, kReportTemplate.find("}}", at) - at - 2));
+  }
+  EXPECT_EQ(slots,
+            (std::vector<std::string_view>{"report.css", "report-data", "chart.js-licence", "chart.js", "report.js"}));
   for (const std::string_view script : {kChartJs, kReportScript}) {
     EXPECT_EQ(script.find("</script"), std::string_view::npos);
     EXPECT_EQ(script.find("<!--"), std::string_view::npos);
   }
+  EXPECT_EQ(kReportStyle.find("</style"), std::string_view::npos);
   EXPECT_EQ(kChartJsLicence.find("-->"), std::string_view::npos);
   EXPECT_NE(kChartJsLicence.find("Permission is hereby granted"), std::string_view::npos);
+  // The page's script builds its elements from text alone.
+  EXPECT_EQ(kReportScript.find("innerHTML"), std::string_view::npos);
+  EXPECT_EQ(kReportScript.find("insertAdjacentHTML"), std::string_view::npos);
+  EXPECT_EQ(kReportScript.find("document.write"), std::string_view::npos);
+}
+
+// Hostile text in every string the page shows, the file's name, a number
+// and a scenario's pattern: the page is the template, unchanged around its
+// data, and the data holds the text as it was.
+TEST(ReportPageTest, HostileNamesAndContentStayInsideTheData) {
+  const json::Value summary = {{"recurrence", {{"exact", true}}}};
+  WalkResult walk;
+  walk.entries = 1;
+  for (const std::string_view hostile : kHostile) {
+    ConformanceVerdict verdict;
+    verdict.tests.push_back({ConformanceTestId::kPatterns, NotTested::kTested, {}, {7}, {7.0}});
+    verdict.tested = 1;
+    verdict.pattern_cells = {std::string(hostile)};
+    const SampledRecording recordings[] = {{1, std::string(hostile), {0xd5, 0x55}}};
+    ReportInput input;
+    input.file = hostile;
+    input.walk = &walk;
+    input.summary = &summary;
+    input.scenario_sha256 = "00";
+    input.conformance = &verdict;
+    input.recordings = recordings;
+    input.program_version = hostile;
+    const std::string page = ReportPage(input);
+    const std::string_view data = DataText(page);
+    EXPECT_EQ(data.find('<'), std::string_view::npos) << data.substr(0, 300);
+    std::string around = page;
+    around.erase(static_cast<std::size_t>(data.data() - page.data()), data.size());
+    EXPECT_EQ(around, Skeleton()) << "the data changed the page around it: " << json::Utf8Text(hostile);
+
+    const json::Value read = DataOf(page);
+    ASSERT_TRUE(read.is_object()) << data.substr(0, 300);
+    const std::string text = json::Utf8Text(hostile);
+    EXPECT_EQ(read["file"], text);
+    EXPECT_EQ(read.contains("file_hex"), !json::IsUtf8(hostile)) << "the name's bytes beside it when not UTF-8";
+    EXPECT_EQ(read["title"], "Call file " + text);
+    EXPECT_EQ(read["generator"], "kolvento-inspect " + text);
+    EXPECT_EQ(read["recordings"][0]["number"], text);
+    EXPECT_EQ(read["recordings"][0]["heading"], "entry 1: " + text);
+    EXPECT_EQ(read["expected"]["patterns"]["labels"][0], text);
+  }
 }
 
 TEST(SpectrogramTest, ATonesEnergyIsInItsBand) {
@@ -106,10 +214,10 @@ TEST(RecordingSamplerTest, KeepsTheFirstWholeRecordingsDecoded) {
   EXPECT_EQ(sampler.recordings()[0].entry, 1u);
   EXPECT_EQ(sampler.recordings()[1].number, "123456789");
   // Entry 1's samples: after its record and the 46-byte header.
-  const std::size_t samples = sampler.recordings()[0].samples.size();
+  const std::size_t samples = sampler.recordings()[0].alaw.size();
   ASSERT_EQ(samples, RecordingDataLength("19123"));
   for (std::size_t i = 0; i < samples; ++i) {
-    ASSERT_EQ(sampler.recordings()[0].samples[i], DecodeALaw(file[512 + 46 + i])) << i;
+    ASSERT_EQ(sampler.recordings()[0].alaw[i], file[512 + 46 + i]) << i;
   }
 
   Bytes cut = file;
@@ -166,22 +274,54 @@ class ReportCommandTest : public testing::Test {
   FakeFileSystem files;
 };
 
+// The 16-bit PCM WAV of A-law samples, worked out here sample by sample.
+Bytes PcmWavOf(std::span<const std::uint8_t> alaw) {
+  const PcmWavHeaderBytes header = PcmWavHeader(static_cast<std::uint32_t>(alaw.size()));
+  Bytes wav(header.begin(), header.end());
+  for (const std::uint8_t code : alaw) {
+    const auto sample = static_cast<std::uint16_t>(DecodeALaw(code));
+    wav.push_back(static_cast<std::uint8_t>(sample & 0xff));
+    wav.push_back(static_cast<std::uint8_t>(sample >> 8));
+  }
+  return wav;
+}
+
+std::vector<std::string> Canvases(const json::Value& data) {
+  std::vector<std::string> canvases;
+  for (const json::Value& chart : data["charts"]) canvases.push_back(chart["canvas"]);
+  return canvases;
+}
+
 TEST_F(ReportCommandTest, AValidFilesPageHasItsVerdictChartsAndRecordings) {
   files.files["a.XA6"] = test::FileWithRecordingsOf(
       {test::SoundRecord(CallKind::k0, "19123"), test::SoundRecord(CallKind::k1, "123456789")});
   EXPECT_EQ(Run({"-q", "a.XA6", "--report", "a.html", "--report-recordings", "1"}), kInspectValid);
   const std::string page = files.Text("a.html");
-  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>", 0), 0u);
   EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
-  EXPECT_LT(page.find("id=\"verdict\" class=\"verdict valid\""), page.find("id=\"chart-kinds\""))
-      << "the verdict first";
-  EXPECT_NE(page.find("<strong>Valid</strong>: 2 entries, file with recordings"), std::string::npos);
-  EXPECT_NE(page.find("id=\"chart-durations\""), std::string::npos);
-  EXPECT_NE(page.find("id=\"waveform-0\""), std::string::npos);
-  EXPECT_EQ(page.find("id=\"waveform-1\""), std::string::npos) << "one recording asked for";
-  EXPECT_NE(page.find("entry 1: 19123"), std::string::npos);
-  EXPECT_NE(page.find("\"transcript\":\"jeden dziewięć jeden dwa trzy\""), std::string::npos);
   EXPECT_NE(page.find("</html>\n"), std::string::npos);
+  const json::Value data = DataOf(page);
+  ASSERT_TRUE(data.is_object()) << DataText(page).substr(0, 300);
+  EXPECT_EQ(data["language"], "en");
+  EXPECT_EQ(data["title"], "Call file a.XA6");
+  EXPECT_EQ(data["verdict"]["status"], "valid");
+  EXPECT_EQ(data["verdict"]["heading"], "Valid");
+  EXPECT_EQ(data["verdict"]["message"], "2 entries, file with recordings");
+  EXPECT_FALSE(data["verdict"].contains("partial"));
+  EXPECT_TRUE(data["conformance"].is_null()) << "no scenario";
+  EXPECT_EQ(Canvases(data),
+            (std::vector<std::string>{"chart-kinds", "heatmap", "chart-periods", "chart-shapes", "chart-lengths",
+                                      "chart-top", "chart-recurrence", "chart-durations"}));
+  EXPECT_EQ(data["summary"]["entries"], 2);
+  ASSERT_EQ(data["recordings"].size(), 1u) << "one recording asked for";
+  const json::Value& recording = data["recordings"][0];
+  EXPECT_EQ(recording["heading"], "entry 1: 19123");
+  EXPECT_EQ(recording["transcript"], "jeden dziewięć jeden dwa trzy");
+  // The player's WAV: the header of the one writer, then every sample decoded.
+  const Bytes& file = files.files["a.XA6"];
+  const auto samples = std::span(file).subspan(512 + 46, RecordingDataLength("19123"));
+  EXPECT_EQ(recording["samples"], samples.size());
+  EXPECT_EQ(recording["wav"], Base64(PcmWavOf(samples)));
 }
 
 // A broken file still gets its page: the verdict in words first, the
@@ -192,11 +332,85 @@ TEST_F(ReportCommandTest, ABrokenFilesPageSaysWhereItBreaks) {
   plain[512] = 9;  // entry 2's kind
   files.files["b.XR6"] = plain;
   EXPECT_EQ(Run({"-q", "b.XR6", "--report", "b.html"}), kInspectInvalid);
-  const std::string page = files.Text("b.html");
-  EXPECT_NE(page.find("class=\"verdict invalid\"><p><strong>Invalid</strong>: rule "), std::string::npos) << page;
-  EXPECT_NE(page.find("at entry 2, byte 512: "), std::string::npos);
-  EXPECT_NE(page.find("The charts below show the 1 valid entries before the error."), std::string::npos);
-  EXPECT_NE(page.find("\"entries\":1,"), std::string::npos) << "the charts' numbers: entry 1 alone";
+  const json::Value data = DataOf(files.Text("b.html"));
+  ASSERT_TRUE(data.is_object());
+  const json::Value& verdict = data["verdict"];
+  EXPECT_EQ(verdict["status"], "invalid");
+  EXPECT_EQ(verdict["heading"], "Invalid");
+  EXPECT_EQ(verdict["entry"], 2);
+  EXPECT_EQ(verdict["offset"], 512);
+  EXPECT_EQ(
+      verdict.value("message", "").rfind("rule " + verdict.value("rule", "?") + " broken at entry 2, byte 512: ", 0),
+      0u)
+      << verdict;
+  EXPECT_EQ(verdict["partial"], "The charts below show the 1 valid entries before the error.");
+  EXPECT_EQ(data["summary"]["entries"], 1) << "the charts' numbers: entry 1 alone";
+}
+
+// A hostile file name through the whole command: the page's data names it
+// as it is, and the markup around the data is the template's.
+TEST_F(ReportCommandTest, AHostileFileNameIsTextOnItsPage) {
+  const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789")};
+  const std::string name = "</script><img src=x onerror=alert(1)><!--\xe2\x80\xa8\xff.XR6";
+  files.files[name] = test::PlainFileOf(records);
+  EXPECT_EQ(Run({"-q", name, "--report", "a.html"}), kInspectValid);
+  const std::string page = files.Text("a.html");
+  const std::string_view data = DataText(page);
+  std::string around = page;
+  around.erase(static_cast<std::size_t>(data.data() - page.data()), data.size());
+  EXPECT_EQ(around, Skeleton());
+  const json::Value read = DataOf(page);
+  EXPECT_EQ(read["file"], json::Utf8Text(name));
+  EXPECT_EQ(read["file_hex"], json::Hex(name));
+  EXPECT_EQ(read["title"], "Call file " + json::Utf8Text(name));
+}
+
+// Conformance results and the charts beside them are picked by the tests'
+// ids: a verdict's tests, failing one, untested ones and the pattern cells.
+TEST(ReportPageTest, ConformanceTestsAreNamedByTheirIds) {
+  const json::Value summary = {{"recurrence", {{"exact", true}}}};
+  WalkResult walk;
+  ConformanceVerdict verdict;
+  verdict.tests = {{ConformanceTestId::kKinds, NotTested::kTested, {1.5, 1, 0.2}, {3, 4}, {3.5, 3.5}},
+                   {ConformanceTestId::kHours, NotTested::kNoTimeLaw, {}, {}, {}},
+                   {ConformanceTestId::kWeekdays, NotTested::kNoTimeLaw, {}, {}, {}},
+                   {ConformanceTestId::kPatterns, NotTested::kTested, {30, 1, 1e-9}, {10, 0}, {5, 5}},
+                   {ConformanceTestId::kPopularity, NotTested::kSeedUnknown, {}, {}, {}}};
+  verdict.tested = 2;
+  verdict.failing = 3;
+  verdict.pattern_cells = {"#########", "19###"};
+  ReportInput input;
+  input.walk = &walk;
+  input.summary = &summary;
+  input.scenario_sha256 = "ab";
+  input.conformance = &verdict;
+  const json::Value data = ReportData(input);
+  const json::Value& conformance = data["conformance"];
+  EXPECT_EQ(conformance["sha256"], "ab");
+  EXPECT_EQ(conformance["conforms"], false);
+  EXPECT_EQ(conformance["failing"], "patterns");
+  EXPECT_EQ(conformance.value("outcome", "").rfind("the calls do not conform to the scenario: patterns, p = 1e-09", 0),
+            0u)
+      << conformance;
+  std::vector<std::string> ids;
+  for (const json::Value& test : conformance["tests"]) ids.push_back(test["id"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"kinds", "hours", "weekdays", "patterns", "popularity"}));
+  EXPECT_EQ(conformance["tests"][0]["result"], "passes");
+  EXPECT_EQ(conformance["tests"][3]["result"], "fails");
+  EXPECT_EQ(conformance["tests"][3]["fails"], true);
+  EXPECT_EQ(conformance["tests"][4]["not_tested"], "seed-unknown");
+  EXPECT_EQ(conformance["tests"][4]["reason"], "not tested: seed unknown");
+  EXPECT_EQ(conformance["tests"][1]["name"], "hours of the day");
+  // Cells of the tests that have them, under their ids; the charts follow.
+  EXPECT_EQ(data["expected"]["patterns"]["labels"], (json::Value{"#########", "19###"}));
+  EXPECT_EQ(data["expected"]["kinds"]["observed"], (json::Value{3, 4}));
+  EXPECT_FALSE(data["expected"].contains("hours"));
+  const std::vector<std::string> canvases = Canvases(data);
+  EXPECT_NE(std::ranges::find(canvases, "chart-patterns"), canvases.end());
+  EXPECT_EQ(std::ranges::find(canvases, "chart-hours"), canvases.end()) << "the hours were not tested";
+
+  input.conformance = nullptr;
+  EXPECT_EQ(ReportData(input)["conformance"]["not_tested"], "not tested: the file is not valid");
 }
 
 // The page exists whole or not at all: a stop or a failed write leaves

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "inspect/inspect_command.h"
+#include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/test_call_files.h"
 
@@ -179,31 +180,19 @@ TEST_F(SpeechLabelFilesTest, APlainFileGivesAnEmptyManifestAndAlignment) {
   }
 }
 
-// The labels of the recordings extracted whole before the break, and exit 1.
+// A broken or unreadable input: the labels of the recordings extracted
+// whole before the break, and exit 1.
 TEST_F(SpeechLabelFilesTest, ABreakPartWayLabelsTheWholeRecordingsBeforeIt) {
-  ASSERT_EQ(Extract(two_recordings_), kInspectValid);
-  // The first recording's data is odd: its one-byte pad is written once its
-  // samples are all in. The last writes are the second recording's last
-  // clip, then the six label files.
-  const auto pad = std::find(files.write_sizes.begin(), files.write_sizes.end(), 1u);
-  ASSERT_NE(pad, files.write_sizes.end());
-  const auto first_recordings_pad = static_cast<std::size_t>(pad - files.write_sizes.begin());
-  const std::size_t second_recordings_last_write = files.write_calls - 7;
   const struct {
     const char* comment;
     std::function<void(Bytes&, FakeFileSystem&)> damage;
-    bool first_is_whole;
   } cases[] = {
       {"a sample of the second recording is wrong",
-       [](Bytes& bytes, FakeFileSystem&) { bytes[bytes.size() - 10] ^= 0x40; }, true},
+       [](Bytes& bytes, FakeFileSystem&) { bytes[bytes.size() - 10] ^= 0x40; }},
       {"the file ends inside the second recording",
-       [](Bytes& bytes, FakeFileSystem&) { bytes.resize(bytes.size() - 100); }, true},
+       [](Bytes& bytes, FakeFileSystem&) { bytes.resize(bytes.size() - 100); }},
       {"the file cannot be read past the second record",
-       [](Bytes& bytes, FakeFileSystem& fs) { fs.fail_read_at = bytes.size() - 1000; }, true},
-      {"the second recording's file cannot be written",
-       [&](Bytes&, FakeFileSystem& fs) { fs.fail_write_number = second_recordings_last_write; }, true},
-      {"the first recording's file fails as its entry ends: its record and samples were sound",
-       [&](Bytes&, FakeFileSystem& fs) { fs.fail_write_number = first_recordings_pad; }, false},
+       [](Bytes& bytes, FakeFileSystem& fs) { fs.fail_read_at = bytes.size() - 1000; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.comment);
@@ -211,22 +200,62 @@ TEST_F(SpeechLabelFilesTest, ABreakPartWayLabelsTheWholeRecordingsBeforeIt) {
     Bytes bytes = two_recordings_;
     c.damage(bytes, files);
     EXPECT_EQ(Extract(bytes), kInspectInvalid);
-    if (c.first_is_whole) {
-      EXPECT_EQ(LineCount(Manifest()), 1u) << Manifest();
-      EXPECT_EQ(Manifest().rfind("{\"audio_filepath\":\"00001_19123.wav\",", 0), 0u) << Manifest();
-      EXPECT_EQ(LineCount(Alignment()), 5u) << Alignment();
-      EXPECT_EQ(files.Text("wav/wav.scp"), "00001_19123 00001_19123.wav\n");
-      EXPECT_EQ(files.Text("wav/spk2utt"), "00001_19123 00001_19123\n");
-    } else {
-      EXPECT_EQ(Manifest(), "") << "no line for a recording that is not there";
-      EXPECT_EQ(Alignment(), "");
-      EXPECT_EQ(files.Text("wav/wav.scp"), "");
-      EXPECT_TRUE(files.files.contains("wav/wav.scp"));
-    }
-    EXPECT_TRUE(files.files.contains("wav/manifest.jsonl"));
-    EXPECT_EQ(files.files.contains("wav/00001_19123.wav"), c.first_is_whole);
+    EXPECT_EQ(LineCount(Manifest()), 1u) << Manifest();
+    EXPECT_EQ(Manifest().rfind("{\"audio_filepath\":\"00001_19123.wav\",", 0), 0u) << Manifest();
+    EXPECT_EQ(LineCount(Alignment()), 5u) << Alignment();
+    EXPECT_EQ(files.Text("wav/wav.scp"), "00001_19123 00001_19123.wav\n");
+    EXPECT_EQ(files.Text("wav/spk2utt"), "00001_19123 00001_19123\n");
+    EXPECT_TRUE(files.files.contains("wav/00001_19123.wav"));
     EXPECT_FALSE(files.files.contains("wav/00002_123456780.wav"));
     EXPECT_TRUE(NoTemporaryFileLeft());
+  }
+}
+
+// A write that fails (a full disk, a file-size limit) is no fault of the
+// input, and what was extracted before it is no corpus of it: the directory
+// keeps what it held, an earlier extraction or nothing, in either encoding.
+TEST_F(SpeechLabelFilesTest, AFailedWriteLeavesTheDirectoryAsItWas) {
+  for (const bool pcm : {false, true}) {
+    std::vector<std::string_view> args = {"--quiet", "--extract-wav", "wav", "Rozmowy.XA6"};
+    if (pcm) args.emplace_back("--pcm");
+    SCOPED_TRACE(pcm ? "--pcm" : "A-law");
+    files = FakeFileSystem();
+    ASSERT_EQ(Extract(two_recordings_, args), kInspectValid);
+    const FakeFileSystem earlier = files;
+    // The last writes are the second recording's last clip, then the six
+    // label files.
+    const std::size_t second_recordings_last_write = files.write_calls - 7;
+    const struct {
+      const char* comment;
+      std::function<void(FakeFileSystem&)> fail;
+    } cases[] = {
+        {"the first recording's first write", [](FakeFileSystem& fs) { fs.fail_write_number = 0; }},
+        {"the second recording's last write",
+         [&](FakeFileSystem& fs) { fs.fail_write_number = second_recordings_last_write; }},
+        {"the first recording's close", [](FakeFileSystem& fs) { fs.fail_close = true; }},
+    };
+    for (const auto& c : cases) {
+      for (const bool over_an_earlier_one : {false, true}) {
+        SCOPED_TRACE(std::string(c.comment) +
+                     (over_an_earlier_one ? ", over an earlier extraction" : ", into nothing"));
+        files = over_an_earlier_one ? earlier : FakeFileSystem();
+        files.write_calls = 0;
+        c.fail(files);
+        EXPECT_EQ(Extract(two_recordings_, args), kInspectInvalid);
+        for (const char* name : {"wav/00001_19123.wav", "wav/00002_123456780.wav", "wav/manifest.jsonl",
+                                 "wav/alignment.ctm", "wav/wav.scp", "wav/text", "wav/utt2spk", "wav/spk2utt"}) {
+          EXPECT_EQ(files.files.contains(name), over_an_earlier_one) << name;
+          if (over_an_earlier_one) {
+            EXPECT_TRUE(files.files.at(name) == earlier.files.at(name)) << name << " changed";
+          }
+        }
+        EXPECT_EQ(files.directories.contains("wav"), over_an_earlier_one);
+        EXPECT_TRUE(NoTemporaryFileLeft());
+        EXPECT_FALSE(files.directories.contains(TemporaryPathFor("wav")));
+        EXPECT_NE(files.Text("/dev/stderr").find("error: cannot write the results: "), std::string::npos)
+            << files.Text("/dev/stderr");
+      }
+    }
   }
 }
 

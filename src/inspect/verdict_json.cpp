@@ -20,8 +20,9 @@ void AddJudgement(json::Value& verdict, const ScenarioJudgement* judgement) {
   scenario["seed"] = judgement->seed ? json::Value(*judgement->seed) : json::Value(nullptr);
   if (const ConformanceVerdict* conformance = judgement->conformance) {
     scenario["conforms"] = conformance->tested > 0 ? json::Value(conformance->conforms()) : json::Value(nullptr);
-    scenario["failing"] =
-        conformance->failing ? json::Value(conformance->tests[*conformance->failing].name) : json::Value(nullptr);
+    scenario["failing"] = conformance->failing
+                              ? json::Value(ConformanceTestIdText(conformance->tests[*conformance->failing].id))
+                              : json::Value(nullptr);
     scenario["false_alarm_rate"] = kConformanceFalseAlarmRate;
     scenario["threshold"] = conformance->threshold;
     scenario["calls"] = conformance->calls;
@@ -29,7 +30,7 @@ void AddJudgement(json::Value& verdict, const ScenarioJudgement* judgement) {
     json::Value tests = json::Value::array();
     for (const ConformanceTest& test : conformance->tests) {
       json::Value one = json::Value::object();
-      one["name"] = test.name;
+      one["name"] = ConformanceTestIdText(test.id);
       if (test.not_tested == NotTested::kTested) {
         one["p_value"] = test.result.p_value;
         one["statistic"] = test.result.statistic;

@@ -6,11 +6,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "hex/hex.h"
+
 namespace kolvento::json {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
 // The length of the valid UTF-8 sequence at the start of `text` (not empty),
 // or 0 when its first byte starts none.
@@ -41,11 +40,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
   if (overlong || surrogate || code > 0x10FFFF) return 0;
   return length;
-}
-
-void AppendHex(unsigned char byte, std::string& out) {
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 0xF];
 }
 
 // Whether nlohmann writes `text` as AppendString does: valid UTF-8 with no
@@ -105,8 +99,7 @@ void AppendString(std::string_view bytes, std::string& out) {
     }
     if (control) {
       out += "\\u00";
-      out += kUpperHexDigits[static_cast<unsigned char>(text[i]) >> 4];
-      out += kUpperHexDigits[static_cast<unsigned char>(text[i]) & 0xF];
+      AppendHex(static_cast<std::uint8_t>(text[i]), out, HexLetters::kUpper);
     }
     run = i + 1;
   }
@@ -189,19 +182,14 @@ std::string Utf8Text(std::string_view bytes) {
       i += length;
     } else {
       text += "\\x";
-      AppendHex(static_cast<unsigned char>(bytes[i]), text);
+      AppendHex(static_cast<std::uint8_t>(bytes[i]), text);
       ++i;
     }
   }
   return text;
 }
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) AppendHex(byte, hex);
-  return hex;
-}
+std::string Hex(std::span<const std::uint8_t> bytes) { return HexOf(bytes); }
 
 std::string Hex(std::string_view bytes) {
   return Hex(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

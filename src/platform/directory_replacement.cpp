@@ -8,6 +8,7 @@
 #include "platform/earlier_output.h"
 #include "platform/input_files.h"
 #include "platform/live_temporaries.h"
+#include "platform/stop_signals.h"
 #include "platform/temporary_names.h"
 
 namespace kolvento {
@@ -31,6 +32,10 @@ class DirectoryReplacement final : public DirectoryOutput, public LiveTemporary 
 
   Status Publish() override {
     if (!lock_) return Status::Error(FormatMessage(Tr("cannot create %s"), final_path_.c_str()));
+    if (!MayPublish()) {
+      Discard();
+      return Status::Stopped();
+    }
     if (!StillAtTemporaryName()) {
       Discard();
       return Status::Error(FormatMessage(Tr("cannot create %s: its temporary directory %s was removed or replaced by "

@@ -4,6 +4,7 @@
 // write then holds its old bytes or the new whole file, and nothing is left
 // but what SIGKILL leaves, which the next run takes over.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,7 @@ class FilePromiseTest : public testing::Test {
     inputs_ = new test::TemporaryDirectory("kolvento-promise-inputs");
     ASSERT_EQ(Shell(*inputs_ / "", "kolvento-cli", "-q --seed 7 --count 200000 -o big.XR6"), 0);
     ASSERT_EQ(Shell(*inputs_ / "", "kolvento-cli", "-q --seed 7 --count 1500 --recordings -o big.XA6"), 0);
+    std::ofstream(*inputs_ / "scenario.toml") << "[time]\nstep = \"second\"\n";
   }
   static void TearDownTestSuite() {
     delete inputs_;
@@ -88,6 +90,7 @@ class FilePromiseTest : public testing::Test {
     fs::path work = *inputs_ / "work";
     fs::remove_all(work);
     fs::create_directories(work);
+    if (program.output == nullptr) return work;
     if (!program.directory) {
       Write(work / program.output, "the old bytes");
     } else {
@@ -218,6 +221,169 @@ TEST_F(FilePromiseTest, EveryProgramUnderEveryEndingLeavesTheOldOutputOrTheWhole
   }
 }
 
+// The reader of standard output or error has gone before the program
+// writes a byte there (a pipe into `true`, once true has ended). A pipe that
+// carried the program's data ends it as it ends any writer in a pipeline
+// (141); one that carried only its messages is a failure (1). Either way
+// every name it writes keeps what it held, and no temporary is left.
+TEST_F(FilePromiseTest, AReaderThatHasGoneLeavesEveryNameAsItWas) {
+  struct Case {
+    Program program;  // its output nullptr when standard output is the output
+    int pipe;         // the descriptor whose reader has gone
+    int exit_code;
+  };
+  const std::vector<std::string> run = {"--count", "40000", "--seed", "2"};
+  const auto cli = [&run](std::vector<std::string> more) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {{"cli, its seed line", "kolvento-cli", cli({"-o", "out.XR6"}), "out.XR6", false}, STDERR_FILENO, 1},
+      {{"cli under a scenario, its seed line", "kolvento-cli", cli({"--scenario", "../scenario.toml", "-o", "out.XR6"}),
+        "out.XR6", false},
+       STDERR_FILENO,
+       1},
+      {{"cli, its messages", "kolvento-cli", cli({"-o", "out.XR6"}), "out.XR6", false}, STDOUT_FILENO, 1},
+      {{"cli, the calls on standard output", "kolvento-cli", cli({"-o", "-"}), nullptr, false}, STDOUT_FILENO, 141},
+      {{"inspect --output, the summary",
+        "kolvento-inspect",
+        {"--csv", "--output", "all.csv", "../big.XR6"},
+        "all.csv",
+        false},
+       STDOUT_FILENO,
+       1},
+      {{"inspect --extract-wav, the summary", "kolvento-inspect", {"--extract-wav", "wav", "../big.XA6"}, "wav", true},
+       STDOUT_FILENO,
+       1},
+      {{"inspect --extract-wav, the summary on standard error",
+        "kolvento-inspect",
+        {"--verdict", "json", "--extract-wav", "wav", "../big.XA6"},
+        "wav",
+        true},
+       STDERR_FILENO,
+       1},
+      {{"inspect --extract-wav, the export on standard output",
+        "kolvento-inspect",
+        {"--csv", "--extract-wav", "wav", "../big.XA6"},
+        "wav",
+        true},
+       STDOUT_FILENO,
+       141},
+      {{"inspect --extract-wav, the report on standard output",
+        "kolvento-inspect",
+        {"--report", "-", "--extract-wav", "wav", "../big.XA6"},
+        "wav",
+        true},
+       STDOUT_FILENO,
+       141},
+      {{"damage --rule, its messages",
+        "kolvento-damage",
+        {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "d.XR6"},
+        "d.XR6",
+        false},
+       STDOUT_FILENO,
+       1},
+      {{"damage --all, its messages", "kolvento-damage", {"--from", "../big.XA6", "--all", "corpus"}, "corpus", true},
+       STDOUT_FILENO,
+       1},
+      {{"damage --rule, the copy on standard output",
+        "kolvento-damage",
+        {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "-"},
+        nullptr,
+        false},
+       STDOUT_FILENO,
+       141},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    const fs::path work = FreshWork(c.program);
+    const std::string old = c.program.output != nullptr ? Snapshot(work / c.program.output) : "";
+    const std::vector<std::string> names_before = Names(work);
+    const test::Finished run =
+        Run(c.program.binary, c.program.args, work, [fd = c.pipe] { test::ConnectToAPipeWithoutReader(fd); });
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.program.output != nullptr) {
+      EXPECT_TRUE(Snapshot(work / c.program.output) == old) << "the old output";
+    }
+    EXPECT_EQ(Names(work), names_before) << "nothing new, and no temporary";
+  }
+}
+
+// A stop that comes while a program is still starting, before it has done
+// anything of its own (here while the user's locale is read, from a FIFO
+// that holds up the read), is a stop like any other: 128 + the signal, and
+// not a death by the signal, which would tell nobody anything.
+TEST_F(FilePromiseTest, AStopAsAProgramStartsIsAStop) {
+  const fs::path locales = *inputs_ / "locales";
+  fs::create_directories(locales / "xx_XX.UTF-8");
+  const fs::path blocking = locales / "xx_XX.UTF-8" / "LC_IDENTIFICATION";
+  std::error_code ignored;
+  fs::remove(blocking, ignored);
+  ASSERT_EQ(::mkfifo(blocking.c_str(), 0600), 0);
+  const std::string locale_path = locales.string();
+  const Program programs[] = {
+      {"cli", "kolvento-cli", {"--count", "10", "--seed", "1", "-o", "out.XR6"}, "out.XR6", false},
+      {"inspect", "kolvento-inspect", {"--csv", "--output", "all.csv", "../big.XR6"}, "all.csv", false},
+      {"damage",
+       "kolvento-damage",
+       {"--from", "../big.XR6", "--rule", "kind-out-of-range", "--entry", "5", "-o", "d.XR6"},
+       "d.XR6",
+       false},
+  };
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    const fs::path work = FreshWork(program);
+    const std::vector<std::string> names_before = Names(work);
+    const pid_t child = Start(program.binary, program.args, work, [&locale_path] {
+      ::setenv("LOCPATH", locale_path.c_str(), 1);
+      ::setenv("LC_ALL", "xx_XX.UTF-8", 1);
+    });
+    ASSERT_TRUE(test::WaitUntilAsleep(child, *build_ / program.binary)) << "it never waited on the locale";
+    ::kill(child, SIGINT);
+    const test::Finished stopped = test::WaitForProgram(child, Outputs(work));
+    EXPECT_EQ(stopped.exit_code, 128 + SIGINT) << "-1 is a death by the signal: " << stopped.err;
+    EXPECT_EQ(ReadAll(work / program.output), "the old bytes");
+    EXPECT_EQ(Names(work), names_before) << "no temporary file is left";
+  }
+}
+
+// A stop while a program waits to open its scenario or its input (a FIFO
+// that no one has opened for writing) is told as a stop, not as a file that
+// could not be opened.
+TEST_F(FilePromiseTest, AStopWhileAnInputOpensIsToldAsAStop) {
+  const Program programs[] = {
+      {"cli, its scenario", "kolvento-cli", {"--scenario", "fifo", "--count", "10", "-o", "out.XR6"}, "out.XR6", false},
+      {"inspect, its scenario", "kolvento-inspect", {"--scenario", "fifo", "../big.XR6"}, nullptr, false},
+      {"inspect, its input", "kolvento-inspect", {"--csv", "--output", "all.csv", "fifo"}, "all.csv", false},
+      {"damage, its source",
+       "kolvento-damage",
+       {"--from", "fifo", "--rule", "kind-out-of-range", "--entry", "1", "-o", "d.XR6"},
+       "d.XR6",
+       false},
+      {"damage, its scenario",
+       "kolvento-damage",
+       {"--scenario", "fifo", "--seed", "1", "--count", "5", "--rule", "kind-out-of-range", "--entry", "1"},
+       nullptr,
+       false},
+  };
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    const fs::path work = FreshWork(program);
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    const std::vector<std::string> names_before = Names(work);
+    const pid_t child = Start(program.binary, program.args, work);
+    ASSERT_TRUE(test::WaitUntilAsleep(child, *build_ / program.binary)) << "it never waited on the FIFO";
+    ::kill(child, SIGTERM);
+    const test::Finished stopped = test::WaitForProgram(child, Outputs(work));
+    EXPECT_EQ(stopped.exit_code, 128 + SIGTERM) << stopped.err;
+    EXPECT_NE(stopped.err.find("stopped"), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find("Interrupted system call"), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find("error"), std::string::npos) << "a stop is no error: " << stopped.err;
+    EXPECT_EQ(Names(work), names_before) << "no temporary file is left";
+  }
+}
+
 // A disk that fills up is a failed write like any other: the old output
 // stays and nothing else does. The disk is a small tmpfs, mounted in a
 // namespace of the program's own, which needs no privileges.
@@ -308,6 +474,10 @@ TEST_F(FilePromiseTest, CasesThatOnceLostDataOrReportedAFailureAsSuccess) {
        "trap '' INT; $DAMAGE --from ../big.XA6 --all c & pid=$!; while [ ! -d .c.kolvento-tmp ]; do :; done; "
        "kill -INT $pid; wait $pid",
        130, "[ ! -e c ] && [ ! -e .c.kolvento-tmp ]"},
+      {"an extraction that a file-size limit cuts short leaves the earlier whole one",
+       "$INSPECT --quiet --extract-wav ex ../big.XA6 && ls ex > names && cp ex/manifest.jsonl manifest && "
+       "(ulimit -f 50; $INSPECT --quiet --pcm --extract-wav ex ../big.XA6)",
+       1, "ls ex | cmp -s - names && cmp -s ex/manifest.jsonl manifest && [ ! -e .ex.kolvento-tmp ]"},
       {"an export to standard output past a file-size limit is a failed write, not a kill",
        "ulimit -f 100; $INSPECT --csv ../big.XR6 > f", 1, "true"},
       {"an error names the file asked for, not its temporary name",

@@ -4,6 +4,7 @@
 
 #include "platform/input_files.h"
 #include "platform/replacement.h"
+#include "platform/standard_streams.h"
 #include "platform/stream_output.h"
 
 namespace kolvento {
@@ -41,6 +42,7 @@ OpenedOutput WriteStandardStream(FileSystem& file_system, StandardStream stream,
   opened.file = StreamOutput(file_system.WriteStandardStream(stream, Pace::kGathered, name), name, StreamContent::kData,
                              standard_output);
   opened.is_standard_output = standard_output;
+  if (standard_output) DeclareStandardOutputData();
   return opened;
 }
 

@@ -137,6 +137,7 @@ Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& 
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
+      if (errno == EPIPE) NoteBrokenPipe(fd);
       if (errno != EINTR) return ErrnoError(N_("cannot write %s"), name, errno);
       if (StopSignal() != 0) return Status::Stopped();
       continue;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/posix_files.h"
+#include "platform/stop_signals.h"
 
 namespace kolvento {
 namespace {
@@ -72,7 +73,11 @@ class PosixDirectory final : public HeldFile {
 class RealFileSystem final : public FileSystem {
  public:
   OpenedInput OpenForReading(const std::string& path) override {
+    // The open of a FIFO waits for a writer; a stop before or during it is a
+    // stop, not a file that cannot be opened.
+    if (StopSignal() != 0) return {nullptr, Status::Stopped()};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == EINTR && StopSignal() != 0) return {nullptr, Status::Stopped()};
     if (fd < 0) return {nullptr, ErrnoError(N_("cannot open %s"), path, errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {

@@ -1,5 +1,7 @@
 #include "platform/program_frame.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -17,16 +19,19 @@ int g_stop_signal_pipe = -1;
 }  // namespace
 
 int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
+  // The stop signals first: a stop that comes while the program is still
+  // starting (reading the locale, say) is then a stop like any other, not a
+  // death by the signal's default action.
+  if (frame.stops == StopHandling::kInterrupt) InstallStopSignals();
   ReopenClosedStandardStreams();
   // Past a file-size limit a write fails and the program says so, instead of
-  // being killed with its file half written.
+  // being killed with its file half written. A reader that goes away is the
+  // same: the write fails (EPIPE), and the program takes back what it had not
+  // published before it ends.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   if (frame.stops == StopHandling::kInterrupt) {
     UseUserLanguage();
-    InstallStopSignals();
-    // A reader that goes away ends the writer as usual, even when whoever
-    // started it ignored the signal.
-    std::signal(SIGPIPE, SIG_DFL);
   } else {
     g_stop_signal_pipe = InstallSignalPipe({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
   }
@@ -42,7 +47,15 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
     if (stop == 0 && !closed.stopped()) std::fprintf(stderr, "%s: %s\n", frame.name, closed.message().c_str());
     if (status == kExitSuccess) status = kExitFailure;
   }
-  if (stop != 0 && status != kExitSuccess) status = 128 + stop;
+  if (stop == SIGPIPE) {
+    // The reader went away: of the data, as it ends any writer in a
+    // pipeline; of the messages only, a failure.
+    const int fd = BrokenPipeDescriptor();
+    const bool data = fd != STDERR_FILENO && (fd != STDOUT_FILENO || StandardOutputCarriesData());
+    status = data ? 128 + SIGPIPE : kExitFailure;
+  } else if (stop != 0 && status != kExitSuccess) {
+    status = 128 + stop;
+  }
   return status;
 }
 

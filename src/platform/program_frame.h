@@ -26,13 +26,16 @@ struct ProgramFrame {
 
 // The one way into every program. Before `body`: standard streams that were
 // closed are opened on /dev/null; the user's language is taken (terminal
-// tools); the stop signals are installed; a file-size limit makes a write
-// fail instead of killing the process; a broken pipe ends it as it does any
-// writer (141). After `body`: every temporary file or directory still live is
-// removed, whatever `body` did; standard output is flushed and checked, and
-// output lost there is a failure; a failure while a stop was under way is the
-// stop. Returns the exit status: `body`'s (0, 1, 2), 1 for lost output, or
-// 128 + the stop signal.
+// tools); the stop signals are installed; a file-size limit and a reader
+// that goes away make a write fail instead of killing the process, and for a
+// terminal tool the reader's going is a stop (NoteBrokenPipe). After `body`:
+// every temporary file or directory still live is removed, whatever `body`
+// did; standard output is flushed and checked, and output lost there is a
+// failure; a failure while a stop was under way is the stop. Returns the exit
+// status: `body`'s (0, 1, 2), 1 for lost output, 128 + the stop signal, or,
+// when the reader went away, 128 + SIGPIPE (141) if it read the program's
+// data (StandardOutputCarriesData(), a pipe named as an output) and 1 if it
+// read only messages.
 int RunProgram(const ProgramFrame& frame, const std::function<int()>& body);
 
 // The read end of the pipe on which a kDeferToEventLoop program is told of

@@ -47,6 +47,7 @@ class Replacement final : public OutputFile, public LiveTemporary {
 
   Status Close() override {
     if (Status completed = Complete(); !completed.ok()) return completed;
+    if (!MayPublish()) return Fail(Status::Stopped());
     // Checked once more just before the rename: whatever stands at the
     // temporary name now would take the final name.
     if (Status held = StillAtTemporaryName(); !held.ok()) return Fail(std::move(held));

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/stop_signals.h"
+
 namespace kolvento {
 
 void ReopenClosedStandardStreams() {
@@ -23,11 +25,16 @@ Status& LostOutput() {
   static Status lost = Status::Ok();
   return lost;
 }
+
+bool g_carries_data = false;
 }  // namespace
 
 void NoteStandardOutputLost(const Status& failure) {
   if (LostOutput().ok()) LostOutput() = failure;
 }
+
+void DeclareStandardOutputData() { g_carries_data = true; }
+bool StandardOutputCarriesData() { return g_carries_data; }
 
 Status CloseStandardOutput() {
   if (!LostOutput().ok()) {
@@ -38,6 +45,7 @@ Status CloseStandardOutput() {
   errno = 0;
   const bool closed = std::fclose(stdout) == 0;
   if (closed && !failed_earlier) return Status::Ok();
+  if (errno == EPIPE) NoteBrokenPipe(STDOUT_FILENO);
   // A failure met earlier has left no errno behind to name its cause.
   if (errno == 0) return Status::Error(FormatMessage(Tr("cannot write %s"), "(stdout)"));
   return ErrnoError(N_("cannot write %s"), "(stdout)", errno);

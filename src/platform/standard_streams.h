@@ -22,4 +22,10 @@ Status CloseStandardOutput();
 // CloseStandardOutput() to report.
 void NoteStandardOutputLost(const Status& failure);
 
+// Says that standard output carries the program's data (`-o -`, an export,
+// a report, verdicts), not only messages: a reader that leaves it then ends
+// the program as it ends any writer in a pipeline.
+void DeclareStandardOutputData();
+bool StandardOutputCarriesData();
+
 }  // namespace kolvento

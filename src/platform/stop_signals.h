@@ -19,8 +19,28 @@ inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // waiting on a pipe or a terminal stops at the first signal.
 void InstallStopSignals();
 
-// The first of those signals received, or 0.
+// The first of those signals received, or 0; SIGPIPE once a reader has gone
+// (below) before any of them came.
 int StopSignal();
+
+// SIGPIPE is ignored, so that a reader that goes away is seen by the program
+// instead of killing it with its temporary files on disk: a write to the
+// pipe fails with EPIPE and is noted here, on descriptor `fd`. For a
+// command-line tool that is a stop like the others, by SIGPIPE: it abandons
+// whatever it has not published. Elsewhere (the window) it is only a failed
+// write.
+void NoteBrokenPipe(int fd);
+
+// The descriptor whose reader had gone when that was the stop, or -1.
+int BrokenPipeDescriptor();
+
+// Whether an output may take its final name now: not once a stop has come,
+// nor once the reader of standard output or standard error has gone, so that
+// nothing is published after the pipe broke, though the program may not have
+// written there yet. The pipes are looked at now, or while the stop signals
+// are held, as they were when the hold began, so that outputs published
+// together under one hold go all or none.
+bool MayPublish();
 
 // Holds the stop signals back while it lives: for steps that must not be cut
 // in two, such as the renames that publish several files as one. A signal

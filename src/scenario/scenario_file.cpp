@@ -1,6 +1,5 @@
 #include "scenario/scenario_file.h"
 
-#include <openssl/evp.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -10,14 +9,15 @@
 #include <cstdint>
 #include <initializer_list>
 #include <set>
-#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "callfile/ole_date.h"
+#include "hex/hex.h"
 #include "l10n/messages.h"
+#include "platform/sha256.h"
 #include "scenario/scenario_texts.h"
 
 namespace kolvento::scenario {
@@ -40,19 +40,6 @@ constexpr std::int64_t kHoursPerWeek = 168;
 template <typename... Values>
 std::string Say(const char* message, Values... values) {
   return FormatMessage(Tr(message), values...);
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) return {};
-  constexpr std::string_view kHex = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char byte : std::span(digest).first(size)) {
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 15];
-  }
-  return hex;
 }
 
 // The words the file uses for each choice, shared by the reader and the printer.
@@ -582,10 +569,8 @@ std::string FormatString(std::string_view text) {
       quoted += '\\';
       quoted += c;
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      constexpr std::string_view kHex = "0123456789abcdef";
       quoted += "\\u00";
-      quoted += kHex[static_cast<unsigned char>(c) >> 4];
-      quoted += kHex[static_cast<unsigned char>(c) & 15];
+      AppendHex(static_cast<std::uint8_t>(c), quoted);
     } else {
       quoted += c;
     }

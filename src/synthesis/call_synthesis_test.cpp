@@ -14,16 +14,8 @@
 namespace kolvento {
 namespace {
 
-std::vector<std::uint32_t> Repeat(std::uint32_t bound, std::size_t times) {
-  std::vector<std::uint32_t> repeated(times, bound);
-  return repeated;
-}
-
-std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_t>> parts) {
-  std::vector<std::uint32_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using test::Concat;
+using test::Repeat;
 
 struct OrderCase {
   const char* comment;

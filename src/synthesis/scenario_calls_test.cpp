@@ -24,6 +24,8 @@ namespace {
 using scenario::Scenario;
 using scenario::TimeOrder;
 using scenario::TimeStep;
+using test::Concat;
+using test::Repeat;
 
 constexpr std::uint32_t kUnitHigh = 1u << 26;
 constexpr std::uint32_t kUnitLow = 1u << 27;
@@ -157,17 +159,6 @@ TEST(ScenarioCallsTest, TheScenarioPathDrawsAbsentPartsAsTheDefault) {
       ASSERT_TRUE(std::ranges::equal(got.bytes(), expected.bytes())) << "block " << first_block << ", call " << i;
     }
   }
-}
-
-std::vector<std::uint32_t> Repeat(std::uint32_t bound, std::size_t times) {
-  std::vector<std::uint32_t> repeated(times, bound);
-  return repeated;
-}
-
-std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_t>> parts) {
-  std::vector<std::uint32_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
 }
 
 // The bounds of one call's draws, every answer 0: each law takes its draws

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace kolvento::test {
 
@@ -25,6 +27,31 @@ pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string
   argv.push_back(nullptr);
   ::execv(name.c_str(), argv.data());
   ::_exit(98);
+}
+
+void ConnectToAPipeWithoutReader(int fd) {
+  int ends[2];
+  if (::pipe(ends) != 0) ::_exit(96);
+  ::close(ends[0]);
+  ::dup2(ends[1], fd);
+  ::close(ends[1]);
+}
+
+bool WaitUntilAsleep(pid_t child, const std::filesystem::path& program) {
+  const std::filesystem::path proc = "/proc/" + std::to_string(child);
+  const std::filesystem::path binary = std::filesystem::weakly_canonical(program);
+  for (int i = 0; i < 200000; ++i) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(proc / "exe", error) == binary && !error) {
+      // The state follows the command's name in parentheses: "123 (name) S ...".
+      const std::string stat = ReadAll(proc / "stat");
+      const std::size_t name_end = stat.rfind(')');
+      if (name_end != std::string::npos && stat.compare(name_end, 3, ") S") == 0) return true;
+    }
+    if (::waitpid(child, nullptr, WNOHANG) == child) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return false;
 }
 
 Finished WaitForProgram(pid_t child, const Outputs& outputs) {

@@ -30,6 +30,17 @@ pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string
                    const std::filesystem::path& directory, const Outputs& outputs,
                    const std::function<void()>& in_child = {});
 
+// Connects descriptor `fd` to a pipe whose reader has already gone, as after
+// `| true` once true has ended: every write to it fails (EPIPE), or kills the
+// writer where SIGPIPE has its default action. For `in_child`.
+void ConnectToAPipeWithoutReader(int fd);
+
+// Waits until the child has become `program` and sleeps in a system call
+// that only a signal ends (the open of a FIFO that no one opens for
+// writing): nothing in a starting tool sleeps otherwise. False if it ended
+// first, or never slept.
+bool WaitUntilAsleep(pid_t child, const std::filesystem::path& program);
+
 // Waits for the child, then reads what it printed.
 Finished WaitForProgram(pid_t child, const Outputs& outputs);
 

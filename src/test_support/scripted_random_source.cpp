@@ -19,4 +19,16 @@ std::uint32_t ScriptedRandomSource::Draw(std::uint32_t bound) {
   return value;
 }
 
+// Named first: braces would make a vector of the two numbers themselves.
+std::vector<std::uint32_t> Repeat(std::uint32_t answer, std::size_t times) {
+  std::vector<std::uint32_t> repeated(times, answer);
+  return repeated;
+}
+
+std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_t>> parts) {
+  std::vector<std::uint32_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 }  // namespace kolvento::test

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <vector>
 
 #include "synthesis/random_source.h"
@@ -27,5 +28,9 @@ class ScriptedRandomSource final : public RandomSource {
   std::deque<std::uint32_t> script_;
   std::vector<std::uint32_t> bounds_;
 };
+
+// A script's pieces: `times` copies of one answer, and pieces one after another.
+std::vector<std::uint32_t> Repeat(std::uint32_t answer, std::size_t times);
+std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_t>> parts);
 
 }  // namespace kolvento::test

@@ -1,6 +1,9 @@
-// The report page's own script: the charts from the data the page carries
-// (#report-data), drawn by Chart.js, and the heatmap, waveforms and
-// spectrograms, which Chart.js has no chart for, drawn on canvases here.
+// The report page's own script. The page is a fixed template: every element
+// that shows the file is built here from the one JSON document the page
+// carries (#report-data), with createElement and textContent only, so that
+// whatever a file's name or content holds stays text. Then the charts are
+// drawn by Chart.js, and the heatmap, waveforms and spectrograms, which
+// Chart.js has no chart for, on canvases here.
 // What the canvases show is kept in window.kolventoDrawn, so that a test can
 // read back the numbers behind every picture.
 (function () {
@@ -15,6 +18,88 @@
 
   const observedColour = '#2b6cb0';
   const expectedColour = '#a0aec0';
+
+  // An element with its attributes (set as properties: never parsed as
+  // markup) and its children, each a node or a string shown as text.
+  function make(tag, properties, ...children) {
+    const made = document.createElement(tag);
+    Object.assign(made, properties || {});
+    for (const child of children) {
+      if (child === null || child === undefined) continue;
+      made.append(typeof child === 'string' ? document.createTextNode(child) : child);
+    }
+    return made;
+  }
+
+  // "<strong>heading</strong>: message", as each verdict line begins.
+  function headed(heading, message) {
+    return [make('strong', null, heading), ': ' + message];
+  }
+
+  function verdictSection() {
+    const verdict = data.verdict;
+    const section = make('section', { id: 'verdict', className: 'verdict ' + (verdict.status === 'valid' ? 'valid' : 'invalid') });
+    section.append(make('p', null, ...headed(verdict.heading, verdict.message)));
+    if (verdict.partial) section.append(make('p', { className: 'partial' }, verdict.partial));
+    return section;
+  }
+
+  function conformanceSection() {
+    const conformance = data.conformance;
+    if (!conformance) return null;
+    const section = make('section', { id: 'conformance' }, make('h2', null, conformance.heading),
+      make('p', { className: 'scenario' }, conformance.scenario));
+    if (conformance.not_tested) {
+      section.append(make('p', null, conformance.not_tested));
+      return section;
+    }
+    section.append(make('p', { className: conformance.conforms ? 'valid' : 'invalid' },
+      ...headed(conformance.outcome, conformance.counts)));
+    const head = make('tr', null, ...conformance.columns.map((column) => make('th', null, column)));
+    const rows = conformance.tests.map((test) => {
+      const row = make('tr', { id: 'test-' + test.id }, make('td', null, test.name));
+      if (test.not_tested) {
+        row.append(make('td', { colSpan: 4 }, test.reason));
+      } else {
+        row.append(make('td', null, test.statistic), make('td', null, String(test.degrees)),
+          make('td', null, test.p_value), make('td', { className: test.fails ? 'invalid' : 'valid' }, test.result));
+      }
+      return row;
+    });
+    section.append(make('table', null, make('thead', null, head), make('tbody', null, ...rows)));
+    return section;
+  }
+
+  function chartsSection() {
+    return make('div', { className: 'charts' }, ...data.charts.map((chart) => {
+      const frame = make('div', { className: chart.canvas === 'heatmap' ? 'heatmap' : 'frame' },
+        make('canvas', { id: chart.canvas }));
+      return make('section', { className: chart.wide ? 'chart wide' : 'chart' }, make('h2', null, chart.title), frame,
+        chart.note ? make('p', { className: 'note' }, chart.note) : null);
+    }));
+  }
+
+  function recordingsSection() {
+    if (data.recordings.length === 0) return null;
+    return make('section', { id: 'recordings' }, make('h2', null, data.recordings_heading),
+      ...data.recordings.map((recording, n) => make('article', { className: 'recording' },
+        make('h3', null, recording.heading),
+        make('p', { className: 'transcript', id: 'transcript-' + n }),
+        make('canvas', { className: 'waveform', id: 'waveform-' + n }),
+        make('canvas', { className: 'spectrogram', id: 'spectrogram-' + n }),
+        make('audio', { controls: true, preload: 'none', id: 'player-' + n }))));
+  }
+
+  // The page's words and sections, before anything is drawn on them.
+  function buildPage() {
+    document.documentElement.lang = data.language;
+    document.title = data.title;
+    document.head.append(make('meta', { name: 'generator', content: data.generator }));
+    document.getElementById('title').textContent = data.title;
+    document.getElementById('report').append(...[verdictSection(), conformanceSection(), chartsSection(),
+      recordingsSection()].filter((section) => section !== null));
+    document.getElementById('footer').textContent = data.footer;
+  }
 
   function format(text, value) {
     return text.replace('%s', String(value));
@@ -248,6 +333,7 @@
     });
   }
 
+  buildPage();
   drawCharts();
   drawHeatmap();
   drawRecordings();

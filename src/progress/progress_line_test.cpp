@@ -1,8 +1,8 @@
-#include "cli/progress_line.h"
+#include "progress/progress_line.h"
 
 #include <gtest/gtest.h>
 
-namespace kolvento::cli {
+namespace kolvento {
 namespace {
 
 using Seconds = std::chrono::duration<double>;
@@ -65,4 +65,4 @@ TEST(ProgressLineTest, CountsBytesInMegabytes) {
 }
 
 }  // namespace
-}  // namespace kolvento::cli
+}  // namespace kolvento

@@ -1,4 +1,4 @@
-#include "conformance/scenario_file_bytes.h"
+#include "test_support/scenario_file_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,19 @@
-#include "cli/progress_line.h"
+#include "progress/progress_line.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "cli/cli_texts.h"
 #include "l10n/messages.h"
 
-namespace kolvento::cli {
+namespace kolvento {
 namespace {
+
+// The rate and the time left, in the user's language.
+constexpr const char* kProgressRate = N_("%lld calls/s");
+// The inspector's rate, in millions of bytes a second.
+constexpr const char* kProgressByteRate = N_("%lld MB/s");
+constexpr const char* kProgressLeft = N_("%s left");
 
 constexpr std::size_t kBarWidth = 40;
 constexpr std::size_t kMinBarWidth = 10;
@@ -58,10 +63,10 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::dur
   if (done > 0 && seconds > 0) {
     const double per_second = static_cast<double>(done) / seconds;
     rate = "  " + (unit == ProgressUnit::kBytes
-                       ? texts::Fill(texts::kProgressByteRate,
-                                     std::llround(per_second / static_cast<double>(kBytesPerMegabyte)))
-                       : texts::Fill(texts::kProgressRate, std::llround(per_second)));
-    left = "  " + texts::Fill(texts::kProgressLeft, Duration(static_cast<double>(total - done) / per_second).c_str());
+                       ? FormatMessage(Tr(kProgressByteRate),
+                                       std::llround(per_second / static_cast<double>(kBytesPerMegabyte)))
+                       : FormatMessage(Tr(kProgressRate), std::llround(per_second)));
+    left = "  " + FormatMessage(Tr(kProgressLeft), Duration(static_cast<double>(total - done) / per_second).c_str());
   }
 
   const std::size_t room = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
@@ -82,4 +87,4 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::dur
   return text;
 }
 
-}  // namespace kolvento::cli
+}  // namespace kolvento

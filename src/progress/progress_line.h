@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kolvento::cli {
+namespace kolvento {
 
 // What a progress line counts.
 enum class ProgressUnit {
@@ -26,4 +26,4 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::dur
 // The width assumed when a terminal does not tell its own.
 inline constexpr int kDefaultTerminalColumns = 80;
 
-}  // namespace kolvento::cli
+}  // namespace kolvento
