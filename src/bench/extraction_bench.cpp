@@ -7,8 +7,7 @@
 #include <filesystem>
 
 #include "bench/bench_output.h"
-#include "callfile/call_file_walker.h"
-#include "callfile/entry_visitor_list.h"
+#include "callfile/call_file_reader.h"
 #include "inspect/speech_label_files.h"
 #include "inspect/wav_extraction.h"
 #include "platform/file_system.h"
@@ -43,14 +42,14 @@ void Extract(benchmark::State& state, WavEncoding encoding, bool labelled) {
     OpenedInput input = PosixFileSystem().OpenForReading(path);
     WavExtraction extraction(PosixFileSystem(), wav, encoding);
     SpeechLabelFiles labels(PosixFileSystem(), wav);
-    EntryVisitorList visitors;
-    visitors.Add(extraction);
-    if (labelled) {
-      visitors.Add(labels);
-      if (!labels.Start().ok()) state.SkipWithError("the label files cannot be created");
+    if (labelled && !labels.Start().ok()) state.SkipWithError("the label files cannot be created");
+    CallFileReader reader(*input.file);
+    bool taken = true;
+    while (const CallFileEntry* entry = reader.Next()) {
+      taken = extraction.Add(*entry).ok() && (!labelled || labels.Add(*entry).ok());
+      if (!taken) break;
     }
-    const WalkResult result = WalkCallFile(*input.file, visitors);
-    if (result.end != WalkEnd::kValid) state.SkipWithError("the extraction failed");
+    if (!taken || reader.outcome().end != ReadEnd::kValid) state.SkipWithError("the extraction failed");
     if (labelled && !labels.Finish().ok()) state.SkipWithError("the label files cannot be written");
     files = extraction.files_written();
   }

@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "bench/bench_output.h"
-#include "callfile/call_file_walker.h"
-#include "callfile/entry_visitor_list.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/output_mode.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/inspect_command.h"
@@ -47,31 +46,20 @@ const std::string& MillionPlainFile() {
   return path;
 }
 
-// The visitors of a plain `kolvento-inspect FILE`: a stop check before each
-// record, then the summary.
-class StopCheck final : public EntryVisitor {
- public:
-  explicit StopCheck(const std::function<int()>& stop_signal) : stop_signal_(stop_signal) {}
-  Status OnRecord(const Entry& /*entry*/) override { return Check(); }
-  Status OnRecordingBytes(std::span<const std::uint8_t> /*bytes*/) override { return Check(); }
-
- private:
-  Status Check() const { return stop_signal_() == 0 ? Status::Ok() : Status::Error("stopped"); }
-  const std::function<int()>& stop_signal_;
-};
-
+// The loop of a plain `kolvento-inspect FILE`: a stop check before each
+// entry, then the summary.
 bool ValidatesAsInspectDoes(const std::string& path) {
   OpenedInput input = PosixFileSystem().OpenForReading(path);
   if (!input.file) return false;
   const std::function<int()> no_stop = [] { return 0; };
-  StopCheck stop_check(no_stop);
   SummaryCollector summary;
-  EntryVisitorList visitors;
-  visitors.Add(stop_check);
-  visitors.Add(summary);
-  const WalkResult result = WalkCallFile(*input.file, visitors);
+  CallFileReader reader(*input.file);
+  while (const CallFileEntry* entry = reader.Next()) {
+    if (no_stop() != 0) break;
+    summary.Add(*entry);
+  }
   benchmark::DoNotOptimize(summary.summary());
-  return result.end == WalkEnd::kValid;
+  return reader.outcome().end == ReadEnd::kValid;
 }
 
 // `cat FILE > /dev/null` as the shell runs it: a process of its own.
@@ -140,8 +128,9 @@ void BM_InspectFile(benchmark::State& state) {
   for (auto _ : state) {
     OpenedInput input = PosixFileSystem().OpenForReading(path);
     SummaryCollector summary;
-    const WalkResult result = WalkCallFile(*input.file, summary);
-    if (result.end != WalkEnd::kValid) state.SkipWithError("the generated file is not valid");
+    CallFileReader reader(*input.file);
+    while (const CallFileEntry* entry = reader.Next()) summary.Add(*entry);
+    if (reader.outcome().end != ReadEnd::kValid) state.SkipWithError("the generated file is not valid");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }

@@ -11,7 +11,7 @@
 namespace kolvento {
 
 // Reads an InputFile through one fixed buffer and keeps the offset of the
-// next byte, so the walk over a call file needs the same memory for a file of
+// next byte, so the reader of a call file needs the same memory for a file of
 // one call as for a file of ten thousand.
 class ChunkedReader {
  public:
@@ -33,6 +33,10 @@ class ChunkedReader {
   // Fills `out` from the stream; returns how many bytes it got, fewer than
   // out.size() only at the end or after a failure.
   std::size_t ReadInto(std::span<std::uint8_t> out);
+
+  // Bytes read into the chunk and not yet consumed: as many as Next() gives
+  // next without a read, in one view that follows the last it gave.
+  std::size_t buffered() const { return end_ - begin_; }
 
   // Bytes consumed so far: the file offset of the next byte.
   std::uint64_t offset() const { return offset_; }

@@ -22,7 +22,7 @@ struct RecordFinding {
 
 // The promises about what calls hold that a scenario sets in place of the
 // default law's: when they happen, which numbers and kinds they have, and
-// what holds across them (their order, how many numbers they use). A walk
+// what holds across them (their order, how many numbers they use). A reader
 // without them keeps the default law's: the range of dates, whole minutes,
 // days to the 28th and the three shapes of number. Every other promise of
 // the formats holds either way.

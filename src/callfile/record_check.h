@@ -29,7 +29,7 @@ RecordVerdict CheckRecord(const CallRecord& record, OutputMode format, std::uint
 
 // The call's time when the record keeps every promise CheckRecord checks,
 // none when it breaks any. The same answer as CheckRecord, found eight or
-// sixteen bytes at a time and with no message made: a walk asks this of
+// sixteen bytes at a time and with no message made: the reader asks this of
 // every record, and CheckRecord only of one that fails it, to say what is
 // wrong and where.
 std::optional<CallTime> SoundRecordTime(std::span<const std::uint8_t, layout::kRecordSize> record, OutputMode format);

@@ -29,7 +29,7 @@ struct TimestampVerdict {
 TimestampVerdict CheckTimestamp(double ole_date);
 
 // The minute of `ole_date` when CheckTimestamp accepts it, none when it does
-// not. The same answer without the words for what is wrong: a walk over a
+// not. The same answer without the words for what is wrong: the reader of a
 // file of a million sound records asks this of each, and CheckTimestamp only
 // of the one that breaks a rule.
 std::optional<CallTime> SoundTimestamp(double ole_date);

@@ -12,7 +12,7 @@
 namespace kolvento {
 
 // The promises of the two call file formats, one per way a file can break
-// them. A walk over a file stops at the first broken one.
+// them. The reader of a file stops at the first broken one.
 enum class Rule {
   kIncompleteRecord,        // the file ends inside a 512-byte record
   kReservedByte,            // a byte that no field covers is not zero

@@ -124,11 +124,11 @@ ConformanceCounter::ConformanceCounter(const scenario::Scenario& scenario, const
   }
 }
 
-Status ConformanceCounter::OnEntry(const Entry& entry) {
+void ConformanceCounter::Add(const Entry& entry) {
   // A duplicate repeats a call already counted: the law drew it once.
   if (previous_ && std::ranges::equal(previous_->bytes(), entry.record.bytes())) {
     ++duplicates_;
-    return Status::Ok();
+    return;
   }
   previous_ = entry.record;
   ++calls_;
@@ -148,7 +148,6 @@ Status ConformanceCounter::OnEntry(const Entry& entry) {
       if (const auto place = population_->Find(number)) rank_counts_[place->pattern][place->rank] += 1;
     }
   }
-  return Status::Ok();
 }
 
 ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "conformance/chi_square.h"
 #include "conformance/population_index.h"
 #include "scenario/scenario.h"
@@ -66,13 +66,13 @@ struct ConformanceVerdict {
   bool conforms() const { return tested > 0 && !failing; }
 };
 
-// Counts the calls of a walk for the conformance test.
-class ConformanceCounter final : public EntryVisitor {
+// Counts the calls of a file for the conformance test.
+class ConformanceCounter {
  public:
   // `population`: the seed's population, when the seed is known.
   ConformanceCounter(const scenario::Scenario& scenario, const PopulationIndex* population);
 
-  Status OnEntry(const Entry& entry) override;
+  void Add(const Entry& entry);
 
   ConformanceVerdict Verdict(OutputMode format) const;
 

@@ -48,8 +48,10 @@ ConformanceVerdict Judge(const scenario::Scenario& made, const scenario::Scenari
   ScenarioRules rules(judged, index);
   ConformanceCounter counter(judged, index);
   MemoryInputFile input(bytes);
-  const WalkResult walk = WalkCallFile(input, counter, &rules);
-  EXPECT_EQ(walk.end, WalkEnd::kValid) << (walk.violation ? DescribeViolation(*walk.violation) : "");
+  CallFileReader reader(input, &rules);
+  while (const CallFileEntry* entry = reader.Next()) counter.Add(*entry);
+  const ReadOutcome& read = reader.outcome();
+  EXPECT_EQ(read.end, ReadEnd::kValid) << (read.violation ? DescribeViolation(*read.violation) : "");
   return counter.Verdict(OutputMode::kPlain);
 }
 

@@ -6,14 +6,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/content_rules.h"
 #include "conformance/population_index.h"
 #include "scenario/scenario.h"
 
 namespace kolvento {
 
-// The promises a scenario makes of every call it makes, for a walk over a
+// The promises a scenario makes of every call it makes, for the reader of a
 // file: [time] its span, step, zero weights and order; [kinds] its kinds of
 // weight 0; [numbers] its patterns and digits, and its population: the
 // members its seed draws, or without a seed no more distinct numbers than

@@ -384,23 +384,22 @@ class DamageCommand {
       Error(SourceName(), Tr(texts::kCannotWrite) + pass.write_failure.message());
       return kDamageFailed;
     }
-    switch (pass.walk.end) {
-      case WalkEnd::kValid:
+    switch (pass.read.end) {
+      case ReadEnd::kValid:
         break;
-      case WalkEnd::kViolation:
+      case ReadEnd::kViolation:
         // The inspector's own line, so the two programs say the same.
-        Error(SourceName(), DescribeViolation(*pass.walk.violation));
+        Error(SourceName(), DescribeViolation(*pass.read.violation));
         Print(*standard_error_, "kolvento-damage: " + std::string(Tr(texts::kSourceInvalid)) + "\n");
         return kDamageFailed;
-      case WalkEnd::kReadFailed:
-      case WalkEnd::kVisitorFailed:
-        Error(SourceName(), Tr(texts::kCannotRead) + pass.walk.failure.message());
+      case ReadEnd::kReadFailed:
+        Error(SourceName(), Tr(texts::kCannotRead) + pass.read.failure.message());
         return kDamageFailed;
     }
-    if (entry_ && *entry_ > pass.walk.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.walk.entries));
+    if (entry_ && *entry_ > pass.read.entries) return Refuse(texts::EntryBeyondFile(*entry_, pass.read.entries));
 
     json::Value source_json =
-        options_.from ? FileSourceJson(digest.HexDigest()) : GeneratedSourceJson(*seed_, *count_, pass.walk.format);
+        options_.from ? FileSourceJson(digest.HexDigest()) : GeneratedSourceJson(*seed_, *count_, pass.read.format);
     if (scenario_) AddScenarioToSource(source_json, scenario_sha256_, seed_);
     std::string manifest;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {

@@ -50,21 +50,21 @@ class DamageCommandTest : public testing::Test {
 
 TEST_F(DamageCommandTest, WritesTheDamagedCopyAndAManifestNamingTheSourceByItsDigest) {
   ASSERT_EQ(Run({"--from", "in.XA6", "--rule", "recording-header", "--entry", "3", "-o", "out.XA6"}), kDamageDone);
-  const WalkResult walk = test::WalkBytes(disk_.files.at("out.XA6"));
-  ASSERT_EQ(walk.end, WalkEnd::kViolation);
-  EXPECT_EQ(walk.violation->rule, Rule::kRecordingHeader);
-  EXPECT_EQ(walk.violation->entry, 3u);
+  const ReadOutcome read = test::ReadToEnd(disk_.files.at("out.XA6"));
+  ASSERT_EQ(read.end, ReadEnd::kViolation);
+  EXPECT_EQ(read.violation->rule, Rule::kRecordingHeader);
+  EXPECT_EQ(read.violation->entry, 3u);
 
   Sha256 digest;
   digest.Update(disk_.files.at("in.XA6"));
   const std::string manifest = disk_.Text("out.XA6.json");
   EXPECT_NE(manifest.find("\"source\":{\"sha256\":\"" + digest.HexDigest() + "\"}"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("\"verdict\":{\"valid\":false,\"rule\":\"recording-header\",\"entry\":3,\"offset\":" +
-                          std::to_string(walk.violation->offset) + "}}\n"),
+                          std::to_string(read.violation->offset) + "}}\n"),
             std::string::npos)
       << manifest;
   EXPECT_EQ(disk_.Text("/dev/stdout"),
-            "out.XA6: broken rule recording-header, entry 3, byte " + std::to_string(walk.violation->offset) + "\n");
+            "out.XA6: broken rule recording-header, entry 3, byte " + std::to_string(read.violation->offset) + "\n");
 }
 
 TEST_F(DamageCommandTest, ADrawnEntryDependsOnTheEntrySeedAlone) {
@@ -75,9 +75,9 @@ TEST_F(DamageCommandTest, ADrawnEntryDependsOnTheEntrySeedAlone) {
   for (const char* seed : {"1", "2", "3", "4", "5", "6"}) {
     ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", seed, "-o", "c.XR6"}),
               kDamageDone);
-    const WalkResult walk = test::WalkBytes(disk_.files.at("c.XR6"));
-    ASSERT_EQ(walk.end, WalkEnd::kViolation);
-    entries.insert(walk.violation->entry);
+    const ReadOutcome read = test::ReadToEnd(disk_.files.at("c.XR6"));
+    ASSERT_EQ(read.end, ReadEnd::kViolation);
+    entries.insert(read.violation->entry);
   }
   EXPECT_GT(entries.size(), 1u) << "six seeds drew one entry";
   EXPECT_LE(*entries.rbegin(), 12u);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "damage/damage_plan.h"
 #include "platform/file_system.h"
 #include "platform/output_file.h"
@@ -53,18 +52,18 @@ struct PassOutput {
 };
 
 struct PassResult {
-  // The walk over the source: only kValid means every output is whole.
-  WalkResult walk;
-  // Set when writing an output failed; the walk then ended kReadFailed.
+  // The reading of the source: with write_failure ok, only kValid means
+  // every output is whole.
+  ReadOutcome read;
+  // Set when writing an output failed; the reading then stopped.
   Status write_failure = Status::Ok();
   std::vector<MadeFile> made;  // one per output, in order
 };
 
 // Reads the source once, checking it as the inspector does, and writes every
-// output as it goes: each entry's bytes are held back only until the walk has
-// read its record and the plans have said what to do with it, so memory stays
+// output as it goes, entry by entry as the plans treat each, so memory stays
 // bounded whatever the source's size. `on_bytes` sees every byte of the
-// source, in order (for its digest).
+// source's sound entries, in order (for its digest).
 // `rules`, when given, are a scenario's, for a source made under it.
 PassResult RunDamagePass(InputFile& source, std::span<const PassOutput> outputs,
                          const std::function<void(std::span<const std::uint8_t>)>& on_bytes = {},

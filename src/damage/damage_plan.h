@@ -15,7 +15,7 @@ namespace kolvento {
 
 using ByteString = std::vector<std::uint8_t>;
 
-// One entry of the source as the walk over it hands it on: its record has
+// One entry of the source as the reader gives it: its record has
 // passed every check.
 struct SourceEntry {
   std::uint64_t index = 0;   // its place among the source's entries, from 1

@@ -2,25 +2,21 @@
 
 #include <array>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/chunked_reader.h"
 
 namespace kolvento {
-namespace {
-
-// The walk's checks alone, with nothing done with the entries.
-class CheckOnly final : public EntryVisitor {};
-
-}  // namespace
 
 EntryCount CountEntries(InputFile& input, ContentRules* rules) {
-  CheckOnly check_only;
-  const WalkResult walk = WalkCallFile(input, check_only, rules);
+  CallFileReader reader(input, rules);
+  while (reader.Next() != nullptr) {
+  }
+  const ReadOutcome& outcome = reader.outcome();
   EntryCount count;
-  if (walk.format_known) count.format = walk.format;
-  count.entries = walk.entries;
-  count.violation = walk.violation;
-  if (walk.end == WalkEnd::kReadFailed) count.status = walk.failure;
+  if (outcome.format_known) count.format = outcome.format;
+  count.entries = outcome.entries;
+  count.violation = outcome.violation;
+  if (outcome.end == ReadEnd::kReadFailed) count.status = outcome.failure;
   return count;
 }
 

@@ -28,9 +28,9 @@ std::string Describe(const Source& source) {
 OutputMode FormatOf(OutputMode mode) { return mode; }
 
 // Every rule, in every format it applies to, at its first entry, one in the
-// middle and the last, of files from a few seeds: the inspector's walker
+// middle and the last, of files from a few seeds: the inspector's reader
 // reports exactly the rule, the entry and the offset the damage recorded,
-// and the file is its source but for the recorded bytes. The walk reads the
+// and the file is its source but for the recorded bytes. The pass reads the
 // source in odd-sized pieces, so entries straddle the pass's reads.
 TEST(RuleDamageTest, EveryRuleIsReportedWhereItWasBrokenAndNothingElseChanges) {
   const Source sources[] = {
@@ -41,8 +41,8 @@ TEST(RuleDamageTest, EveryRuleIsReportedWhereItWasBrokenAndNothingElseChanges) {
   };
   for (const Source& source : sources) {
     const Bytes bytes = test::GeneratedFile(source.mode, source.count, source.seed);
-    const WalkResult sound = test::WalkBytes(bytes);
-    ASSERT_EQ(sound.end, WalkEnd::kValid);
+    const ReadOutcome sound = test::ReadToEnd(bytes);
+    ASSERT_EQ(sound.end, ReadEnd::kValid);
     const std::uint64_t entries = sound.entries;
     for (const RuleName& name : kRuleNames) {
       const RuleReach reach = ReachOf(name.rule);
@@ -52,21 +52,21 @@ TEST(RuleDamageTest, EveryRuleIsReportedWhereItWasBrokenAndNothingElseChanges) {
         RulePlan plan(name.rule, entry);
         DamagePlan* plans[] = {&plan};
         const test::Damaged damaged = test::DamageInMemory(bytes, plans, 4093);
-        ASSERT_EQ(damaged.pass.walk.end, WalkEnd::kValid);
+        ASSERT_EQ(damaged.pass.read.end, ReadEnd::kValid);
         const MadeFile& made = damaged.pass.made[0];
         ASSERT_TRUE(made.violation);
         EXPECT_EQ(made.violation->rule, name.rule);
         EXPECT_EQ(made.violation->entry, entry);
 
-        const WalkResult walk = test::WalkBytes(damaged.files[0]);
-        ASSERT_EQ(walk.end, WalkEnd::kViolation);
-        EXPECT_EQ(RuleId(walk.violation->rule), name.id) << walk.violation->message;
-        EXPECT_EQ(walk.violation->entry, made.violation->entry);
-        EXPECT_EQ(walk.violation->offset, made.violation->offset) << walk.violation->message;
+        const ReadOutcome read = test::ReadToEnd(damaged.files[0]);
+        ASSERT_EQ(read.end, ReadEnd::kViolation);
+        EXPECT_EQ(RuleId(read.violation->rule), name.id) << read.violation->message;
+        EXPECT_EQ(read.violation->entry, made.violation->entry);
+        EXPECT_EQ(read.violation->offset, made.violation->offset) << read.violation->message;
         // A first record cut short says no format at all; no other damage
         // may change the one it says.
-        if (walk.format_known) {
-          EXPECT_EQ(walk.format, FormatOf(source.mode)) << "the format recognised changed";
+        if (read.format_known) {
+          EXPECT_EQ(read.format, FormatOf(source.mode)) << "the format recognised changed";
         }
         EXPECT_TRUE(test::OnlyTheRecordedEdits(bytes, made, damaged.files[0]));
       }
@@ -111,9 +111,9 @@ TEST(RuleDamageTest, OffsetsWorkedOutByHand) {
     const test::Damaged damaged = test::DamageInMemory(bytes, plans);
     ASSERT_TRUE(damaged.pass.made[0].violation);
     EXPECT_EQ(damaged.pass.made[0].violation->offset, row.offset);
-    const WalkResult walk = test::WalkBytes(damaged.files[0]);
-    ASSERT_EQ(walk.end, WalkEnd::kViolation);
-    EXPECT_EQ(walk.violation->offset, row.offset);
+    const ReadOutcome read = test::ReadToEnd(damaged.files[0]);
+    ASSERT_EQ(read.end, ReadEnd::kViolation);
+    EXPECT_EQ(read.violation->offset, row.offset);
   }
 }
 
@@ -124,25 +124,25 @@ TEST(CorpusTest, EveryFileGetsItsRecordedVerdict) {
       {OutputMode::kPlain, 5, 25}, {OutputMode::kWithRecordings, 5, 25}, {OutputMode::kPlain, 3, 1}};
   for (const Source& source : sources) {
     const Bytes bytes = test::GeneratedFile(source.mode, source.count, source.seed);
-    const std::uint64_t entries = test::WalkBytes(bytes).entries;
+    const std::uint64_t entries = test::ReadToEnd(bytes).entries;
     Mt19937Source draws(0);
     Corpus corpus = CorpusFor(FormatOf(source.mode), entries, draws);
     std::vector<DamagePlan*> plans;
     for (const CorpusFile& file : corpus.files) plans.push_back(file.plan.get());
     const test::Damaged damaged = test::DamageInMemory(bytes, plans, 1000);
-    ASSERT_EQ(damaged.pass.walk.end, WalkEnd::kValid);
+    ASSERT_EQ(damaged.pass.read.end, ReadEnd::kValid);
     for (std::size_t i = 0; i < corpus.files.size(); ++i) {
       SCOPED_TRACE(Describe(source) + ", " + corpus.files[i].name);
       const MadeFile& made = damaged.pass.made[i];
-      const WalkResult walk = test::WalkBytes(damaged.files[i]);
+      const ReadOutcome read = test::ReadToEnd(damaged.files[i]);
       if (!made.violation) {
-        EXPECT_EQ(walk.end, WalkEnd::kValid) << (walk.violation ? walk.violation->message : "");
+        EXPECT_EQ(read.end, ReadEnd::kValid) << (read.violation ? read.violation->message : "");
         continue;
       }
-      ASSERT_EQ(walk.end, WalkEnd::kViolation);
-      EXPECT_EQ(walk.violation->rule, made.violation->rule) << walk.violation->message;
-      EXPECT_EQ(walk.violation->entry, made.violation->entry);
-      EXPECT_EQ(walk.violation->offset, made.violation->offset);
+      ASSERT_EQ(read.end, ReadEnd::kViolation);
+      EXPECT_EQ(read.violation->rule, made.violation->rule) << read.violation->message;
+      EXPECT_EQ(read.violation->entry, made.violation->entry);
+      EXPECT_EQ(read.violation->offset, made.violation->offset);
       if (corpus.files[i].plan->ListsEdits()) {
         EXPECT_TRUE(test::OnlyTheRecordedEdits(bytes, made, damaged.files[i]));
       }
@@ -172,16 +172,16 @@ TEST(CorpusTest, NamesOneFilePerRuleOfTheFormatAndTheRestInAFixedOrder) {
 TEST(CorpusTest, ThreeShapesHoldsANumberOfEachShape) {
   const Bytes bytes = test::GeneratedFile(OutputMode::kWithRecordings, 3, 7);
   Mt19937Source draws(0);
-  Corpus corpus = CorpusFor(OutputMode::kWithRecordings, test::WalkBytes(bytes).entries, draws);
+  Corpus corpus = CorpusFor(OutputMode::kWithRecordings, test::ReadToEnd(bytes).entries, draws);
   DamagePlan* plan = corpus.files.back().plan.get();
   ASSERT_EQ(corpus.files.back().name, "valid-three-shapes.XA6");
   const test::Damaged damaged = test::DamageInMemory(bytes, std::span(&plan, 1));
   json::Value described = json::Value::object();
   plan->Describe(described);
   EXPECT_EQ(json::Text(described), R"({"source_entries":[1],"numbers":["19400","400320446","0040032044640"]})");
-  const WalkResult walk = test::WalkBytes(damaged.files[0]);
-  EXPECT_EQ(walk.end, WalkEnd::kValid);
-  EXPECT_EQ(walk.entries, 3u);
+  const ReadOutcome read = test::ReadToEnd(damaged.files[0]);
+  EXPECT_EQ(read.end, ReadEnd::kValid);
+  EXPECT_EQ(read.entries, 3u);
 }
 
 }  // namespace

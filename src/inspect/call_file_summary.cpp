@@ -21,7 +21,7 @@ std::string Count(std::uint64_t count) { return std::to_string(count); }
 
 }  // namespace
 
-Status SummaryCollector::OnEntry(const Entry& entry) {
+void SummaryCollector::Add(const Entry& entry) {
   ++summary_.entries;
   ++summary_.by_kind[static_cast<std::size_t>(KindNumber(entry.record.kind()) % kCallKindCount)];
   const std::string_view number = entry.record.number();
@@ -45,7 +45,6 @@ Status SummaryCollector::OnEntry(const Entry& entry) {
   }
   summary_.total_sample_bytes += entry.sample_bytes;
   if (entry.sample_bytes > summary_.longest_sample_bytes) summary_.longest_sample_bytes = entry.sample_bytes;
-  return Status::Ok();
 }
 
 std::string FormatName(OutputMode format) {

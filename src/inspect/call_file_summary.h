@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/record_check.h"
 #include "callfile/timestamp_check.h"
 
@@ -27,10 +27,10 @@ struct CallFileSummary {
   std::uint32_t longest_sample_bytes = 0;
 };
 
-// Adds up the entries of a walk.
-class SummaryCollector final : public EntryVisitor {
+// Adds up the entries of a file.
+class SummaryCollector {
  public:
-  Status OnEntry(const Entry& entry) override;
+  void Add(const Entry& entry);
   const CallFileSummary& summary() const { return summary_; }
 
  private:

@@ -30,7 +30,7 @@ std::string IsoMonth(std::int64_t month_index) {
 FileAggregates::FileAggregates(const SummaryCollector& summary, std::size_t batch)
     : summary_(summary), counting_(batch, [this](std::span<const Tally> tallies) { Count(tallies); }) {}
 
-Status FileAggregates::OnEntry(const Entry& entry) {
+void FileAggregates::Add(const Entry& entry) {
   const std::string_view number = entry.record.number();
   const NumberRecurrence::PackedNumber packed = number.empty() ? 0 : NumberRecurrence::Pack(number);
   // A sound timestamp's year lies between 1899 and 9999.
@@ -38,7 +38,6 @@ Status FileAggregates::OnEntry(const Entry& entry) {
                       static_cast<std::int16_t>(entry.time.date.year), static_cast<std::uint8_t>(entry.time.date.month),
                       static_cast<std::uint8_t>(entry.time.date.day), static_cast<std::uint8_t>(entry.time.hour),
                       static_cast<std::uint8_t>(number.size())});
-  return Status::Ok();
 }
 
 void FileAggregates::Count(std::span<const Tally> tallies) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "inspect/background_batches.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/number_recurrence.h"
@@ -23,7 +23,7 @@ namespace kolvento {
 // Counting them, a million distinct numbers above all, takes about as long
 // as the pass over the file: each entry is reduced to the few values they
 // need and counted on a second thread, beside the pass.
-class FileAggregates final : public EntryVisitor {
+class FileAggregates {
  public:
   static constexpr std::int64_t kMaxDays = 4000;
   static constexpr std::uint32_t kDurationBinMilliseconds = 250;
@@ -40,10 +40,10 @@ class FileAggregates final : public EntryVisitor {
   // recording), and their table is made that large at once.
   void ExpectInputBytes(std::uint64_t bytes) { input_bytes_ = bytes; }
 
-  Status OnEntry(const Entry& entry) override;
+  void Add(const Entry& entry);
 
   // The aggregates as JSON (see verdict_json.h for the object around them).
-  // Waits for the entries still being counted; no OnEntry after.
+  // Waits for the entries still being counted; no Add after.
   json::Value Json(OutputMode format);
 
  private:

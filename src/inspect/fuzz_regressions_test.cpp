@@ -7,8 +7,9 @@
 #include <map>
 #include <string>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "platform/memory_input_file.h"
+#include "test_support/test_call_files.h"
 
 namespace kolvento {
 namespace {
@@ -43,9 +44,8 @@ TEST(FuzzRegressionsTest, EachInputGivesItsExpectedOutcome) {
     for (const std::size_t max_read : {SIZE_MAX, std::size_t{1}}) {
       MemoryInputFile input(bytes);
       input.max_read = max_read;
-      EntryVisitor nothing;
-      const WalkResult result = WalkCallFile(input, nothing);
-      ASSERT_NE(result.end, WalkEnd::kReadFailed) << name;
+      const ReadOutcome result = test::ReadToEnd(input);
+      ASSERT_NE(result.end, ReadEnd::kReadFailed) << name;
       const std::string said = result.violation ? DescribeViolation(*result.violation) : "valid";
       EXPECT_EQ(said, wanted->second) << name;
     }

@@ -15,14 +15,13 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 InputProgress::InputProgress(OutputFile& terminal, std::uint64_t size) : terminal_(terminal), size_(size) {}
 
-Status InputProgress::OnRecord(const Entry& entry) {
-  reached_ = entry.offset;
+void InputProgress::Reached(std::uint64_t offset) {
+  reached_ = offset;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_draw_ >= kRedrawInterval) {
     last_draw_ = now;
-    Draw(entry.offset);
+    Draw(offset);
   }
-  return Status::Ok();
 }
 
 void InputProgress::Finish(bool whole) {

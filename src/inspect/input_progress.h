@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 
-#include "callfile/call_file_walker.h"
 #include "platform/file_system.h"
 #include "platform/output_file.h"
 
@@ -17,11 +16,12 @@ inline constexpr std::uint64_t kLongInput = 100'000'000;
 // the bytes read of the file's size, with the rate and the time left, on one
 // line of standard error redrawn at most ten times a second, fitted to the
 // terminal's width each time. Does not own `terminal`.
-class InputProgress final : public EntryVisitor {
+class InputProgress {
  public:
   InputProgress(OutputFile& terminal, std::uint64_t size);
 
-  Status OnRecord(const Entry& entry) override;
+  // The checks have reached `offset` of the file.
+  void Reached(std::uint64_t offset);
 
   // Draws the line once more, at the end of the file when it was read
   // `whole`, and ends it, so that what follows starts a line of its own.

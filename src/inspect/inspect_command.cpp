@@ -9,8 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "callfile/call_file_walker.h"
-#include "callfile/entry_visitor_list.h"
+#include "callfile/call_file_reader.h"
 #include "conformance/conformance.h"
 #include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
@@ -31,21 +30,6 @@
 
 namespace kolvento {
 namespace {
-
-// Ends a walk once a stop has been asked for, before the next record or
-// piece of a recording is taken further.
-class StopCheck final : public EntryVisitor {
- public:
-  explicit StopCheck(const std::function<int()>& stop_signal) : stop_signal_(stop_signal) {}
-
-  Status OnRecord(const Entry& /*entry*/) override { return Check(); }
-  Status OnRecordingBytes(std::span<const std::uint8_t> /*bytes*/) override { return Check(); }
-
- private:
-  Status Check() const { return stop_signal_() == 0 ? Status::Ok() : Status::Error(Tr("stopped")); }
-
-  const std::function<int()>& stop_signal_;
-};
 
 class Inspection {
  public:
@@ -203,12 +187,12 @@ class Inspection {
     return kInspectValid;
   }
 
-  void WriteReport(const std::string& path, const WalkResult& walk, FileAggregates& aggregates,
+  void WriteReport(const std::string& path, const ReadOutcome& outcome, FileAggregates& aggregates,
                    const ConformanceVerdict* conformance, const RecordingSampler& sampler) {
-    const json::Value summary = aggregates.Json(walk.format);
+    const json::Value summary = aggregates.Json(outcome.format);
     ReportInput input;
     input.file = path;
-    input.walk = &walk;
+    input.walk = &outcome;
     input.summary = &summary;
     if (scenario_) input.scenario_sha256 = scenario_sha256_;
     input.conformance = conformance;
@@ -314,7 +298,6 @@ class Inspection {
             FormatMessage(Tr("%s: the recordings were not extracted"), options_.wav_directory->c_str()) + "\n");
       return;
     }
-    if (extraction_) extraction_->OnEntryAbandoned();  // the recording under way, if any, is not whole
     labels_finished_ = true;
     if (Status finished = labels_->Finish(); !finished.ok()) {
       labels_finished_ = false;
@@ -334,61 +317,69 @@ class Inspection {
       }
       return true;
     }
-    StopCheck stop_check(stop_signal_);
     SummaryCollector summary;
-    EntryVisitorList visitors;
-    visitors.Add(stop_check);
-    visitors.Add(summary);
-    if (export_) {
-      export_->StartFile(path);
-      visitors.Add(*export_);
-    }
+    if (export_) export_->StartFile(path);
     if (extraction_) {
       // Names as wide as this input's entries can need, so that they sort in
       // file order.
       const int places = EntryNumberPlaces(opened.file->Size());
       extraction_->SetEntryPlaces(places);
       labels_->SetEntryPlaces(places);
-      visitors.Add(*extraction_);
-      visitors.Add(*labels_);  // after the extraction, which stops the list when a recording's file fails
     }
-
     std::optional<FileAggregates> aggregates;
     if (options_.summary_json || options_.report) {
-      visitors.Add(aggregates.emplace(summary));
+      aggregates.emplace(summary);
       if (const std::optional<std::uint64_t> size = opened.file->Size()) aggregates->ExpectInputBytes(*size);
     }
     RecordingSampler sampler(options_.report ? options_.report_recordings : 0);
-    if (options_.report && options_.report_recordings > 0) visitors.Add(sampler);
     std::optional<ScenarioRules> rules;
     std::optional<ConformanceCounter> conformance_counter;
     if (scenario_) {
       rules.emplace(*scenario_, population());
       conformance_counter.emplace(*scenario_, population());
-      visitors.Add(*conformance_counter);
     }
-
     std::optional<InputProgress> progress;
-    if (const std::uint64_t size = LongInputSize(path); size > 0)
-      visitors.Add(progress.emplace(*standard_error_, size));
+    if (const std::uint64_t size = LongInputSize(path); size > 0) progress.emplace(*standard_error_, size);
 
-    const WalkResult walk = WalkCallFile(*opened.file, visitors, rules ? &*rules : nullptr);
-    if (progress) progress->Finish(walk.end == WalkEnd::kValid);
-    if (stop_signal_() != 0) return false;
-    WarnIfNameDisagrees(path, walk);
-    std::optional<ConformanceVerdict> conformance;
-    if (conformance_counter && walk.end == WalkEnd::kValid) conformance = conformance_counter->Verdict(walk.format);
-    const ScenarioJudgement judgement{scenario_sha256_, seed_, conformance ? &*conformance : nullptr};
-    if (options_.verdict_json) Print(*standard_output_, VerdictJson(path, walk, scenario_ ? &judgement : nullptr));
-    if (options_.summary_json) {
-      Print(*standard_output_, SummaryJson(path, walk, scenario_ ? &judgement : nullptr, *aggregates));
+    CallFileReader reader(*opened.file, rules ? &*rules : nullptr);
+    Status taken = Status::Ok();  // not ok once an entry's results could not be written
+    while (const CallFileEntry* entry = reader.Next()) {
+      if (stop_signal_() != 0) break;
+      summary.Add(*entry);
+      if (export_ && !(taken = export_->Add(*entry)).ok()) break;
+      // The labels only of a recording whose file is whole.
+      if (extraction_ && (!(taken = extraction_->Add(*entry)).ok() || !(taken = labels_->Add(*entry)).ok())) break;
+      if (aggregates) aggregates->Add(*entry);
+      sampler.Add(*entry);
+      if (conformance_counter) conformance_counter->Add(*entry);
+      if (progress) progress->Reached(entry->offset);
     }
-    if (options_.report) WriteReport(path, walk, *aggregates, conformance ? &*conformance : nullptr, sampler);
-    switch (walk.end) {
-      case WalkEnd::kValid:
+    ReadOutcome outcome = reader.outcome();
+    // Results that could not be written end the file as a failed read would:
+    // its verdict cannot be told.
+    if (!taken.ok()) {
+      outcome.end = ReadEnd::kReadFailed;
+      outcome.failure = taken;
+      --outcome.entries;  // the one that could not be taken
+    }
+    if (progress) progress->Finish(outcome.end == ReadEnd::kValid && stop_signal_() == 0);
+    if (stop_signal_() != 0) return false;
+    WarnIfNameDisagrees(path, outcome);
+    std::optional<ConformanceVerdict> conformance;
+    if (conformance_counter && outcome.end == ReadEnd::kValid) {
+      conformance = conformance_counter->Verdict(outcome.format);
+    }
+    const ScenarioJudgement judgement{scenario_sha256_, seed_, conformance ? &*conformance : nullptr};
+    if (options_.verdict_json) Print(*standard_output_, VerdictJson(path, outcome, scenario_ ? &judgement : nullptr));
+    if (options_.summary_json) {
+      Print(*standard_output_, SummaryJson(path, outcome, scenario_ ? &judgement : nullptr, *aggregates));
+    }
+    if (options_.report) WriteReport(path, outcome, *aggregates, conformance ? &*conformance : nullptr, sampler);
+    switch (outcome.end) {
+      case ReadEnd::kValid:
         if (!options_.quiet) {
           Print(summary_out(), FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
-                                   DescribeSummary(walk.format, summary.summary()) +
+                                   DescribeSummary(outcome.format, summary.summary()) +
                                    (conformance ? DescribeConformance(*conformance) : std::string()));
         }
         if (conformance && conformance->failing) {
@@ -397,24 +388,25 @@ class Inspection {
                                     ConformanceTestName(failing.id).c_str(), failing.result.p_value));
         }
         return true;
-      case WalkEnd::kViolation:
-        Error(path, DescribeViolation(*walk.violation));
+      case ReadEnd::kViolation:
+        Error(path, DescribeViolation(*outcome.violation));
         if (!options_.quiet) {
-          const std::string format = walk.format_known ? FormatName(walk.format) : Tr("not recognised");
+          const std::string format = outcome.format_known ? FormatName(outcome.format) : Tr("not recognised");
           Print(summary_out(),
                 FormatMessage(Tr("%s: invalid"), path.c_str()) + "\n  " +
                     FormatMessage(Tr("format: %s"), format.c_str()) + "\n  " +
-                    FormatMessage(Tr("valid entries before the error: %s"), std::to_string(walk.entries).c_str()) +
+                    FormatMessage(Tr("valid entries before the error: %s"), std::to_string(outcome.entries).c_str()) +
                     "\n");
         }
         return true;
-      case WalkEnd::kReadFailed:
-        Error(path, FormatMessage(Tr("cannot read the file: %s"), walk.failure.message().c_str()));
+      case ReadEnd::kReadFailed:
+        if (!taken.ok()) {
+          write_failed_ = true;
+          Error(path, FormatMessage(Tr("cannot write the results: %s"), taken.message().c_str()));
+          return false;
+        }
+        Error(path, FormatMessage(Tr("cannot read the file: %s"), outcome.failure.message().c_str()));
         return true;
-      case WalkEnd::kVisitorFailed:
-        write_failed_ = true;
-        Error(path, FormatMessage(Tr("cannot write the results: %s"), walk.failure.message().c_str()));
-        return false;
     }
     return true;
   }
@@ -431,10 +423,10 @@ class Inspection {
   }
 
   // The content decides the format; a name that says otherwise is worth a word.
-  void WarnIfNameDisagrees(const std::string& path, const WalkResult& walk) {
+  void WarnIfNameDisagrees(const std::string& path, const ReadOutcome& outcome) {
     const std::optional<OutputMode> named = OutputModeNamedBy(path);
-    if (!named || !walk.format_known || *named == walk.format) return;
-    if (walk.end == WalkEnd::kValid && walk.entries == 0) {
+    if (!named || !outcome.format_known || *named == outcome.format) return;
+    if (outcome.end == ReadEnd::kValid && outcome.entries == 0) {
       Print(*standard_error_,
             FormatMessage(Tr("%s: warning: the file is empty, and a file without recordings has at least one record"),
                           path.c_str()) +
@@ -442,7 +434,7 @@ class Inspection {
       return;
     }
     Print(*standard_error_, FormatMessage(Tr("%s: warning: the name says %s, but the content is %s"), path.c_str(),
-                                          FormatName(*named).c_str(), FormatName(walk.format).c_str()) +
+                                          FormatName(*named).c_str(), FormatName(outcome.format).c_str()) +
                                 "\n");
   }
 
@@ -481,7 +473,7 @@ class Inspection {
   std::unique_ptr<SpeechLabelFiles> labels_;
   std::unique_ptr<DirectoryOutput> extraction_directory_;
   bool labels_finished_ = false;
-  bool write_failed_ = false;  // a write that the walk needed failed
+  bool write_failed_ = false;  // a write of an entry's results failed
   bool all_valid_ = true;
   std::optional<scenario::Scenario> scenario_;
   std::string scenario_sha256_;

@@ -278,18 +278,21 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
       {test::SoundRecord(CallKind::k1, "19123"), test::SoundRecord(CallKind::k0, "123456780")});
   files.files["all.csv"] = {'o', 'l', 'd'};
   const std::string built = TemporaryPathFor("wav");
-  const std::string second = built + "/00002_123456780.wav";
-  // Like a signal, once received it stays received.
+  const std::string first = built + "/00001_19123.wav";
+  // Like a signal, once received it stays received: here once the first
+  // recording is whole, before the second entry is taken further.
   int received = 0;
-  const auto stop_in_second_recording = [&] {
-    if (files.Text(TemporaryPathFor(second)).size() >= 46) received = SIGINT;
+  const auto stop_after_first_recording = [&] {
+    if (files.files.contains(first)) received = SIGINT;
     return received;
   };
-  EXPECT_EQ(Run({"--csv", "--output", "all.csv", "--extract-wav", "wav", "two.XA6"}, stop_in_second_recording),
+  EXPECT_EQ(Run({"--csv", "--output", "all.csv", "--extract-wav", "wav", "two.XA6"}, stop_after_first_recording),
             128 + SIGINT);
   EXPECT_EQ(File("all.csv"), "old");
+  EXPECT_FALSE(files.files.contains(TemporaryPathFor(built + "/00002_123456780.wav")))
+      << "the second recording is never begun";
   EXPECT_EQ(files.discarded,
-            (std::vector<std::string>{second, "all.csv", built + "/manifest.jsonl", built + "/alignment.ctm",
+            (std::vector<std::string>{"all.csv", built + "/manifest.jsonl", built + "/alignment.ctm",
                                       built + "/wav.scp", built + "/text", built + "/utt2spk", built + "/spk2utt"}));
   EXPECT_TRUE(files.open_paths.empty());
   EXPECT_FALSE(files.directories.contains(built));

@@ -246,9 +246,10 @@ TEST_F(InspectFilesTest, PipesAndStandardOutputAreWrittenInPlace) {
 }
 
 // The input comes through a FIFO that the test fills: the first recording
-// whole, the second begun. A signal then stops the inspector: the previous
-// export and the previous extraction stay untouched, and nothing of the
-// new extraction is left, since a directory of recordings exists only whole.
+// whole, the second begun. A signal then stops the inspector as it waits for
+// the rest: the previous export and the previous extraction stay untouched,
+// and nothing of the new extraction is left, since a directory of
+// recordings exists only whole.
 TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
   const std::size_t first_entry = 512 + 46 + 21445;
   const std::size_t into_second = first_entry + 512 + 46 + 1000;
@@ -265,15 +266,17 @@ TEST_F(InspectFilesTest, ASignalLeavesNoPartialExportAndNoPartialRecording) {
     const int fifo = ::open(Work("calls.XA6").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
     ASSERT_EQ(::write(fifo, with_recordings_.data(), into_second), static_cast<ssize_t>(into_second));
-    // A FIFO's size is unknown: its names are ten places wide.
-    const fs::path second = Work(TemporaryPathFor("wav")) / TemporaryPathFor("0000000002_123456780.wav");
-    bool begun = false;
-    for (int i = 0; i < 20000 && !begun; ++i) {
+    // A FIFO's size is unknown: its names are ten places wide. The first
+    // recording is whole, in the directory being built, once the inspector
+    // has read the first entry; it then waits for the second.
+    const fs::path first = Work(TemporaryPathFor("wav")) / "0000000001_19123.wav";
+    bool extracted = false;
+    for (int i = 0; i < 20000 && !extracted; ++i) {
       std::error_code error;
-      begun = fs::exists(second, error);  // what it holds reaches the disk at its close
-      if (!begun) std::this_thread::sleep_for(100us);
+      extracted = fs::exists(first, error);
+      if (!extracted) std::this_thread::sleep_for(100us);
     }
-    ASSERT_TRUE(begun) << "the second recording was never begun";
+    ASSERT_TRUE(extracted) << "the first recording was never extracted";
     ::kill(child, signal_number);
     const Finished run = Wait(child);
     ::close(fifo);

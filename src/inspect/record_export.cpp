@@ -88,7 +88,7 @@ RecordExport::RecordExport(ExportFormat format, OutputFile& out) : format_(forma
   if (format_ == ExportFormat::kCsv) buffer_ = CsvHeader();
 }
 
-Status RecordExport::OnEntry(const Entry& entry) {
+Status RecordExport::Add(const Entry& entry) {
   buffer_ += format_ == ExportFormat::kCsv ? CsvRow(file_, entry) : JsonLine(file_, entry);
   if (buffer_.size() < kFlushThreshold) return Status::Ok();
   return Flush();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "platform/file_system.h"
 #include "platform/output_file.h"
 #include "platform/status.h"
@@ -29,9 +29,9 @@ inline constexpr std::array<std::string_view, 15> kExportColumns = {
 std::string CsvRow(std::string_view file, const Entry& entry);
 std::string JsonLine(std::string_view file, const Entry& entry);
 
-// Writes each sound entry of one or more walks to `out` as it comes, through
+// Writes each sound entry of one or more files to `out` as it comes, through
 // a buffer of bounded size.
-class RecordExport final : public EntryVisitor {
+class RecordExport {
  public:
   // `out` must outlive the export.
   RecordExport(ExportFormat format, OutputFile& out);
@@ -40,8 +40,8 @@ class RecordExport final : public EntryVisitor {
 
   // The entries that follow come from the file `path`.
   void StartFile(std::string_view path) { file_ = path; }
-  Status OnEntry(const Entry& entry) override;
-  // Writes what is still buffered; call once the last walk is over.
+  Status Add(const Entry& entry);
+  // Writes what is still buffered; call once the last file is read.
   Status Flush();
 
  private:

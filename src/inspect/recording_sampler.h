@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 
 namespace kolvento {
 
@@ -18,22 +18,17 @@ struct SampledRecording {
 
 // Keeps the recordings of the first `count` whole entries that have one;
 // passes over the rest without a copy.
-class RecordingSampler final : public EntryVisitor {
+class RecordingSampler {
  public:
   explicit RecordingSampler(std::size_t count) : count_(count) {}
 
-  Status OnRecord(const Entry& entry) override;
-  Status OnRecordingBytes(std::span<const std::uint8_t> bytes) override;
-  Status OnEntry(const Entry& entry) override;
-  void OnEntryAbandoned() override;
+  void Add(const CallFileEntry& entry);
 
   const std::vector<SampledRecording>& recordings() const { return recordings_; }
 
  private:
   std::size_t count_;
   std::vector<SampledRecording> recordings_;
-  bool taking_ = false;  // the entry under way is one to keep
-  std::uint32_t header_left_ = 0;
 };
 
 }  // namespace kolvento

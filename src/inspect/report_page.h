@@ -7,18 +7,18 @@
 #include <string>
 #include <string_view>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "conformance/conformance.h"
 #include "inspect/recording_sampler.h"
 #include "json/json_writer.h"
 
 namespace kolvento {
 
-// What a report page is made of: the walk's verdict, the numbers behind the
+// What a report page is made of: the file's verdict, the numbers behind the
 // charts, the judgement against a scenario and the recordings to show.
 struct ReportInput {
   std::string_view file;  // as the user named it
-  const WalkResult* walk = nullptr;
+  const ReadOutcome* walk = nullptr;
   // The file's aggregates as kolvento-inspect --summary json gives them in
   // "summary": of every entry, or of those before the break.
   const json::Value* summary = nullptr;

@@ -12,8 +12,7 @@
 #include <optional>
 
 #include "callfile/alaw.h"
-#include "callfile/call_file_walker.h"
-#include "callfile/entry_visitor_list.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/recording_format.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/file_aggregates.h"
@@ -138,7 +137,8 @@ TEST(ReportPageTest, TheTemplatesSlotsAndAssetsCannotEndTheirElements) {
 // data, and the data holds the text as it was.
 TEST(ReportPageTest, HostileNamesAndContentStayInsideTheData) {
   const json::Value summary = {{"recurrence", {{"exact", true}}}};
-  WalkResult walk;
+  ReadOutcome walk;
+  walk.format_known = true;
   walk.entries = 1;
   for (const std::string_view hostile : kHostile) {
     ConformanceVerdict verdict;
@@ -201,15 +201,17 @@ TEST(SpectrogramTest, ShortSilentAndEmptyRecordings) {
   EXPECT_EQ(SpectrogramOf({}).frames, 0u);
 }
 
-// The sampler keeps the first K whole recordings, decoded, and drops one
-// the walk abandoned.
+// The sampler keeps the first K whole recordings, decoded; the reader never
+// gives it a broken one.
 TEST(RecordingSamplerTest, KeepsTheFirstWholeRecordingsDecoded) {
   const Bytes file = test::FileWithRecordingsOf({test::SoundRecord(CallKind::k0, "19123"),
                                                  test::SoundRecord(CallKind::k1, "123456789"),
                                                  test::SoundRecord(CallKind::k0, "500600700")});
   RecordingSampler sampler(2);
   MemoryInputFile input(file);
-  ASSERT_EQ(WalkCallFile(input, sampler).end, WalkEnd::kValid);
+  CallFileReader reader(input);
+  while (const CallFileEntry* entry = reader.Next()) sampler.Add(*entry);
+  ASSERT_EQ(reader.outcome().end, ReadEnd::kValid);
   ASSERT_EQ(sampler.recordings().size(), 2u);
   EXPECT_EQ(sampler.recordings()[0].entry, 1u);
   EXPECT_EQ(sampler.recordings()[1].number, "123456789");
@@ -224,7 +226,9 @@ TEST(RecordingSamplerTest, KeepsTheFirstWholeRecordingsDecoded) {
   cut.resize(512 + 46 + samples + 512 + 100);  // inside entry 2's recording
   RecordingSampler from_cut(5);
   MemoryInputFile cut_input(cut);
-  EXPECT_EQ(WalkCallFile(cut_input, from_cut).end, WalkEnd::kViolation);
+  CallFileReader cut_reader(cut_input);
+  while (const CallFileEntry* entry = cut_reader.Next()) from_cut.Add(*entry);
+  EXPECT_EQ(cut_reader.outcome().end, ReadEnd::kViolation);
   EXPECT_EQ(from_cut.recordings().size(), 1u) << "the cut recording is not shown";
 }
 
@@ -243,14 +247,15 @@ TEST(FileAggregatesTest, CountedInBatchesOnASecondThreadTheyEqualCountedAlone) {
       SummaryCollector summary;
       FileAggregates aggregates(summary, c.batch);
       if (c.expect_size) aggregates.ExpectInputBytes(file.size());
-      EntryVisitorList visitors;
-      visitors.Add(summary);
-      visitors.Add(aggregates);
       MemoryInputFile input(file);
-      const WalkResult walk = WalkCallFile(input, visitors);
-      ASSERT_EQ(walk.end, WalkEnd::kValid);
+      CallFileReader reader(input);
+      while (const CallFileEntry* entry = reader.Next()) {
+        summary.Add(*entry);
+        aggregates.Add(*entry);
+      }
+      ASSERT_EQ(reader.outcome().end, ReadEnd::kValid);
       const std::string counted = aggregates.Json(mode).dump();
-      EXPECT_NE(counted.find("\"entries\":" + std::to_string(walk.entries) + ","), std::string::npos)
+      EXPECT_NE(counted.find("\"entries\":" + std::to_string(reader.outcome().entries) + ","), std::string::npos)
           << counted.substr(0, 200);
       if (!alone) {
         alone = counted;
@@ -369,7 +374,8 @@ TEST_F(ReportCommandTest, AHostileFileNameIsTextOnItsPage) {
 // ids: a verdict's tests, failing one, untested ones and the pattern cells.
 TEST(ReportPageTest, ConformanceTestsAreNamedByTheirIds) {
   const json::Value summary = {{"recurrence", {{"exact", true}}}};
-  WalkResult walk;
+  ReadOutcome walk;
+  walk.format_known = true;
   ConformanceVerdict verdict;
   verdict.tests = {{ConformanceTestId::kKinds, NotTested::kTested, {1.5, 1, 0.2}, {3, 4}, {3.5, 3.5}},
                    {ConformanceTestId::kHours, NotTested::kNoTimeLaw, {}, {}, {}},

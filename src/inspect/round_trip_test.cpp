@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
-#include "callfile/entry_visitor_list.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/ole_date.h"
 #include "callfile/recording_format.h"
 #include "inspect/call_file_summary.h"
@@ -40,7 +39,7 @@ std::vector<std::uint32_t> ThreeCalls() {
 }
 
 struct Exported {
-  WalkResult walk;
+  ReadOutcome read;
   std::string text;
   CallFileSummary summary;
 };
@@ -51,11 +50,13 @@ Exported Export(const Bytes& bytes, const std::string& name, ExportFormat format
   RecordExport export_(format, *out.file);
   export_.StartFile(name);
   SummaryCollector summary;
-  EntryVisitorList visitors;
-  visitors.Add(summary);
-  visitors.Add(export_);
   MemoryInputFile input(bytes);
-  Exported result{WalkCallFile(input, visitors), {}, {}};
+  CallFileReader reader(input);
+  while (const CallFileEntry* entry = reader.Next()) {
+    summary.Add(*entry);
+    EXPECT_TRUE(export_.Add(*entry).ok());
+  }
+  Exported result{reader.outcome(), {}, {}};
   EXPECT_TRUE(export_.Flush().ok());
   const Bytes& written = files.files.at(TemporaryPathFor("export"));
   result.text.assign(written.begin(), written.end());
@@ -66,7 +67,7 @@ Exported Export(const Bytes& bytes, const std::string& name, ExportFormat format
 TEST(RoundTripTest, ScriptedCallsAreExportedFieldForField) {
   const Exported plain =
       Export(test::ScriptedFile(OutputMode::kPlain, 3, ThreeCalls()), "Rozmowy.XR6", ExportFormat::kCsv);
-  ASSERT_EQ(plain.walk.end, WalkEnd::kValid);
+  ASSERT_EQ(plain.read.end, ReadEnd::kValid);
   EXPECT_EQ(plain.text,
             "file,entry,offset,kind,timestamp,code2,code3,number,opt_code4,odd_code4,value480,value999,value999_copy,"
             "odd_digit,recording_length\n"
@@ -79,7 +80,7 @@ TEST(RoundTripTest, ScriptedCallsAreExportedFieldForField) {
   // B's is 46 + 56318 (clips 0 0 4 8 1 2 3 4 5 6 7 8 0).
   const Exported with =
       Export(test::ScriptedFile(OutputMode::kWithRecordings, 3, ThreeCalls()), "a \"b\".XA6", ExportFormat::kJsonLines);
-  ASSERT_EQ(with.walk.end, WalkEnd::kValid);
+  ASSERT_EQ(with.read.end, ReadEnd::kValid);
   EXPECT_EQ(
       with.text,
       "{\"file\":\"a \\\"b\\\".XA6\",\"entry\":1,\"offset\":0,\"kind\":0,\"timestamp\":\"2004-03-07T14:05:00\","
@@ -90,7 +91,7 @@ TEST(RoundTripTest, ScriptedCallsAreExportedFieldForField) {
       "\"value480\":479,\"value999\":998,\"value999_copy\":998,\"odd_digit\":9,\"recording_length\":56364}\n");
 
   // 21445 + 56318 = 77763 samples, 9.720 s; the longest 56318, 7.040 s.
-  EXPECT_EQ(DescribeSummary(with.walk.format, with.summary),
+  EXPECT_EQ(DescribeSummary(with.read.format, with.summary),
             "  format: file with recordings (like Rozmowy.XA6)\n"
             "  entries: 2\n"
             "  kinds: 0: 1, 1: 1, 2: 0, 3: 0\n"
@@ -120,9 +121,9 @@ TEST(RoundTripTest, GeneratedFilesAreValidAndExportWhatTheGeneratorMade) {
     for (const std::uint32_t seed : {1u, 20260215u}) {
       constexpr int kCalls = 400;
       const Exported result = Export(test::GeneratedFile(mode, kCalls, seed), "f", ExportFormat::kCsv);
-      ASSERT_EQ(result.walk.end, WalkEnd::kValid)
-          << seed << ": " << result.walk.violation.value_or(Violation{}).message;
-      EXPECT_EQ(result.walk.format, mode);
+      ASSERT_EQ(result.read.end, ReadEnd::kValid)
+          << seed << ": " << result.read.violation.value_or(Violation{}).message;
+      EXPECT_EQ(result.read.format, mode);
 
       std::vector<CallRecord> made;
       Mt19937Source random(seed);
@@ -136,7 +137,7 @@ TEST(RoundTripTest, GeneratedFilesAreValidAndExportWhatTheGeneratorMade) {
           made.push_back(record);
         }
       }
-      ASSERT_EQ(result.walk.entries, made.size());
+      ASSERT_EQ(result.read.entries, made.size());
 
       std::stringstream lines(result.text);
       std::string line;

@@ -11,7 +11,7 @@
 namespace kolvento {
 namespace {
 
-// About a hundred manifest lines; the walk's own reads are 64 KiB too.
+// About a hundred manifest lines a write.
 constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
 
 std::string PathIn(const std::string& directory, std::string_view name) {
@@ -62,7 +62,7 @@ Status SpeechLabelFiles::Start() {
   return Status::Ok();
 }
 
-Status SpeechLabelFiles::OnEntry(const Entry& entry) {
+Status SpeechLabelFiles::Add(const Entry& entry) {
   if (!started_ || entry.sample_bytes == 0) return Status::Ok();
   const std::string_view number = entry.record.number();
   const std::string wav_name = ExtractedWavName(entry.index, number, entry_places_);

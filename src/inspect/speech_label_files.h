@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "inspect/wav_extraction.h"
 #include "platform/file_system.h"
 #include "platform/output_file.h"
@@ -32,10 +32,9 @@ inline constexpr std::array<std::string_view, 4> kKaldiDataNames = {"wav.scp", "
 // (EntryNumberPlaces), so the lines are written as the entries come, and
 // none is held for a sort: any count fits in the same memory.
 //
-// Walk it after the WavExtraction in one EntryVisitorList: the list stops at
-// the first visitor that fails, so an entry reaches this one only once its
-// recording's file is whole.
-class SpeechLabelFiles final : public EntryVisitor {
+// Give it an entry once the WavExtraction has taken it, and only then: so it
+// labels only a recording whose file is whole.
+class SpeechLabelFiles {
  public:
   // `file_system` must outlive the label files. `audio_directory` goes before
   // each recording's name in manifest.jsonl and wav.scp: empty for names
@@ -43,17 +42,17 @@ class SpeechLabelFiles final : public EntryVisitor {
   SpeechLabelFiles(FileSystem& file_system, std::string directory, std::string audio_directory = {});
   SpeechLabelFiles(const SpeechLabelFiles&) = delete;
   SpeechLabelFiles& operator=(const SpeechLabelFiles&) = delete;
-  ~SpeechLabelFiles() override;
+  ~SpeechLabelFiles();
 
   // The places of the entry number in the recordings' names, as the
-  // WavExtraction's; set before the walk.
+  // WavExtraction's; set before the first entry.
   void SetEntryPlaces(int places) { entry_places_ = places; }
 
   // Creates the files under their temporary names.
   Status Start();
   // Adds the lines of an entry with a recording; an entry of a plain file has
   // none. A failed write discards every file.
-  Status OnEntry(const Entry& entry) override;
+  Status Add(const Entry& entry);
   // Writes what is buffered and gives the files their final names, the
   // manifest, which indexes the corpus, last: after any failure the manifest
   // keeps what it held before.

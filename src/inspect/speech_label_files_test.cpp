@@ -301,7 +301,7 @@ TEST_F(SpeechLabelFilesTest, UntilTheEndTheLabelsExistOnlyUnderTheirTemporaryNam
   entry.index = 1;
   entry.record = test::SoundRecord(CallKind::k0, "19123");
   entry.sample_bytes = 21445;
-  ASSERT_TRUE(labels.OnEntry(entry).ok());
+  ASSERT_TRUE(labels.Add(entry).ok());
   EXPECT_FALSE(files.files.contains("wav/manifest.jsonl"));
   EXPECT_FALSE(files.files.contains("wav/alignment.ctm"));
   labels.Discard();  // as when the extraction is interrupted

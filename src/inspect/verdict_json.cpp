@@ -58,19 +58,19 @@ json::Value UnreadableVerdict(std::string_view file, std::string_view message) {
   return verdict;
 }
 
-json::Value Verdict(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
-  if (walk.end != WalkEnd::kValid && walk.end != WalkEnd::kViolation) {
-    return UnreadableVerdict(file, walk.failure.message());
+json::Value Verdict(std::string_view file, const ReadOutcome& outcome, const ScenarioJudgement* judgement) {
+  if (outcome.end != ReadEnd::kValid && outcome.end != ReadEnd::kViolation) {
+    return UnreadableVerdict(file, outcome.failure.message());
   }
   json::Value verdict = VerdictOf(file);
-  if (walk.end == WalkEnd::kValid) {
+  if (outcome.end == ReadEnd::kValid) {
     verdict["valid"] = true;
-    verdict["format"] = walk.format == OutputMode::kPlain ? "plain" : "recordings";
-    verdict["entries"] = walk.entries;
+    verdict["format"] = outcome.format == OutputMode::kPlain ? "plain" : "recordings";
+    verdict["entries"] = outcome.entries;
     AddJudgement(verdict, judgement);
     return verdict;
   }
-  const Violation& violation = *walk.violation;
+  const Violation& violation = *outcome.violation;
   verdict["valid"] = false;
   verdict["rule"] = RuleId(violation.rule);
   verdict["entry"] = violation.entry;
@@ -82,21 +82,21 @@ json::Value Verdict(std::string_view file, const WalkResult& walk, const Scenari
 
 }  // namespace
 
-std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement) {
-  return json::Line(Verdict(file, walk, judgement));
+std::string VerdictJson(std::string_view file, const ReadOutcome& outcome, const ScenarioJudgement* judgement) {
+  return json::Line(Verdict(file, outcome, judgement));
 }
 
 std::string UnreadableVerdictJson(std::string_view file, std::string_view message) {
   return json::Line(UnreadableVerdict(file, message));
 }
 
-std::string SummaryJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement,
+std::string SummaryJson(std::string_view file, const ReadOutcome& outcome, const ScenarioJudgement* judgement,
                         FileAggregates& aggregates) {
-  json::Value verdict = Verdict(file, walk, judgement);
-  if (walk.end == WalkEnd::kValid || walk.end == WalkEnd::kViolation) {
-    json::Value summary = aggregates.Json(walk.format);
+  json::Value verdict = Verdict(file, outcome, judgement);
+  if (outcome.end == ReadEnd::kValid || outcome.end == ReadEnd::kViolation) {
+    json::Value summary = aggregates.Json(outcome.format);
     // Of an invalid file, what its entries before the break hold.
-    summary["partial"] = walk.end != WalkEnd::kValid;
+    summary["partial"] = outcome.end != ReadEnd::kValid;
     verdict["summary"] = std::move(summary);
   }
   return json::Line(verdict);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "conformance/conformance.h"
 #include "inspect/file_aggregates.h"
 
@@ -35,7 +35,8 @@ struct ScenarioJudgement {
   const ConformanceVerdict* conformance = nullptr;  // for a valid file
 };
 
-std::string VerdictJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement = nullptr);
+std::string VerdictJson(std::string_view file, const ReadOutcome& outcome,
+                        const ScenarioJudgement* judgement = nullptr);
 std::string UnreadableVerdictJson(std::string_view file, std::string_view message);
 
 // kolvento-inspect --summary json: the verdict, and in "summary" the numbers
@@ -48,7 +49,7 @@ std::string UnreadableVerdictJson(std::string_view file, std::string_view messag
 //                  "calls_per_number":[[1,996],[2,2]]},
 //    "recording_durations":{"bin_ms":250,"counts":[[4750,12],...],"total_ms":..,"longest_ms":..},
 //    "partial":false}}
-std::string SummaryJson(std::string_view file, const WalkResult& walk, const ScenarioJudgement* judgement,
+std::string SummaryJson(std::string_view file, const ReadOutcome& outcome, const ScenarioJudgement* judgement,
                         FileAggregates& aggregates);
 
 }  // namespace kolvento

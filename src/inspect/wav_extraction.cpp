@@ -29,63 +29,41 @@ std::string ExtractedWavName(std::uint64_t entry, std::string_view number, int p
 WavExtraction::WavExtraction(FileSystem& file_system, std::string directory, WavEncoding encoding)
     : file_system_(file_system), directory_(std::move(directory)), encoding_(encoding) {}
 
-WavExtraction::~WavExtraction() { OnEntryAbandoned(); }
-
-Status WavExtraction::OnRecord(const Entry& entry) {
+Status WavExtraction::Add(const CallFileEntry& entry) {
   // A plain file has no recordings; its entries pass by.
-  if (entry.record.recording_length() == 0) return Status::Ok();
+  if (entry.recording().empty()) return Status::Ok();
   std::string path = directory_;
   if (!path.empty() && path.back() != '/') path += '/';
   path += ExtractedWavName(entry.index, entry.record.number(), entry_places_);
   CreatedFile created = CreateReplacement(file_system_, path);
   if (!created.file) return created.status;
-  file_ = std::move(created.file);
-  sample_bytes_ = entry.sample_bytes;
-  header_written_ = false;
-  return Status::Ok();
-}
-
-Status WavExtraction::OnRecordingBytes(std::span<const std::uint8_t> bytes) {
-  if (!file_) return Status::Ok();
-  if (!header_written_) {
-    header_written_ = true;
-    if (bytes.size() != kRecordingHeaderSize) {
-      return DiscardOnFailure(Status::Error("the WAV header must come in one piece"));
-    }
-    if (encoding_ == WavEncoding::kPcm16) return DiscardOnFailure(file_->Write(PcmWavHeader(sample_bytes_)));
-    // The walker handed on only a header it found to be RecordingHeader(sample_bytes_).
-    return DiscardOnFailure(file_->Write(StandaloneRecordingHeader(sample_bytes_)));
-  }
-  if (encoding_ == WavEncoding::kPcm16) {
-    decoded_.resize(bytes.size() * pcm_wav_layout::kBytesPerSample);
-    DecodeALawToPcm(bytes, decoded_);
-    return DiscardOnFailure(file_->Write(decoded_));
-  }
-  return DiscardOnFailure(file_->Write(bytes));
-}
-
-Status WavExtraction::OnEntry(const Entry& /*entry*/) {
-  if (!file_) return Status::Ok();
-  if (encoding_ == WavEncoding::kALaw && sample_bytes_ % 2 == 1) {
-    static constexpr std::uint8_t kPad[1] = {0};
-    if (Status status = DiscardOnFailure(file_->Write(kPad)); !status.ok()) return status;
-  }
   // A failed close may have lost data: the file is not whole, so it goes.
-  if (Status status = DiscardOnFailure(file_->Close()); !status.ok()) return status;
-  file_.reset();
+  Status written = Write(*created.file, entry);
+  if (written.ok()) written = created.file->Close();
+  if (!written.ok()) {
+    created.file->Discard();
+    return written;
+  }
   ++files_written_;
   return Status::Ok();
 }
 
-void WavExtraction::OnEntryAbandoned() {
-  if (!file_) return;
-  file_->Discard();
-  file_.reset();
-}
-
-Status WavExtraction::DiscardOnFailure(Status status) {
-  if (!status.ok()) OnEntryAbandoned();
-  return status;
+Status WavExtraction::Write(OutputFile& file, const CallFileEntry& entry) {
+  const std::span<const std::uint8_t> samples = entry.samples();
+  if (encoding_ == WavEncoding::kPcm16) {
+    if (Status status = file.Write(PcmWavHeader(entry.sample_bytes)); !status.ok()) return status;
+    decoded_.resize(samples.size() * pcm_wav_layout::kBytesPerSample);
+    DecodeALawToPcm(samples, decoded_);
+    return file.Write(decoded_);
+  }
+  // The reader gave only a recording whose header is RecordingHeader(sample_bytes).
+  if (Status status = file.Write(StandaloneRecordingHeader(entry.sample_bytes)); !status.ok()) return status;
+  if (Status status = file.Write(samples); !status.ok()) return status;
+  if (entry.sample_bytes % 2 == 1) {
+    static constexpr std::uint8_t kPad[1] = {0};
+    return file.Write(kPad);
+  }
+  return Status::Ok();
 }
 
 }  // namespace kolvento

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/recording_format.h"
 #include "platform/file_system.h"
 #include "platform/output_file.h"
@@ -38,37 +38,32 @@ int EntryNumberPlaces(std::optional<std::uint64_t> input_size);
 std::string ExtractedWavName(std::uint64_t entry, std::string_view number, int places = kEntryNumberPlaces);
 
 // Writes each recording of a file with recordings as a standalone .wav in
-// `directory`, while the walk checks it; a recording the walk finds broken is
-// removed, so every file left behind is whole.
-class WavExtraction final : public EntryVisitor {
+// `directory`. The reader gives only whole, sound entries, and a file whose
+// writing fails is removed, so every file left behind is whole.
+class WavExtraction {
  public:
   // `file_system` must outlive the extraction.
   WavExtraction(FileSystem& file_system, std::string directory, WavEncoding encoding = WavEncoding::kALaw);
   WavExtraction(const WavExtraction&) = delete;
   WavExtraction& operator=(const WavExtraction&) = delete;
-  ~WavExtraction() override;
 
-  Status OnRecord(const Entry& entry) override;
-  Status OnRecordingBytes(std::span<const std::uint8_t> bytes) override;
-  Status OnEntry(const Entry& entry) override;
-  void OnEntryAbandoned() override;
+  // Writes the entry's recording to a file of its own; an entry of a plain
+  // file has none.
+  Status Add(const CallFileEntry& entry);
 
   // The places of the entry number in the names, EntryNumberPlaces() of the
-  // input; set before the walk.
+  // input; set before the first entry.
   void SetEntryPlaces(int places) { entry_places_ = places; }
 
   std::uint64_t files_written() const { return files_written_; }
 
  private:
-  Status DiscardOnFailure(Status status);
+  Status Write(OutputFile& file, const CallFileEntry& entry);
 
   FileSystem& file_system_;
   std::string directory_;
   WavEncoding encoding_;
   int entry_places_ = kEntryNumberPlaces;
-  std::unique_ptr<OutputFile> file_;  // the recording being written, if any
-  std::uint32_t sample_bytes_ = 0;
-  bool header_written_ = false;
   std::uint64_t files_written_ = 0;
   std::vector<std::uint8_t> decoded_;  // a piece of samples as PCM
 };

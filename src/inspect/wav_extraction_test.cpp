@@ -51,12 +51,25 @@ Bytes TwoRecordings() {
       {test::SoundRecord(CallKind::k0, "19123"), test::SoundRecord(CallKind::k1, "123456780")});
 }
 
-WalkResult Extract(const Bytes& bytes, FileSystem& files, const std::string& directory,
-                   WavEncoding encoding = WavEncoding::kALaw) {
+struct Extracted {
+  ReadOutcome read;
+  Status taken = Status::Ok();  // the extraction's first failure
+};
+
+// Every entry the reader gives, to the extraction, until it fails.
+Extracted Extract(const Bytes& bytes, FileSystem& files, const std::string& directory,
+                  WavEncoding encoding = WavEncoding::kALaw) {
   MemoryInputFile input(bytes);
-  input.max_read = 1000;  // samples in pieces that split clips
+  input.max_read = 1000;  // entries across several reads
   WavExtraction extraction(files, directory, encoding);
-  return WalkCallFile(input, extraction);
+  CallFileReader reader(input);
+  Extracted extracted;
+  while (const CallFileEntry* entry = reader.Next()) {
+    extracted.taken = extraction.Add(*entry);
+    if (!extracted.taken.ok()) break;
+  }
+  extracted.read = reader.outcome();
+  return extracted;
 }
 
 TEST(WavExtractionTest, NamesSortInFileOrderAndShowTheNumber) {
@@ -139,8 +152,9 @@ TEST(WavExtractionTest, IdsAndTheirLinesSortInFileOrderAcrossEveryWidth) {
 
 TEST(WavExtractionTest, EachRecordingBecomesAWholeRiffFilePaddedWhenOdd) {
   FakeFileSystem files;
-  const WalkResult walk = Extract(TwoRecordings(), files, "out");
-  ASSERT_EQ(walk.end, WalkEnd::kValid);
+  const Extracted extracted = Extract(TwoRecordings(), files, "out");
+  ASSERT_EQ(extracted.read.end, ReadEnd::kValid);
+  ASSERT_TRUE(extracted.taken.ok()) << extracted.taken.message();
   ASSERT_EQ(files.files.size(), 2u);
   EXPECT_TRUE(files.open_paths.empty());
 
@@ -168,7 +182,7 @@ TEST(WavExtractionTest, EachRecordingBecomesAWholeRiffFilePaddedWhenOdd) {
 
 TEST(WavExtractionTest, PcmCopiesHoldEveryClipSampleDecodedAndNoPad) {
   FakeFileSystem files;
-  ASSERT_EQ(Extract(TwoRecordings(), files, "out", WavEncoding::kPcm16).end, WalkEnd::kValid);
+  ASSERT_EQ(Extract(TwoRecordings(), files, "out", WavEncoding::kPcm16).read.end, ReadEnd::kValid);
   struct Case {
     const char* path;
     const char* number;
@@ -188,25 +202,28 @@ TEST(WavExtractionTest, PcmCopiesHoldEveryClipSampleDecodedAndNoPad) {
   }
 }
 
-TEST(WavExtractionTest, ARecordingFoundBrokenIsRemovedAndTheWholeOnesStay) {
+TEST(WavExtractionTest, ARecordingFoundBrokenIsNeverWrittenAndTheWholeOnesStay) {
   Bytes bytes = TwoRecordings();
   bytes[bytes.size() - 10] ^= 0x40;  // a sample of the second recording
   FakeFileSystem files;
-  const WalkResult walk = Extract(bytes, files, "out");
-  ASSERT_EQ(walk.end, WalkEnd::kViolation);
-  EXPECT_EQ(walk.violation->rule, Rule::kRecordingSamples);
+  const Extracted extracted = Extract(bytes, files, "out");
+  ASSERT_EQ(extracted.read.end, ReadEnd::kViolation);
+  EXPECT_EQ(extracted.read.violation->rule, Rule::kRecordingSamples);
   EXPECT_TRUE(files.files.contains("out/00001_19123.wav"));
   EXPECT_FALSE(files.files.contains("out/00002_123456780.wav"));
-  EXPECT_EQ(files.discarded, std::vector<std::string>{"out/00002_123456780.wav"});
+  EXPECT_FALSE(files.files.contains(TemporaryPathFor("out/00002_123456780.wav")));
+  EXPECT_TRUE(files.open_paths.empty());
 }
 
-TEST(WavExtractionTest, AFailedWriteStopsTheWalkAndLeavesNoPartFile) {
+TEST(WavExtractionTest, AFailedWriteIsToldAndLeavesNoPartFile) {
   FakeFileSystem files;
-  files.fail_write_number = 3;  // the first recording: header, clip 1, clip 9, then clip 1 fails
-  const WalkResult walk = Extract(TwoRecordings(), files, "out");
-  EXPECT_EQ(walk.end, WalkEnd::kVisitorFailed);
+  files.fail_write_number = 2;  // the first recording: header, samples, then its pad byte fails
+  const Extracted extracted = Extract(TwoRecordings(), files, "out");
+  EXPECT_FALSE(extracted.taken.ok());
+  EXPECT_EQ(extracted.read.entries, 1u) << "the extraction stops at the recording it could not write";
   EXPECT_TRUE(files.files.empty());
   EXPECT_TRUE(files.open_paths.empty());
+  EXPECT_EQ(files.discarded, std::vector<std::string>{"out/00001_19123.wav"});
 }
 
 // sox reads the extracted files on its own terms.

@@ -70,10 +70,16 @@ Bytes FileWithRecordingsOf(std::vector<CallRecord> records) {
   return bytes;
 }
 
-WalkResult WalkBytes(std::span<const std::uint8_t> bytes) {
+ReadOutcome ReadToEnd(InputFile& input, ContentRules* rules) {
+  CallFileReader reader(input, rules);
+  while (reader.Next() != nullptr) {
+  }
+  return reader.outcome();
+}
+
+ReadOutcome ReadToEnd(std::span<const std::uint8_t> bytes) {
   MemoryInputFile input(bytes);
-  EntryVisitor nothing;
-  return WalkCallFile(input, nothing);
+  return ReadToEnd(input);
 }
 
 void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value) { Put(bytes, offset, value); }

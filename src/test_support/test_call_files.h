@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 #include "callfile/call_record.h"
 #include "callfile/output_mode.h"
 #include "synthesis/random_source.h"
@@ -31,7 +31,10 @@ Bytes PlainFileOf(std::span<const CallRecord> records);
 // Each record followed by its recording, by the generator's own writer.
 Bytes FileWithRecordingsOf(std::vector<CallRecord> records);
 
-WalkResult WalkBytes(std::span<const std::uint8_t> bytes);
+// Reads a call file to its end, or to its first broken rule, and says how
+// that went.
+ReadOutcome ReadToEnd(InputFile& input, ContentRules* rules = nullptr);
+ReadOutcome ReadToEnd(std::span<const std::uint8_t> bytes);
 
 void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value);
 void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value);

@@ -1,13 +1,13 @@
 // libFuzzer target: any bytes at all, as a call file, through everything the
-// inspector does with one (walk, summary, both exports, WAV extraction).
+// inspector does with one (reading, summary, both exports, WAV extraction).
 // Besides the sanitizers' own checks, it aborts when a result contradicts
 // the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
-#include "callfile/call_file_walker.h"
-#include "callfile/entry_visitor_list.h"
+#include "callfile/call_file_reader.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/record_export.h"
 #include "inspect/wav_extraction.h"
@@ -34,30 +34,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t recordings = 0;
   {
     WavExtraction extraction(files, "wav");
-    EntryVisitorList visitors;
-    visitors.Add(summary);
-    visitors.Add(csv);
-    visitors.Add(json);
-    visitors.Add(extraction);
-    const WalkResult result = WalkCallFile(input, visitors);
+    CallFileReader reader(input);
+    while (const CallFileEntry* entry = reader.Next()) {
+      // An entry's bytes are the input's, from its offset.
+      if (entry->offset + entry->bytes.size() > size ||
+          std::memcmp(entry->bytes.data(), data + entry->offset, entry->bytes.size()) != 0) {
+        std::abort();
+      }
+      summary.Add(*entry);
+      if (!csv.Add(*entry).ok() || !json.Add(*entry).ok() || !extraction.Add(*entry).ok()) std::abort();
+    }
+    const ReadOutcome& result = reader.outcome();
     if (!csv.Flush().ok() || !json.Flush().ok()) std::abort();
     recordings = extraction.files_written();
 
     if (result.entries != summary.summary().entries) std::abort();
     switch (result.end) {
-      case WalkEnd::kValid:
+      case ReadEnd::kValid:
         (void)DescribeSummary(result.format, summary.summary());
         if (result.format == OutputMode::kWithRecordings && recordings != result.entries) std::abort();
         break;
-      case WalkEnd::kViolation:
+      case ReadEnd::kViolation:
         if (!result.violation || result.violation->offset > size || result.violation->entry != result.entries + 1) {
           std::abort();
         }
         (void)DescribeViolation(*result.violation);
         break;
-      case WalkEnd::kReadFailed:
-      case WalkEnd::kVisitorFailed:
-        std::abort();  // neither can happen in memory
+      case ReadEnd::kReadFailed:
+        std::abort();  // cannot happen in memory
     }
   }
   // Extraction leaves only whole recordings behind, and nothing open.

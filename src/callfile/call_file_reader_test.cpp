@@ -1,4 +1,4 @@
-#include "callfile/call_file_walker.h"
+#include "callfile/call_file_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -51,22 +51,22 @@ void SetTime(Bytes& bytes, std::size_t record, double ole_date) {
   test::PutF64(bytes, record + layout::kTimestamp, ole_date);
 }
 
-TEST(CallFileWalkerTest, FilesThatKeepEveryPromiseAreValid) {
-  const WalkResult plain = test::WalkBytes(PlainBase());
-  EXPECT_EQ(plain.end, WalkEnd::kValid) << plain.violation.value_or(Violation{}).message;
+TEST(CallFileReaderTest, FilesThatKeepEveryPromiseAreValid) {
+  const ReadOutcome plain = test::ReadToEnd(PlainBase());
+  EXPECT_EQ(plain.end, ReadEnd::kValid) << plain.violation.value_or(Violation{}).message;
   EXPECT_EQ(plain.format, OutputMode::kPlain);
   EXPECT_EQ(plain.entries, 3u);
 
   const Bytes recordings = RecordingsBase();
   ASSERT_EQ(recordings.size(), kRecordingsEnd);
-  const WalkResult with = test::WalkBytes(recordings);
-  EXPECT_EQ(with.end, WalkEnd::kValid) << with.violation.value_or(Violation{}).message;
+  const ReadOutcome with = test::ReadToEnd(recordings);
+  EXPECT_EQ(with.end, ReadEnd::kValid) << with.violation.value_or(Violation{}).message;
   EXPECT_EQ(with.format, OutputMode::kWithRecordings);
   EXPECT_EQ(with.entries, 2u);
 
   // A run whose calls were all of kinds 2 and 3 leaves an empty file with recordings.
-  const WalkResult empty = test::WalkBytes(Bytes{});
-  EXPECT_EQ(empty.end, WalkEnd::kValid);
+  const ReadOutcome empty = test::ReadToEnd(Bytes{});
+  EXPECT_EQ(empty.end, ReadEnd::kValid);
   EXPECT_EQ(empty.format, OutputMode::kWithRecordings);
   EXPECT_EQ(empty.entries, 0u);
 }
@@ -215,7 +215,7 @@ std::vector<Damage> Damages() {
   };
 }
 
-TEST(CallFileWalkerTest, EachBrokenRuleIsReportedWithItsEntryAndOffset) {
+TEST(CallFileReaderTest, EachBrokenRuleIsReportedWithItsEntryAndOffset) {
   const Bytes plain = PlainBase();
   const Bytes recordings = RecordingsBase();
   for (const Damage& row : Damages()) {
@@ -225,9 +225,8 @@ TEST(CallFileWalkerTest, EachBrokenRuleIsReportedWithItsEntryAndOffset) {
     for (const std::size_t max_read : {SIZE_MAX, std::size_t{7}}) {
       MemoryInputFile input(bytes);
       input.max_read = max_read;
-      EntryVisitor nothing;
-      const WalkResult result = WalkCallFile(input, nothing);
-      ASSERT_EQ(result.end, WalkEnd::kViolation) << row.comment;
+      const ReadOutcome result = test::ReadToEnd(input);
+      ASSERT_EQ(result.end, ReadEnd::kViolation) << row.comment;
       EXPECT_EQ(result.violation->rule, row.rule) << row.comment << ": " << result.violation->message;
       EXPECT_EQ(result.violation->entry, row.entry) << row.comment;
       EXPECT_EQ(result.violation->offset, row.offset) << row.comment << ": " << result.violation->message;
@@ -237,12 +236,12 @@ TEST(CallFileWalkerTest, EachBrokenRuleIsReportedWithItsEntryAndOffset) {
   }
 }
 
-TEST(CallFileWalkerTest, ReportsTheBrokenByteNearestTheStartOfTheFirstBrokenEntry) {
+TEST(CallFileReaderTest, ReportsTheBrokenByteNearestTheStartOfTheFirstBrokenEntry) {
   Bytes bytes = PlainBase();
   bytes[512 + 99] = '7';  // number padding, entry 2
   bytes[512 + 5] = 1;     // reserved, entry 2: nearer its start
   bytes[1024 + 22] = 9;   // kind, entry 3: a later entry
-  const WalkResult result = test::WalkBytes(bytes);
+  const ReadOutcome result = test::ReadToEnd(bytes);
   ASSERT_TRUE(result.violation);
   EXPECT_EQ(result.violation->rule, Rule::kReservedByte);
   EXPECT_EQ(result.violation->offset, 517u);
@@ -256,7 +255,7 @@ TEST(CallFileWalkerTest, ReportsTheBrokenByteNearestTheStartOfTheFirstBrokenEntr
 void SweepPrefixes(const Bytes& whole, OutputMode format, const std::vector<std::size_t>& boundaries,
                    std::size_t record_part) {
   for (std::size_t length = 0; length <= whole.size(); ++length) {
-    const WalkResult result = test::WalkBytes(std::span(whole).first(length));
+    const ReadOutcome result = test::ReadToEnd(std::span(whole).first(length));
     // Until a first whole record, only an empty file says what it is.
     ASSERT_EQ(result.format_known, length == 0 || length >= 512) << "prefix " << length;
     if (length >= 512) {
@@ -265,11 +264,11 @@ void SweepPrefixes(const Bytes& whole, OutputMode format, const std::vector<std:
     std::size_t entry = 0;  // entries wholly within the prefix
     while (entry + 1 < boundaries.size() && boundaries[entry + 1] <= length) ++entry;
     if (length == boundaries[entry]) {
-      ASSERT_EQ(result.end, WalkEnd::kValid) << "prefix " << length;
+      ASSERT_EQ(result.end, ReadEnd::kValid) << "prefix " << length;
       ASSERT_EQ(result.entries, entry) << "prefix " << length;
       continue;
     }
-    ASSERT_EQ(result.end, WalkEnd::kViolation) << "prefix " << length;
+    ASSERT_EQ(result.end, ReadEnd::kViolation) << "prefix " << length;
     const bool in_record = length - boundaries[entry] < record_part;
     ASSERT_EQ(result.violation->rule, in_record ? Rule::kIncompleteRecord : Rule::kIncompleteRecording)
         << "prefix " << length;
@@ -278,11 +277,11 @@ void SweepPrefixes(const Bytes& whole, OutputMode format, const std::vector<std:
   }
 }
 
-TEST(CallFileWalkerTest, EveryPrefixOfAPlainFileIsRejectedUnlessItEndsOnARecord) {
+TEST(CallFileReaderTest, EveryPrefixOfAPlainFileIsRejectedUnlessItEndsOnARecord) {
   SweepPrefixes(PlainBase(), OutputMode::kPlain, {0, 512, 1024, 1536}, 512);
 }
 
-TEST(CallFileWalkerTest, EveryPrefixOfAFileWithRecordingsIsRejectedUnlessItEndsOnAnEntry) {
+TEST(CallFileReaderTest, EveryPrefixOfAFileWithRecordingsIsRejectedUnlessItEndsOnAnEntry) {
   // The shortest recordings there are: "19" and three 3s, 46 + 19537 bytes.
   const Bytes bytes =
       test::FileWithRecordingsOf({test::SoundRecord(CallKind::k0, "19333"), test::SoundRecord(CallKind::k1, "19333")});
@@ -291,82 +290,102 @@ TEST(CallFileWalkerTest, EveryPrefixOfAFileWithRecordingsIsRejectedUnlessItEndsO
   SweepPrefixes(bytes, OutputMode::kWithRecordings, {0, kEntry, 2 * kEntry}, 512);
 }
 
-// Logs what the walk hands on, and keeps the recording bytes.
-class LoggingVisitor final : public EntryVisitor {
- public:
-  Status OnRecord(const Entry& entry) override {
-    log.push_back("record " + std::to_string(entry.index) + " at " + std::to_string(entry.offset));
-    return Status::Ok();
-  }
-  Status OnRecordingBytes(std::span<const std::uint8_t> bytes) override {
-    if (recording.empty()) log.push_back("header " + std::to_string(bytes.size()));
-    recording.insert(recording.end(), bytes.begin(), bytes.end());
-    return Status::Ok();
-  }
-  Status OnEntry(const Entry& entry) override {
-    log.push_back("entry " + std::to_string(entry.index) + " with " + std::to_string(recording.size()));
-    recording.clear();
-    return entry.index == fail_on_entry ? Status::Error("disk full") : Status::Ok();
-  }
-  void OnEntryAbandoned() override { log.emplace_back("abandoned"); }
-
-  std::vector<std::string> log;
+// What a reader gives, entry by entry: each entry's place and its bytes,
+// copied, as the views last only until the next call.
+struct Given {
+  std::uint64_t index;
+  std::uint64_t offset;
+  Bytes bytes;
   Bytes recording;
-  std::uint64_t fail_on_entry = 0;
+  Bytes samples;
 };
 
-TEST(CallFileWalkerTest, HandsOnEachRecordingInFileOrderAndAbandonsABrokenOne) {
+std::vector<Given> ReadEach(CallFileReader& reader) {
+  std::vector<Given> given;
+  while (const CallFileEntry* entry = reader.Next()) {
+    const auto copy = [](std::span<const std::uint8_t> bytes) { return Bytes(bytes.begin(), bytes.end()); };
+    given.push_back(
+        {entry->index, entry->offset, copy(entry->bytes), copy(entry->recording()), copy(entry->samples())});
+  }
+  return given;
+}
+
+TEST(CallFileReaderTest, GivesEachEntryWithItsBytesInFileOrderAndNoneOfABrokenOne) {
   Bytes bytes = RecordingsBase();
-  {
+  // Whole chunks, and reads that put the entries across several of them.
+  for (const std::size_t max_read : {SIZE_MAX, std::size_t{1000}, std::size_t{7}}) {
     MemoryInputFile input(bytes);
-    input.max_read = 1000;
-    LoggingVisitor visitor;
-    ASSERT_EQ(WalkCallFile(input, visitor).end, WalkEnd::kValid);
-    EXPECT_EQ(visitor.log, (std::vector<std::string>{"record 1 at 0", "header 46", "entry 1 with 21491",
-                                                     "record 2 at 22003", "header 46", "entry 2 with 40598"}));
+    input.max_read = max_read;
+    CallFileReader reader(input);
+    const std::vector<Given> given = ReadEach(reader);
+    ASSERT_EQ(reader.outcome().end, ReadEnd::kValid) << "read " << max_read;
+    ASSERT_EQ(given.size(), 2u) << "read " << max_read;
+    const std::size_t begins[] = {0, kEntry2};
+    const std::size_t ends[] = {kEntry2, kRecordingsEnd};
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      EXPECT_EQ(given[i].index, i + 1);
+      EXPECT_EQ(given[i].offset, begins[i]);
+      EXPECT_TRUE(given[i].bytes == Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(begins[i]),
+                                          bytes.begin() + static_cast<std::ptrdiff_t>(ends[i])))
+          << "entry " << i + 1 << ", read " << max_read << ": " << given[i].bytes.size() << " bytes";
+      EXPECT_EQ(given[i].recording.size(), ends[i] - begins[i] - 512) << "entry " << i + 1;
+      EXPECT_EQ(given[i].samples.size(), ends[i] - begins[i] - 512 - 46) << "entry " << i + 1;
+    }
+    // After the end, the end again.
+    EXPECT_EQ(reader.Next(), nullptr);
+    EXPECT_EQ(reader.outcome().entries, 2u);
+  }
+  {
+    // A plain entry is its record alone.
+    const Bytes plain = PlainBase();
+    MemoryInputFile input(plain);
+    input.max_read = 700;
+    CallFileReader reader(input);
+    const std::vector<Given> given = ReadEach(reader);
+    ASSERT_EQ(given.size(), 3u);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      EXPECT_EQ(given[i].offset, 512 * i);
+      EXPECT_TRUE(given[i].bytes == Bytes(plain.begin() + static_cast<std::ptrdiff_t>(512 * i),
+                                          plain.begin() + static_cast<std::ptrdiff_t>(512 * (i + 1))))
+          << "entry " << i + 1;
+      EXPECT_TRUE(given[i].recording.empty() && given[i].samples.empty()) << "entry " << i + 1;
+    }
   }
   bytes[kRecording2 + 46 + 5000] ^= 1;
   MemoryInputFile input(bytes);
-  LoggingVisitor visitor;
-  ASSERT_EQ(WalkCallFile(input, visitor).end, WalkEnd::kViolation);
-  EXPECT_EQ(visitor.log, (std::vector<std::string>{"record 1 at 0", "header 46", "entry 1 with 21491",
-                                                   "record 2 at 22003", "header 46", "abandoned"}));
-  // Sample 5000 lies in the second clip (the 1 is 4406 bytes long): the header
-  // and the first clip were checked and handed on, the broken clip was not.
-  EXPECT_EQ(visitor.recording.size(), 46u + 4406u);
+  CallFileReader reader(input);
+  const std::vector<Given> given = ReadEach(reader);
+  // The broken entry is never given, not even the part of it before the break.
+  ASSERT_EQ(given.size(), 1u);
+  ASSERT_EQ(reader.outcome().end, ReadEnd::kViolation);
+  EXPECT_EQ(reader.outcome().violation->entry, 2u);
+  // Sample 5000 lies in the second clip (the 1 is 4406 bytes long, the 2 3318).
+  EXPECT_EQ(reader.outcome().violation->offset, kRecording2 + 46 + 5000);
+  EXPECT_EQ(reader.outcome().violation->message,
+            "sample " + std::to_string(5000 - 4406 + 1) + " of 3318 of the recording of digit 2 has the byte " +
+                Hex(static_cast<std::uint8_t>(bytes[kRecording2 + 46 + 5000])) + " instead of " +
+                Hex(static_cast<std::uint8_t>(bytes[kRecording2 + 46 + 5000] ^ 1)));
+  EXPECT_EQ(reader.Next(), nullptr);
 }
 
-TEST(CallFileWalkerTest, AReadFailureOrAVisitorFailureEndsTheWalkAsSuch) {
+TEST(CallFileReaderTest, AReadFailureEndsTheReadingAsSuch) {
   const Bytes bytes = RecordingsBase();
-  MemoryInputFile failing(bytes);
-  failing.fail_at = kEntry2 + 1000;
-  EntryVisitor nothing;
-  const WalkResult unreadable = WalkCallFile(failing, nothing);
-  EXPECT_EQ(unreadable.end, WalkEnd::kReadFailed);
-  EXPECT_FALSE(unreadable.violation);
-  EXPECT_EQ(unreadable.entries, 1u);
-  EXPECT_NE(unreadable.failure.message().find("injected"), std::string::npos);
-
-  MemoryInputFile input(bytes);
-  LoggingVisitor refusing;
-  refusing.fail_on_entry = 1;
-  const WalkResult refused = WalkCallFile(input, refusing);
-  EXPECT_EQ(refused.end, WalkEnd::kVisitorFailed);
-  EXPECT_EQ(refused.failure.message(), "disk full");
-  EXPECT_EQ(refused.entries, 0u);
+  // In the second record, and in the second recording after the entry's
+  // bytes that were read are sound.
+  for (const std::size_t fail_at : {kEntry2 + 100, kRecording2 + 1000}) {
+    MemoryInputFile failing(bytes);
+    failing.fail_at = fail_at;
+    CallFileReader reader(failing);
+    ASSERT_EQ(ReadEach(reader).size(), 1u) << "failing at " << fail_at;
+    const ReadOutcome& unreadable = reader.outcome();
+    EXPECT_EQ(unreadable.end, ReadEnd::kReadFailed) << "failing at " << fail_at;
+    EXPECT_FALSE(unreadable.violation);
+    EXPECT_EQ(unreadable.entries, 1u);
+    EXPECT_NE(unreadable.failure.message().find("injected"), std::string::npos) << unreadable.failure.message();
+  }
 }
 
-// Keeps what each entry was handed on with: its record and its time.
-class RecordKeeper final : public EntryVisitor {
- public:
-  Status OnEntry(const Entry& entry) override {
-    entries.push_back(entry);
-    return Status::Ok();
-  }
-  std::vector<Entry> entries;
-};
-
-TEST(CallFileWalkerTest, EachEntryCarriesItsRecordAsTheFileHoldsItAndItsTime) {
+TEST(CallFileReaderTest, EachEntryCarriesItsRecordAsTheFileHoldsItAndItsTime) {
   for (const OutputMode format : {OutputMode::kPlain, OutputMode::kWithRecordings}) {
     // Kinds, numbers and dates of every sort, one after another, so that each
     // record follows records unlike it; and reads that cut records in two.
@@ -374,28 +393,32 @@ TEST(CallFileWalkerTest, EachEntryCarriesItsRecordAsTheFileHoldsItAndItsTime) {
     for (const std::size_t max_read : {SIZE_MAX, std::size_t{7}, std::size_t{1000}}) {
       MemoryInputFile input(bytes);
       input.max_read = max_read;
-      RecordKeeper keeper;
-      ASSERT_EQ(WalkCallFile(input, keeper).end, WalkEnd::kValid);
-      ASSERT_GT(keeper.entries.size(), 100u);
-      for (const Entry& entry : keeper.entries) {
-        const auto image = std::span(bytes).subspan(entry.offset, layout::kRecordSize);
-        ASSERT_TRUE(std::equal(image.begin(), image.end(), entry.record.bytes().begin()))
-            << "entry " << entry.index << ", read " << max_read;
-        const TimestampVerdict time = CheckTimestamp(entry.record.timestamp());
+      CallFileReader reader(input);
+      std::size_t entries = 0;
+      while (const CallFileEntry* entry = reader.Next()) {
+        ++entries;
+        const auto image = std::span(bytes).subspan(entry->offset, layout::kRecordSize);
+        ASSERT_TRUE(std::equal(image.begin(), image.end(), entry->record.bytes().begin()))
+            << "entry " << entry->index << ", read " << max_read;
+        ASSERT_TRUE(std::equal(image.begin(), image.end(), entry->record_bytes().begin()))
+            << "entry " << entry->index << ", read " << max_read;
+        const TimestampVerdict time = CheckTimestamp(entry->record.timestamp());
         ASSERT_TRUE(time.time) << time.problem;
-        EXPECT_EQ(IsoLocalTime(entry.time), IsoLocalTime(*time.time)) << "entry " << entry.index;
+        EXPECT_EQ(IsoLocalTime(entry->time), IsoLocalTime(*time.time)) << "entry " << entry->index;
+        EXPECT_EQ(entry->sample_bytes, entry->samples().size()) << "entry " << entry->index;
       }
+      ASSERT_EQ(reader.outcome().end, ReadEnd::kValid);
+      ASSERT_GT(entries, 100u);
     }
   }
 }
 
-TEST(CallFileWalkerTest, ReadsALargeFileThroughBoundedReads) {
+TEST(CallFileReaderTest, ReadsALargeFileThroughBoundedReads) {
   const Bytes bytes = test::GeneratedFile(OutputMode::kWithRecordings, 300, 11);
   ASSERT_GT(bytes.size(), 8'000'000u);
   MemoryInputFile input(bytes);
-  EntryVisitor nothing;
-  const WalkResult result = WalkCallFile(input, nothing);
-  EXPECT_EQ(result.end, WalkEnd::kValid);
+  const ReadOutcome result = test::ReadToEnd(input);
+  EXPECT_EQ(result.end, ReadEnd::kValid);
   EXPECT_LE(input.largest_request, ChunkedReader::kDefaultChunkSize) << "no read may ask for more than one chunk";
   EXPECT_LE(ChunkedReader::kDefaultChunkSize, std::size_t{1} << 20) << "a chunk is a small, fixed part of memory";
 }
