@@ -49,7 +49,7 @@ class DamageCommandTest : public testing::Test {
 };
 
 TEST_F(DamageCommandTest, WritesTheDamagedCopyAndAManifestNamingTheSourceByItsDigest) {
-  ASSERT_EQ(Run({"--from", "in.XA6", "--rule", "recording-header", "--entry", "3", "-o", "out.XA6"}), kDamageDone);
+  ASSERT_EQ(Run({"--from", "in.XA6", "--rule", "recording-header", "--entry", "3", "-o", "out.XA6"}), kExitSuccess);
   const ReadOutcome read = test::ReadToEnd(disk_.files.at("out.XA6"));
   ASSERT_EQ(read.end, ReadEnd::kViolation);
   EXPECT_EQ(read.violation->rule, Rule::kRecordingHeader);
@@ -68,13 +68,14 @@ TEST_F(DamageCommandTest, WritesTheDamagedCopyAndAManifestNamingTheSourceByItsDi
 }
 
 TEST_F(DamageCommandTest, ADrawnEntryDependsOnTheEntrySeedAlone) {
-  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "-o", "a.XR6"}), kDamageDone);
-  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", "0", "-o", "b.XR6"}), kDamageDone);
+  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "-o", "a.XR6"}), kExitSuccess);
+  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", "0", "-o", "b.XR6"}),
+            kExitSuccess);
   EXPECT_EQ(disk_.files.at("a.XR6"), disk_.files.at("b.XR6"));
   std::set<std::uint64_t> entries;
   for (const char* seed : {"1", "2", "3", "4", "5", "6"}) {
     ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", seed, "-o", "c.XR6"}),
-              kDamageDone);
+              kExitSuccess);
     const ReadOutcome read = test::ReadToEnd(disk_.files.at("c.XR6"));
     ASSERT_EQ(read.end, ReadEnd::kViolation);
     entries.insert(read.violation->entry);
@@ -110,7 +111,7 @@ TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[3]);
     disk_.files["/dev/stderr"].clear();
-    EXPECT_EQ(Run(row.args), kDamageUsage);
+    EXPECT_EQ(Run(row.args), kExitUsage);
     EXPECT_NE(Errors().find(row.says), std::string::npos) << Errors();
     EXPECT_TRUE(NothingLeft());
   }
@@ -119,7 +120,7 @@ TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
 TEST_F(DamageCommandTest, RefusesAnUnsoundSourceWithTheInspectorsLine) {
   Bytes& bytes = disk_.files["in.XR6"];
   bytes[512 + 22] = 9;  // entry 2's kind
-  EXPECT_EQ(Run({"--from", "in.XR6", "--all", "corpus"}), kDamageFailed);
+  EXPECT_EQ(Run({"--from", "in.XR6", "--all", "corpus"}), kExitFailure);
   EXPECT_EQ(Errors().substr(0, Errors().find('\n')),
             "in.XR6: error: entry 2, byte 534: field kind has the value 9, allowed 0 to 3");
   EXPECT_TRUE(NothingLeft());
@@ -144,7 +145,7 @@ TEST_F(DamageCommandTest, LeavesNothingWhenAnOutputCannotBeWritten) {
     fresh.files = {{"in.XA6", disk_.files.at("in.XA6")}, {"in.XR6", disk_.files.at("in.XR6")}};
     disk_ = std::move(fresh);
     fault.inject(disk_);
-    EXPECT_EQ(Run({"--seed", "3", "--count", "12", "--recordings", "--all", "corpus"}), kDamageFailed);
+    EXPECT_EQ(Run({"--seed", "3", "--count", "12", "--recordings", "--all", "corpus"}), kExitFailure);
     EXPECT_NE(Errors().find("error"), std::string::npos);
     EXPECT_TRUE(NothingLeft());
   }

@@ -1,5 +1,6 @@
 #include "platform/output_transaction.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/input_files.h"
@@ -83,6 +84,7 @@ CommitResult OutputTransaction::Commit() {
       return {std::move(closed), kept.file.get()};
     }
     kept.done = true;
+    kept.published = true;
   }
   for (Directory& kept : directories_) {
     if (kept.done) continue;
@@ -91,10 +93,20 @@ CommitResult OutputTransaction::Commit() {
       return {std::move(published), nullptr, kept.directory.get()};
     }
     kept.done = true;
+    kept.published = true;
   }
   ended_ = true;
   UnregisterLiveTemporary(*this);
   return {};
+}
+
+bool OutputTransaction::Published(const OutputFile* file) const {
+  return std::ranges::any_of(files_, [&](const File& kept) { return kept.file.get() == file && kept.published; });
+}
+
+bool OutputTransaction::Published(const DirectoryOutput* directory) const {
+  return std::ranges::any_of(
+      directories_, [&](const Directory& kept) { return kept.directory.get() == directory && kept.published; });
 }
 
 void OutputTransaction::Discard() {

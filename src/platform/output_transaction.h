@@ -83,6 +83,10 @@ class OutputTransaction final : public LiveTemporary {
   // Publishes every output not left out, as above. After a failure the
   // outputs not yet published are discarded.
   CommitResult Commit();
+  // Whether an output has taken its name (or a stream passed on its last
+  // bytes) in a commit.
+  bool Published(const OutputFile* file) const;
+  bool Published(const DirectoryOutput* directory) const;
   // Abandons every output not yet published.
   void Discard() override;
 
@@ -91,10 +95,12 @@ class OutputTransaction final : public LiveTemporary {
     std::unique_ptr<OutputFile> file;
     const DirectoryOutput* directory = nullptr;  // the one it is inside, if any
     bool done = false;                           // published, or left out
+    bool published = false;
   };
   struct Directory {
     std::unique_ptr<DirectoryOutput> directory;
     bool done = false;
+    bool published = false;
   };
 
   TransactionFile Keep(OpenedOutput opened, const DirectoryOutput* directory);

@@ -4,7 +4,7 @@
 
 #include "callfile/record_layout.h"
 #include "platform/monotonic_clock.h"
-#include "platform/output_policy.h"
+#include "platform/output_transaction.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/call_synthesis.h"
 #include "synthesis/generated_calls.h"
@@ -19,10 +19,6 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 }
 
 constexpr const char* kStandardOutputName = "(stdout)";
-
-OpenedOutput CreateOutput(const RunSettings& settings, FileSystem& file_system, const std::string& path) {
-  return OpenOutput(file_system, settings.to_standard_output ? "-" : path, OutputContent::kBinary);
-}
 
 RunResult WriteEntries(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome) {
   // Stopped before the first call: nothing is written.
@@ -41,18 +37,26 @@ RunResult WriteEntries(GeneratedCalls& calls, OutputFile& file, RunObserver& obs
     observer.CallMade(outcome.calls_generated);
     if (observer.StopRequested()) return RunResult::kStopped;
   }
-  if (Status closed = file.Close(); !closed.ok()) {
-    // A stop that cuts the last flush short is a stop too.
-    if (observer.StopRequested() || closed.stopped()) return RunResult::kStopped;
-    outcome.detail = std::move(closed);
-    return RunResult::kWriteFailed;
-  }
   return RunResult::kCompleted;
+}
+
+// Publishes the whole file; whatever did not end complete is discarded.
+RunResult Finish(RunResult written, OutputTransaction& outputs, RunObserver& observer, RunOutcome& outcome) {
+  if (written != RunResult::kCompleted) {
+    outputs.Discard();
+    return written;
+  }
+  CommitResult committed = outputs.Commit();
+  if (committed.ok()) return RunResult::kCompleted;
+  // A stop that cuts the last flush short is a stop too.
+  if (observer.StopRequested() || committed.status.stopped()) return RunResult::kStopped;
+  outcome.detail = std::move(committed.status);
+  return RunResult::kWriteFailed;
 }
 
 // The steps of a run in their fixed order. `given` replaces the random source
 // that is otherwise seeded once the output is open.
-RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& file_system, RandomSource* given) {
+RunOutcome Run(const RunSettings& settings, RunObserver& observer, OutputTransaction& outputs, RandomSource* given) {
   RunOutcome outcome;
   if (settings.to_standard_output) {
     outcome.path = kStandardOutputName;
@@ -63,7 +67,8 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
   }
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
 
-  OpenedOutput created = CreateOutput(settings, file_system, outcome.path);
+  const TransactionFile created =
+      outputs.Open(settings.to_standard_output ? "-" : outcome.path, OutputContent::kBinary);
   if (!created.file) {
     outcome.result = RunResult::kCreateFailed;
     outcome.refused = created.refused;
@@ -85,17 +90,11 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
     calls.emplace(*given, settings.mode, range.size());
     observer.Started(std::nullopt, range.size());
   }
-  WriteCalls(*calls, *created.file, observer, outcome);
+  outcome.result = Finish(WriteEntries(*calls, *created.file, observer, outcome), outputs, observer, outcome);
   return outcome;
 }
 
 }  // namespace
-
-void WriteCalls(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome) {
-  outcome.result = WriteEntries(calls, file, observer, outcome);
-  // Whatever is on disk after a failed or stopped run is not the file that was asked for.
-  if (outcome.result != RunResult::kCompleted) file.Discard();
-}
 
 std::uint64_t EstimatedFileSize(const RunSettings& settings) {
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
@@ -115,13 +114,19 @@ std::uint64_t EstimatedFileSize(const RunSettings& settings) {
                                     static_cast<double>(sample.size()));
 }
 
+RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer, OutputTransaction& outputs) {
+  return Run(settings, observer, outputs, nullptr);
+}
+
 RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer, FileSystem& file_system) {
-  return Run(settings, observer, file_system, nullptr);
+  OutputTransaction outputs(file_system);
+  return Run(settings, observer, outputs, nullptr);
 }
 
 RunOutcome GenerationRunWithSource(const RunSettings& settings, RunObserver& observer, FileSystem& file_system,
                                    RandomSource& random) {
-  return Run(settings, observer, file_system, &random);
+  OutputTransaction outputs(file_system);
+  return Run(settings, observer, outputs, &random);
 }
 
 }  // namespace kolvento

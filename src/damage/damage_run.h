@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "conformance/population_index.h"
+#include "conformance/scenario_rules.h"
+#include "damage/damage_options.h"
+#include "damage/scenario_damage.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "scenario/scenario.h"
+
+namespace kolvento {
+
+// The run the damage tool's source comes from: the command line merged with
+// its scenario (the one merge of every tool), and for a source made under a
+// scenario, the scenario's population, rules and ways to break them.
+class DamageRun {
+ public:
+  DamageRun() = default;
+  DamageRun(const DamageRun&) = delete;
+  DamageRun& operator=(const DamageRun&) = delete;
+
+  // Reads the scenario, checked before anything is written, and with it the
+  // generated source's seed, count and format where it gives them. Returns
+  // kExitSuccess, or the usage error told on `console`.
+  int Read(FileSystem& file_system, Console& console, const DamageOptions& options);
+
+  const std::optional<std::uint32_t>& seed() const { return seed_; }  // of the generated source, or of the file's run
+  const std::optional<int>& count() const { return count_; }
+  bool recordings() const { return recordings_; }
+  const scenario::Scenario* scenario() const { return scenario_ ? &*scenario_ : nullptr; }
+  const std::string& scenario_sha256() const { return scenario_sha256_; }
+  const ScenarioDamage* damage() const { return damage_ ? &*damage_ : nullptr; }
+  // The scenario's rules for one pass over the source; none without one.
+  ContentRules* FreshRules();
+
+ private:
+  const PopulationIndex* population() const { return population_ ? &*population_ : nullptr; }
+
+  std::optional<std::uint32_t> seed_;
+  std::optional<int> count_;
+  bool recordings_ = false;
+  std::optional<scenario::Scenario> scenario_;
+  std::string scenario_sha256_;
+  std::optional<PopulationIndex> population_;
+  std::optional<ScenarioDamage> damage_;
+  std::optional<ScenarioRules> rules_;
+};
+
+}  // namespace kolvento
