@@ -104,7 +104,7 @@ case $mode in
     ;;
 esac
 grep -q -- "--array=1-$tasks" "$job_script" || slurm_fail "$job_script is not an array of $tasks tasks"
-seed=$(grep -oE -- '--seed [0-9]+' "$job_script" | head -1 | cut -d' ' -f2)
+seed=$(grep -oE -- '--seed [0-9]+' "$job_script" | sed -n 1p | cut -d' ' -f2)
 [[ -n $seed ]] || slurm_fail "no --seed in $job_script"
 
 # The file the parts must join into: one whole run.

@@ -3,7 +3,11 @@
 # words typed so far in, the candidates out.
 #
 #   completion_test.sh COMPLETION_SCRIPT BIN_DIR
-set -euo pipefail
+set -eEuo pipefail
+# A command that stops the test is named, with its line and status: by the
+# script's own shell, not again by each subshell it ran in.
+say_failed() { if [[ $BASHPID == "$$" ]]; then echo "FAIL line $2: $3 (status $1)" >&2; fi; }
+trap 'say_failed $? $LINENO "$BASH_COMMAND"' ERR
 script=$1
 bin_dir=$(cd "$2" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/help_options.sh"
@@ -77,6 +81,12 @@ check "more/week.toml"            kolvento-cli --scenario more/
 check "more|office.toml"          kolvento-inspect --scenario ""
 check "office.toml"               kolvento-damage --scenario o
 check "more|notes.txt|office.toml" kolvento-damage --from ""   # any file
+# A provenance is a JSON file, in each of the three tools.
+touch "$work/scenarios/run.json" "$work/scenarios/more/part.json"
+check "more|run.json"             kolvento-cli --provenance ""
+check "more|run.json"             kolvento-inspect --provenance ""
+check "more/part.json|more/week.toml" kolvento-damage --from more/
+check "more/part.json"            kolvento-damage --provenance more/
 cd "$work"
 rm -r "$work/scenarios"
 
@@ -124,4 +134,4 @@ for program in kolvento-cli kolvento-inspect cli11-tool; do
   check "$(help_options "$program" | paste -sd '|')" "$program" -
 done
 
-[[ $failures -eq 0 ]]
+[[ $failures -eq 0 ]] || exit 1

@@ -5,7 +5,11 @@
 # and its usage lines are all in SYNOPSIS, none left under DESCRIPTION.
 #
 #   man_options_test.sh MAN_DIR PROGRAM...
-set -euo pipefail
+set -eEuo pipefail
+# A command that stops the test is named, with its line and status: by the
+# script's own shell, not again by each subshell it ran in.
+say_failed() { if [[ $BASHPID == "$$" ]]; then echo "FAIL line $2: $3 (status $1)" >&2; fi; }
+trap 'say_failed $? $LINENO "$BASH_COMMAND"' ERR
 man_dir=$1
 shift
 source "$(dirname "${BASH_SOURCE[0]}")/help_options.sh"
@@ -31,7 +35,7 @@ for program in "$@"; do
   fi
   # The first text under DESCRIPTION: a sentence, not a usage line naming
   # the program or opening with an option or a bracket.
-  first=$(sed -n '/^\.SH DESCRIPTION$/,/^\.SH/{/^\.SH/d;/^\.[A-Z]/d;p}' "$page" | head -n 1)
+  first=$(sed -n '/^\.SH DESCRIPTION$/,/^\.SH/{/^\.SH/d;/^\.[A-Z]/d;p;q}' "$page")
   if [[ $first =~ ^($name|kolvento\\-|\\-|\(|\[) ]]; then
     echo "FAIL $name: DESCRIPTION starts with a usage line: $first"
     failures=$((failures + 1))
@@ -54,4 +58,4 @@ for program in "$@"; do
     failures=$((failures + 1))
   fi
 done
-[[ $failures -eq 0 ]]
+[[ $failures -eq 0 ]] || exit 1

@@ -20,7 +20,11 @@
 #   package_test.sh container WORK FILE      the Containerfile FILE installs the tools' package as CPack names it
 #
 # Exits 77 (skipped) when a tool the step needs is missing.
-set -euo pipefail
+set -eEuo pipefail
+# A command that stops the test is named, with its line and status: by the
+# script's own shell, not again by each subshell it ran in.
+say_failed() { if [[ $BASHPID == "$$" ]]; then echo "FAIL line $2: $3 (status $1)" >&2; fi; }
+trap 'say_failed $? $LINENO "$BASH_COMMAND"' ERR
 step=$1
 shift
 
@@ -120,6 +124,7 @@ case $step in
     # directory is left alone.
     if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1; then
       cat "$work/cpack.log"
+      echo "FAIL cpack --config $build_dir/CPackConfig.cmake (its output above)"
       exit 1
     fi
     version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
@@ -144,7 +149,11 @@ case $step in
     done
     rm -rf "$work/cpack"
     # What a plain install gives, to hold the packages against.
-    DESTDIR=$work/installed cmake --install "$build_dir" --prefix /usr >"$work/install.log"
+    if ! DESTDIR=$work/installed cmake --install "$build_dir" --prefix /usr >"$work/install.log" 2>&1; then
+      cat "$work/install.log"
+      echo "FAIL cmake --install $build_dir into $work/installed (its output above)"
+      exit 1
+    fi
     echo "ok   cmake --install into $work/installed"
     ;;
 
@@ -336,7 +345,8 @@ case $step in
       echo "ok   $name: stripped, relro, bind now, libraries found"
     done
     for name in $(terminal_programs); do
-      printed=$("$root/usr/bin/$name" --version | head -n 1)
+      printed=$("$root/usr/bin/$name" --version)
+      printed=${printed%%$'\n'*}
       [[ $printed == "$name $version" ]] || fail "$name --version prints '$printed', the package is $version"
     done
     # A small run of each mode, checked by the packaged inspector.
@@ -455,7 +465,7 @@ case $step in
     for name in kolvento_calls kolvento_scenario_calls; do
       [[ -s $root/usr/share/kolvento/$name.ksy ]] || fail "no Kaitai Struct description $name.ksy"
     done
-    for name in common inspect-export inspect-verdict inspect-summary extraction-manifest damage-manifest; do
+    for name in common inspect-export inspect-verdict inspect-summary extraction-manifest damage-manifest provenance; do
       [[ -s $doc/schemas/$name.schema.json ]] || fail "no JSON Schema $name.schema.json in $doc/schemas"
     done
     echo "ok   changelog, copyright, file-format.md, scenarios.md, example scenarios, Kaitai Struct descriptions, JSON Schemas, completions"
@@ -558,4 +568,4 @@ case $step in
     ;;
 esac
 
-[[ $failures -eq 0 ]]
+[[ $failures -eq 0 ]] || exit 1

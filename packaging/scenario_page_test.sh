@@ -5,7 +5,11 @@
 # in scenario_file.cpp), so that a key added to the reader is added here too.
 #
 #   scenario_page_test.sh PAGE SCENARIO_FILE_CPP
-set -euo pipefail
+set -eEuo pipefail
+# A command that stops the test is named, with its line and status: by the
+# script's own shell, not again by each subshell it ran in.
+say_failed() { if [[ $BASHPID == "$$" ]]; then echo "FAIL line $2: $3 (status $1)" >&2; fi; }
+trap 'say_failed $? $LINENO "$BASH_COMMAND"' ERR
 page=$1
 reader=$2
 
@@ -49,4 +53,4 @@ if [[ ${#missing[@]} -eq 0 ]]; then
 else
   fail "$page does not name ${missing[*]}"
 fi
-[[ $failures -eq 0 ]]
+[[ $failures -eq 0 ]] || exit 1

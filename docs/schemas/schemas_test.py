@@ -31,6 +31,7 @@ OPTIONAL_KEYS = {
     "inspect-summary": {"file_hex", "scenario"},
     "extraction-manifest": set(),
     "damage-manifest": {"name_hex", "changes", "cut", "inserted", "appended", "source_entries", "numbers"},
+    "provenance": set(),
 }
 
 failures = 0
@@ -122,7 +123,18 @@ def main():
     scenario_file = work / "scenario.XR6"
     programs.run("kolvento-cli", "-q", "--seed", "5", "--count", "200", "-o", plain)
     programs.run("kolvento-cli", "-q", "--seed", "6", "--count", "60", "--recordings", "-o", recordings)
-    programs.run("kolvento-cli", "-q", "--scenario", scenario, "--seed", "7", "--count", "400", "-o", scenario_file)
+    programs.run("kolvento-cli", "-q", "--scenario", scenario, "--seed", "7", "--count", "400", "-o", scenario_file,
+                 "--provenance", work / "scenario.json")
+    # The provenance of a run under a scenario, of a part with recordings, and
+    # of the default law.
+    programs.run("kolvento-cli", "-q", "--seed", "7", "--count", "20001", "--part", "3/3", "--recordings",
+                 "-o", work / "part.XA6", "--provenance", work / "part.json")
+    programs.run("kolvento-cli", "-q", "--count", "5", "-o", work / "clock.XR6", "--provenance", work / "clock.json")
+    programs.run("kolvento-cli", "-q", "--seed", "4", "--count", "100", "--part", "2/2", "-o", work / "last.XR6",
+                 "--provenance", work / "last.json")
+    for name in ["scenario.json", "part.json", "clock.json", "last.json"]:
+        for obj in json_lines((work / name).read_text(encoding="utf-8"), name):
+            validate("provenance", obj, name)
     # A name that is not UTF-8, for the _hex fields.
     odd_name = pathlib.Path(os.fsdecode(bytes(work) + b"/odd\xff.XR6"))
     shutil.copyfile(plain, odd_name)
@@ -154,6 +166,53 @@ def main():
                               f"summary {what}"):
             validate("inspect-summary", obj, f"--summary json of {what}")
 
+    # Judgements that stand on no test, and on a p-value below what a double
+    # holds: an empty file of a scenario whose only kinds the file with
+    # recordings leaves out, and a file of one kind judged against two.
+    no_cells = work / "no-cells.toml"
+    no_cells.write_text("recordings = true\n[kinds]\nweights = [0, 0, 1, 1]\n", encoding="utf-8")
+    one_kind = work / "one-kind.toml"
+    one_kind.write_text("[kinds]\nweights = [1, 0, 0, 0]\n", encoding="utf-8")
+    two_kinds = work / "two-kinds.toml"
+    two_kinds.write_text("[kinds]\nweights = [1, 1, 0, 0]\n", encoding="utf-8")
+    empty = work / "empty.XA6"
+    far_off = work / "far-off.XR6"
+    programs.run("kolvento-cli", "-q", "--scenario", no_cells, "--seed", "1", "--count", "10", "-o", empty)
+    programs.run("kolvento-cli", "-q", "--scenario", one_kind, "--seed", "1", "--count", "20000", "-o", far_off)
+    for path, judged, status, conforms in [(empty, no_cells, (0,), None), (far_off, two_kinds, (1,), False)]:
+        what = f"{path.name} against {judged.name}"
+        for obj in json_lines(programs.run("kolvento-inspect", "--verdict", "json", "--scenario", judged, path,
+                                           status=status), f"verdict {what}"):
+            validate("inspect-verdict", obj, f"--verdict json of {what}")
+            check(obj.get("scenario", {}).get("conforms", "absent") is conforms,
+                  f"--verdict json of {what}: conforms is {conforms}: {json.dumps(obj)[:600]}")
+        for obj in json_lines(programs.run("kolvento-inspect", "--summary", "json", "--scenario", judged, path,
+                                           status=status), f"summary {what}"):
+            validate("inspect-summary", obj, f"--summary json of {what}")
+
+    # Past the distinct numbers counted exactly (2^20: a file of 1,100,000
+    # calls, through a pipe): the top callers with their bounds, and the
+    # most any other number calls; the schema refuses the counts of one
+    # kind under the other's flag.
+    generator = subprocess.Popen([programs.build / "kolvento-cli", "-q", "--seed", "1", "--count", "1100000",
+                                  "-o", "-"], stdout=subprocess.PIPE)
+    past = subprocess.run([programs.build / "kolvento-inspect", "--summary", "json", "-"], stdin=generator.stdout,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    generator.stdout.close()
+    check(generator.wait() == 0 and past.returncode == 0, f"a summary past the exact count: {past.stderr[:300]}")
+    for obj in json_lines(past.stdout.decode(), "summary past the exact count"):
+        validate("inspect-summary", obj, "--summary json past the exact count")
+        recurrence = obj["summary"]["recurrence"]
+        check(recurrence["exact"] is False and "others_at_most" in recurrence,
+              f"past the exact count: {json.dumps(recurrence)[:300]}")
+        flipped = json.loads(json.dumps(obj))
+        flipped["summary"]["recurrence"]["exact"] = True
+        check(not VALIDATORS["inspect-summary"].is_valid(flipped),
+              "inspect-summary refuses others_at_most beside exact counts")
+        flipped["summary"]["recurrence"].pop("others_at_most")
+        flipped["summary"]["recurrence"]["top"] = [["123456789", 3, 5]]
+        check(not VALIDATORS["inspect-summary"].is_valid(flipped), "inspect-summary refuses bounds beside exact counts")
+
     # The extraction's manifest, A-law and PCM, and with absolute paths.
     for extra in [[], ["--pcm"], ["--absolute-paths"]]:
         directory = work / f"extracted{''.join(extra)}"
@@ -170,7 +229,8 @@ def main():
     programs.run("kolvento-damage", "--seed", "8", "--count", "100", "--all", work / "corpus-plain")
     programs.run("kolvento-damage", "--scenario", scenario, "--seed", "9", "--count", "300", "--all",
                  work / "corpus-scenario")
-    for directory in ["corpus", "corpus-plain", "corpus-scenario"]:
+    programs.run("kolvento-damage", "--provenance", work / "scenario.json", "--all", work / "corpus-provenance")
+    for directory in ["corpus", "corpus-plain", "corpus-scenario", "corpus-provenance"]:
         lines = (work / directory / "corpus.jsonl").read_text(encoding="utf-8")
         for obj in json_lines(lines, f"{directory}/corpus.jsonl"):
             validate("damage-manifest", obj, f"{directory}/corpus.jsonl, {obj.get('name')}")
@@ -178,7 +238,11 @@ def main():
     programs.run("kolvento-damage", "--from", plain, "--rule", "text-not-digit", "--entry", "3", "-o", odd_copy)
     programs.run("kolvento-damage", "--seed", "3", "--count", "30", "--recordings", "--rule", "recording-header",
                  "-o", work / "header.XA6")
-    for manifest in [pathlib.Path(os.fsdecode(bytes(odd_copy) + b".json")), work / "header.XA6.json"]:
+    # A source made again from the provenance of a part: the manifest names the part.
+    programs.run("kolvento-damage", "--provenance", work / "last.json", "--rule", "kind-out-of-range", "-o",
+                 work / "last-kind.XR6")
+    for manifest in [pathlib.Path(os.fsdecode(bytes(odd_copy) + b".json")), work / "header.XA6.json",
+                     work / "last-kind.XR6.json"]:
         for obj in json_lines(manifest.read_text(encoding="utf-8"), manifest.name):
             validate("damage-manifest", obj, repr(os.fsencode(manifest.name)))
 

@@ -9,7 +9,7 @@ ChunkedReader::ChunkedReader(InputFile& input, std::size_t chunk_size)
 
 bool ChunkedReader::Refill() {
   if (!status_.ok()) return false;
-  ReadResult result = input_.Read(buffer_);
+  ReadResult result = input_.Read(buffer_.bytes());
   if (!result.status.ok()) {
     status_ = std::move(result.status);
     return false;
@@ -25,7 +25,7 @@ std::span<const std::uint8_t> ChunkedReader::Next(std::size_t max_bytes) {
   if (max_bytes == 0) return {};
   if (begin_ == end_ && !Refill()) return {};
   const std::size_t count = std::min(max_bytes, end_ - begin_);
-  const std::span<const std::uint8_t> chunk(buffer_.data() + begin_, count);
+  const std::span<const std::uint8_t> chunk = buffer_.bytes().subspan(begin_, count);
   begin_ += count;
   offset_ += count;
   return chunk;

@@ -3,16 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "platform/file_system.h"
+#include "platform/page_aligned_buffer.h"
 #include "platform/status.h"
 
 namespace kolvento {
 
 // Reads an InputFile through one fixed buffer and keeps the offset of the
 // next byte, so the reader of a call file needs the same memory for a file of
-// one call as for a file of ten thousand.
+// one call as for a file of ten thousand. The buffer starts on a page
+// boundary, where the kernel copies into it fastest.
 class ChunkedReader {
  public:
   // Few enough reads that their system calls cost little beside the copying
@@ -47,7 +48,7 @@ class ChunkedReader {
   bool Refill();
 
   InputFile& input_;
-  std::vector<std::uint8_t> buffer_;
+  PageAlignedBuffer buffer_;
   std::size_t begin_ = 0;  // unconsumed bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;
   std::uint64_t offset_ = 0;

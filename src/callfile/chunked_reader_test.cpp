@@ -66,5 +66,29 @@ TEST(ChunkedReaderTest, AReadFailureStopsTheReaderAndIsKept) {
   EXPECT_EQ(reader.offset(), 40u);
 }
 
+// The kernel copies a file into a buffer that starts on a page boundary
+// several times faster than into one that starts off it, as malloc's does.
+TEST(ChunkedReaderTest, ReadsIntoABufferThatStartsOnAPage) {
+  class Recorder final : public InputFile {
+   public:
+    ReadResult Read(std::span<std::uint8_t> buffer) override {
+      starts.push_back(reinterpret_cast<std::uintptr_t>(buffer.data()));
+      return {.count = starts.size() <= 3 ? buffer.size() : 0};
+    }
+    std::vector<std::uintptr_t> starts;
+  };
+  for (const std::size_t chunk_size : {ChunkedReader::kDefaultChunkSize, std::size_t{512}, std::size_t{7}}) {
+    Recorder input;
+    ChunkedReader reader(input, chunk_size);
+    while (!reader.Next(100).empty()) {
+    }
+    ASSERT_EQ(input.starts.size(), 4u);
+    for (const std::uintptr_t start : input.starts) {
+      EXPECT_EQ(start % PageAlignedBuffer::kPageSize, 0u)
+          << "chunk " << chunk_size << ": a read into a buffer that many bytes past a page boundary";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kolvento

@@ -135,6 +135,14 @@ std::optional<Rule> RuleFromId(std::string_view id);
 // The rule, of the formats or of a scenario, that an id names.
 std::optional<Rule> AnyRuleFromId(std::string_view id);
 constexpr bool IsScenarioRule(Rule rule) { return static_cast<std::size_t>(rule) >= kRuleCount; }
+// Whether a scenario's table stands in for this rule of the default law (its
+// [time] for the span, whole minutes and days to the 28th, its [numbers] for
+// the three shapes), so that a file made under a scenario may break it and
+// still be sound under that scenario.
+constexpr bool ScenarioMayReplace(Rule rule) {
+  return rule == Rule::kTimestampRange || rule == Rule::kTimestampMinute || rule == Rule::kTimestampDay ||
+         rule == Rule::kNumberShape;
+}
 
 struct Violation {
   Rule rule;

@@ -199,5 +199,32 @@ TEST_F(CliTest, TerminatedRunExits143AndRemovesTheFile) {
   EXPECT_FALSE(fs::exists(Work("Rozmowy.XR6")));
 }
 
+// A stop names what became of the output: a file that replaces its name is
+// not written at all, while what went straight to a device or a stream is
+// there, cut short.
+TEST_F(CliTest, AStoppedRunSaysWhetherItsOutputWasLeftOutOrCutShort) {
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{}, "kolvento-cli: interrupted, the file ./Rozmowy.XR6 was not written\n"},
+      {{"-o", "/dev/null"}, "kolvento-cli: interrupted, what was written to /dev/null is incomplete\n"},
+      {{"-o", "-"}, "kolvento-cli: interrupted, the stream on the standard output is incomplete\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--count", "10000", "--seed", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Finished run = Run(args, [] {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGTERM);
+      ::sigprocmask(SIG_BLOCK, &set, nullptr);
+      ::raise(SIGTERM);
+    });
+    EXPECT_EQ(run.exit_code, 143) << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.said)) << "expected the last line\n" << c.said << "in\n" << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace kolvento::cli

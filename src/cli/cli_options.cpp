@@ -29,8 +29,8 @@ struct Given {
 void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
   RunSettings& settings = options.settings;
   line.AddValue("-n,--count", "N", Tr(texts::kCountHelp), [&](std::string_view value) {
-    const auto count = ReadDecimal(value, kMinCount, kMaxCliCount);
-    if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str());
+    const auto count = ReadDecimal(value, kMinCount, kMaxCount);
+    if (!count) return texts::Fill(texts::kBadCount, std::string(value).c_str(), kMinCount, kMaxCount);
     settings.count = static_cast<int>(*count);
     options.count_given = true;
     return std::string();
@@ -72,6 +72,11 @@ void AddOptions(CommandLine& line, CliOptions& options, Given& given) {
     options.scenario_path = std::string(value);
     return std::string();
   });
+  line.AddValue("--provenance", Tr("FILE"), Tr(texts::kProvenanceHelp), [&](std::string_view value) {
+    if (value.empty()) return std::string(Tr(texts::kEmptyProvenance));
+    settings.provenance_path = std::string(value);
+    return std::string();
+  });
   line.AddFlag("--print-scenario", Tr(texts::kPrintScenarioHelp), [&] { options.print_scenario = true; });
   line.AddFlag("-q,--quiet", Tr(texts::kQuietHelp), [&] { options.quiet = true; });
   line.AddFlag("-h,--help", Tr(texts::kHelpHelp), [&] { options.show_help = true; });
@@ -95,6 +100,9 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
     return {std::nullopt, Tr(texts::kPartWithoutSeed)};
   }
   if (given.output && given.directory) return {std::nullopt, Tr(texts::kOutputAndDirectory)};
+  if (!options.settings.provenance_path.empty() && options.settings.provenance_path == options.settings.output_path) {
+    return {std::nullopt, Tr(texts::kProvenanceIsTheOutput)};
+  }
   return {options, {}};
 }
 
@@ -114,6 +122,7 @@ std::optional<std::string> ApplyScenario(CliOptions& options, FileSystem& file_s
   if (run.recordings) settings.mode = *run.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
   settings.scenario = std::move(run.scenario);
   settings.scenario_sha256 = std::move(run.sha256);
+  settings.scenario_text = std::move(run.text);
   if (settings.part && !settings.seed) return std::string(Tr(texts::kPartWithoutSeed));
   return std::nullopt;
 }

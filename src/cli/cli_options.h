@@ -12,10 +12,6 @@
 
 namespace kolvento::cli {
 
-// The terminal front end's range of counts: far beyond the window's, in the
-// same flat memory.
-inline constexpr int kMaxCliCount = 1'000'000'000;
-
 struct CliOptions {
   RunSettings settings;
   bool quiet = false;

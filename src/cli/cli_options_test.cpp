@@ -48,6 +48,10 @@ TEST(CliOptionsTest, AcceptedCommandLines) {
          o.settings.output_path = "out/calls.bin";
        })},
       {"standard output", {"--output=-"}, With([](CliOptions& o) { o.settings.to_standard_output = true; })},
+      {"a provenance beside the file", {"-o", "x", "--provenance", "x.json"}, With([](CliOptions& o) {
+         o.settings.output_path = std::string("x");
+         o.settings.provenance_path = std::string("x.json");
+       })},
       {"a later output name replaces standard output", {"-o", "-", "-o", "x"}, With([](CliOptions& o) {
          // A whole string moved in: g++ 12 warns falsely (-Wrestrict) on assigning "x" here.
          o.settings.output_path = std::string("x");
@@ -194,6 +198,10 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
       {"empty part", {"--seed", "1", "--part="}, "invalid part '': allowed K/N, where 1 ≤ K ≤ N ≤ 4294967295"},
       {"empty output name", {"--output="}, "an empty file name in --output"},
       {"empty scenario name", {"--scenario="}, "an empty file name in --scenario"},
+      {"empty provenance name", {"--provenance="}, "an empty file name in --provenance"},
+      {"the provenance in the file's place",
+       {"-o", "x", "--provenance", "x"},
+       "--provenance and --output name the same file: the provenance goes beside the file"},
       {"scenario missing its name", {"--scenario"}, "option --scenario needs a value"},
       {"a value on --no-recordings", {"--no-recordings=1"}, "option --no-recordings takes no value"},
       {"output missing its name", {"-o"}, "option -o needs a value"},
@@ -204,6 +212,7 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
       {"an empty directory does not take the next option", {"--dir=", "--quiet"}, "an empty directory name in --dir"},
       {"directory missing its value", {"--quiet", "--dir"}, "option --dir needs a value"},
       {"unknown option", {"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {"a slip of an option", {"--scenaro", "x.toml"}, "unknown option '--scenaro' (did you mean --scenario?)"},
       {"unknown short option", {"-x"}, "unknown option '-x' (see --help)"},
       {"a stray argument", {"100"}, "unknown option '100' (see --help)"},
       {"a value on a flag", {"--quiet=yes"}, "option --quiet takes no value"},
@@ -224,7 +233,7 @@ TEST(CliOptionsTest, RefusedCommandLinesSayWhatIsAccepted) {
 TEST(CliOptionsTest, HelpNamesEveryOption) {
   const std::string help = HelpText();
   for (const char* name : {"--count", "--recordings", "--no-recordings", "--dir", "--output", "--seed", "--part",
-                           "--scenario", "--print-scenario", "--quiet", "--help", "--version"}) {
+                           "--scenario", "--provenance", "--print-scenario", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_NE(help.find("Exit status: 0"), std::string::npos) << help;

@@ -33,6 +33,11 @@ inline constexpr const char* kNoRecordingsHelp =
 inline constexpr const char* kScenarioHelp =
     N_("what the calls hold: a scenario in TOML (times, kinds, numbers...);\n"
        "--count, --seed, --recordings and --no-recordings win over its own");
+inline constexpr const char* kProvenanceHelp =
+    N_("also write how the file was made (version, seed, count, part,\n"
+       "mode and the scenario whole) to this JSON file, published with\n"
+       "the file and only with it; kolvento-inspect and kolvento-damage\n"
+       "read it with --provenance in place of --scenario and --seed");
 inline constexpr const char* kPrintScenarioHelp = N_("print the scenario in effect, every default filled in, and exit");
 inline constexpr const char* kDirectoryHelp =
     N_("the directory of the file under its own name (default: the current one)");
@@ -51,21 +56,21 @@ inline constexpr const char* kHelpHelp = N_("this help");
 inline constexpr const char* kVersionHelp = N_("the program's version");
 
 // Refused command lines: one line each, after "kolvento-cli: ".
-inline constexpr const char* kBadCount = N_("invalid count of calls '%s': allowed 1 to 1000000000");
+// The range of counts (kMinCount, kMaxCount) after the value.
+inline constexpr const char* kBadCount = N_("invalid count of calls '%s': allowed %d to %d");
 inline constexpr const char* kBadSeed = N_("invalid seed '%s': allowed 0 to 4294967295");
 inline constexpr const char* kBadPart = N_("invalid part '%s': allowed K/N, where 1 ≤ K ≤ N ≤ 4294967295");
 inline constexpr const char* kPartWithoutSeed = N_("--part needs --seed: every part must draw from one seed");
 inline constexpr const char* kEmptyDirectory = N_("an empty directory name in --dir");
 inline constexpr const char* kEmptyOutput = N_("an empty file name in --output");
 inline constexpr const char* kEmptyScenario = N_("an empty file name in --scenario");
+inline constexpr const char* kEmptyProvenance = N_("an empty file name in --provenance");
+inline constexpr const char* kProvenanceIsTheOutput =
+    N_("--provenance and --output name the same file: the provenance goes beside the file");
 inline constexpr const char* kOutputAndDirectory =
     N_("--output and --dir exclude each other: --dir is for the file's own name");
 inline constexpr const char* kOutputIsATerminal =
     N_("the standard output is a terminal: -o - needs a pipe or a redirection to a file");
-
-// A run refused before it starts: the file's estimated size, the directory
-// it goes to, and the room there.
-inline constexpr const char* kNoRoom = N_("the file does not fit: it needs about %s, and %s has %s free");
 
 // During and after a run. The seed line is read by scripts too: its label is
 // the user's language, its number never grouped or localised.
@@ -80,6 +85,9 @@ inline constexpr const char* kCannotWrite = N_("Cannot write the file.");
 // The run's message, then the system's words for the cause.
 inline constexpr const char* kFailure = "%s (%s)";
 inline constexpr const char* kStopped = N_("interrupted, the file %s was not written");
+// An output written as the calls are made (a pipe, a FIFO, /dev/null) holds
+// what reached it before the stop.
+inline constexpr const char* kStoppedDirect = N_("interrupted, what was written to %s is incomplete");
 inline constexpr const char* kStoppedStream = N_("interrupted, the stream on the standard output is incomplete");
 inline constexpr const char* kWrittenTo = N_("Written to %s");
 

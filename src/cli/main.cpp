@@ -5,8 +5,8 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_texts.h"
-#include "cli/free_space_check.h"
 #include "cli/terminal_observer.h"
+#include "free_space/free_space_check.h"
 #include "l10n/messages.h"
 #include "platform/output_transaction.h"
 #include "platform/program_frame.h"
@@ -55,6 +55,7 @@ int Tell(const RunOutcome& outcome, const cli::CliOptions& options) {
       return kExitFailure;
     case RunResult::kStopped:
       Say(settings.to_standard_output ? std::string(Tr(cli::texts::kStoppedStream))
+          : outcome.written_directly  ? cli::texts::Fill(cli::texts::kStoppedDirect, outcome.path.c_str())
                                       : cli::texts::Fill(cli::texts::kStopped, outcome.path.c_str()));
       return kExitFailure;
   }
@@ -99,7 +100,7 @@ int Main(int argc, char** argv) {
     Say(Tr(cli::texts::kOutputIsATerminal));
     return kExitUsage;
   }
-  if (const std::optional<std::string> refused = cli::RefuseWithoutRoom(settings, PosixFileSystem())) {
+  if (const std::optional<std::string> refused = RefuseWithoutRoom(settings, PosixFileSystem())) {
     Say(*refused);
     return kExitFailure;
   }

@@ -39,10 +39,9 @@ void TerminalObserver::CallMade(std::int64_t calls_made) {
 }
 
 void TerminalObserver::DrawProgress() {
-  // \033[K clears what a longer line before left to the right.
   const int columns = options_.terminal_columns().value_or(kDefaultTerminalColumns);
-  std::fprintf(err_, "\r%s\033[K",
-               ProgressLine(calls_made_, calls_, std::chrono::steady_clock::now() - started_, columns).c_str());
+  const std::string line = ProgressLine(calls_made_, calls_, std::chrono::steady_clock::now() - started_, columns);
+  std::fputs(redraw_.Over(line, columns).c_str(), err_);
   std::fflush(err_);
   line_open_ = true;
 }

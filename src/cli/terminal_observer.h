@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "progress/line_redraw.h"
 #include "run/run_observer.h"
 
 namespace kolvento::cli {
@@ -44,6 +45,7 @@ class TerminalObserver final : public RunObserver {
 
   Options options_;
   std::FILE* err_;
+  LineRedraw redraw_;
   std::int64_t calls_ = 0;
   std::int64_t calls_made_ = 0;
   bool seed_lost_ = false;

@@ -8,7 +8,8 @@
 namespace kolvento {
 
 double ChiSquareUpperTail(double statistic, int degrees) {
-  if (!(statistic > 0)) return 1;
+  if (std::isnan(statistic) || degrees < 1) return std::numeric_limits<double>::quiet_NaN();
+  if (statistic <= 0) return 1;
   if (std::isinf(statistic)) return 0;
   return boost::math::gamma_q(degrees / 2.0, statistic / 2.0);
 }
@@ -55,16 +56,20 @@ PooledCells Pooled(std::span<const std::int64_t> observed, std::span<const doubl
   return pooled;
 }
 
+std::optional<ChiSquare> ChiSquareOf(double statistic, int degrees) {
+  if (!std::isfinite(statistic) || statistic < 0 || degrees < 1) return std::nullopt;
+  return ChiSquare{statistic, degrees, ChiSquareUpperTail(statistic, degrees)};
+}
+
 std::optional<ChiSquare> ChiSquareOfCounts(std::span<const std::int64_t> observed, std::span<const double> expected) {
-  if (observed.size() < 2) return std::nullopt;
-  ChiSquare result;
+  if (observed.size() < 2 || expected.size() != observed.size()) return std::nullopt;
+  double statistic = 0;
   for (std::size_t i = 0; i < observed.size(); ++i) {
+    if (!(expected[i] > 0) || !std::isfinite(expected[i])) return std::nullopt;
     const double difference = static_cast<double>(observed[i]) - expected[i];
-    result.statistic += difference * difference / expected[i];
+    statistic += difference * difference / expected[i];
   }
-  result.degrees = static_cast<int>(observed.size()) - 1;
-  result.p_value = ChiSquareUpperTail(result.statistic, result.degrees);
-  return result;
+  return ChiSquareOf(statistic, static_cast<int>(observed.size()) - 1);
 }
 
 }  // namespace kolvento

@@ -10,7 +10,8 @@ namespace kolvento {
 
 // The probability that a chi-square variable of `degrees` degrees of freedom
 // is at least `statistic`: Q(degrees / 2, statistic / 2), the regularised
-// upper incomplete gamma function.
+// upper incomplete gamma function. NaN for a statistic that is NaN or fewer
+// than one degree of freedom: no probability, never one that passes.
 double ChiSquareUpperTail(double statistic, int degrees);
 
 struct ChiSquare {
@@ -34,8 +35,14 @@ struct PooledCells {
 };
 PooledCells Pooled(std::span<const std::int64_t> observed, std::span<const double> expected, double least_expected = 5);
 
+// A statistic with its degrees of freedom and p-value; none unless the
+// statistic is finite and 0 or more and there is at least one degree, so
+// that a result always holds numbers a verdict can stand on.
+std::optional<ChiSquare> ChiSquareOf(double statistic, int degrees);
+
 // The statistic and its degrees of freedom for counts against expected
-// counts of the same total, cell by cell; none with fewer than two cells.
+// counts of the same total, cell by cell; none with fewer than two cells, nor
+// when a cell's expected count is not a positive finite number.
 std::optional<ChiSquare> ChiSquareOfCounts(std::span<const std::int64_t> observed, std::span<const double> expected);
 
 }  // namespace kolvento

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kolvento {
@@ -32,6 +34,42 @@ TEST(ChiSquareTest, CountsOnTheLawPassAndCountsOffItFail) {
   EXPECT_GT(ChiSquareTest(on_law, weights).p_value, 0.99);
   EXPECT_LT(ChiSquareTest(off_law, weights).p_value, 1e-6);
   EXPECT_EQ(ChiSquareTest(in_a_cell_of_weight_0, weights).p_value, 0);
+}
+
+// No result stands on a number that is not one: a cell that expects
+// nothing, or NaN, or a statistic that overflows gives none, so that a
+// verdict never reads p = 1 off a NaN.
+TEST(ChiSquareTest, NoResultFromCellsOrStatisticsThatAreNotNumbers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> observed;
+    std::vector<double> expected;
+  } refused[] = {
+      {"no cells", {}, {}},
+      {"one cell", {10}, {10}},
+      {"0 / 0 in every cell", {0, 0, 0}, {nan, nan, nan}},
+      {"a cell that expects nothing", {5, 0}, {5, 0}},
+      {"a cell that expects less than nothing", {5, 5}, {15, -5}},
+      {"an infinite expectation", {5, 5}, {5, inf}},
+      {"a statistic past the largest double", {std::int64_t{1} << 62, 0}, {1e-300, 1}},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(ChiSquareOfCounts(c.observed, c.expected)) << c.what;
+  }
+  for (const double statistic : {nan, inf, -1.0}) {
+    EXPECT_FALSE(ChiSquareOf(statistic, 3)) << statistic;
+  }
+  EXPECT_FALSE(ChiSquareOf(1.0, 0));
+  EXPECT_TRUE(std::isnan(ChiSquareUpperTail(nan, 3))) << "NaN must not pass as p = 1";
+  EXPECT_TRUE(std::isnan(ChiSquareUpperTail(1.0, 0)));
+
+  const std::optional<ChiSquare> fine = ChiSquareOfCounts(std::vector<std::int64_t>{10, 20}, std::vector{15.0, 15.0});
+  ASSERT_TRUE(fine);
+  EXPECT_DOUBLE_EQ(fine->statistic, 25.0 / 15 * 2);
+  EXPECT_EQ(fine->degrees, 1);
+  EXPECT_NEAR(fine->p_value, 0.0679, 1e-4);
 }
 
 }  // namespace

@@ -60,8 +60,12 @@ std::vector<std::int64_t> Counts(const std::array<std::int64_t, N>& counts) {
 ConformanceTest Test(ConformanceTestId id, std::span<const std::int64_t> observed, std::span<const double> shares) {
   const double total_share = std::accumulate(shares.begin(), shares.end(), 0.0);
   const auto calls = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
-  std::vector<double> expected(shares.size());
-  for (std::size_t i = 0; i < shares.size(); ++i) expected[i] = calls * shares[i] / total_share;
+  // A law that leaves no cell possible (kinds 2 and 3 alone in a file with
+  // recordings) expects nothing anywhere, rather than 0 / 0 in every cell.
+  std::vector<double> expected(shares.size(), 0.0);
+  if (total_share > 0) {
+    for (std::size_t i = 0; i < shares.size(); ++i) expected[i] = calls * shares[i] / total_share;
+  }
   const PooledCells pooled = Pooled(observed, expected);
   const std::optional<ChiSquare> result = ChiSquareOfCounts(pooled.observed, pooled.expected);
   ConformanceTest test{id,
@@ -210,7 +214,8 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
     } else {
       // Each pattern's members against the popularity law, given how often
       // the pattern was called: the statistics and their degrees add up.
-      ChiSquare sum;
+      double statistic = 0;
+      int degrees = 0;
       for (const std::vector<std::int64_t>& observed : rank_counts_) {
         const auto calls = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
         std::vector<double> expected(observed.size());
@@ -223,15 +228,14 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
         for (double& e : expected) e = calls * e / total;
         const PooledCells pooled = Pooled(observed, expected);
         if (const std::optional<ChiSquare> part = ChiSquareOfCounts(pooled.observed, pooled.expected)) {
-          sum.statistic += part->statistic;
-          sum.degrees += part->degrees;
+          statistic += part->statistic;
+          degrees += part->degrees;
         }
       }
-      if (sum.degrees == 0) {
-        verdict.tests.push_back(Untested(ConformanceTestId::kPopularity, NotTested::kFewerThanTwoCells));
+      if (const std::optional<ChiSquare> sum = ChiSquareOf(statistic, degrees)) {
+        verdict.tests.push_back({ConformanceTestId::kPopularity, NotTested::kTested, *sum, {}, {}});
       } else {
-        sum.p_value = ChiSquareUpperTail(sum.statistic, sum.degrees);
-        verdict.tests.push_back({ConformanceTestId::kPopularity, NotTested::kTested, sum, {}, {}});
+        verdict.tests.push_back(Untested(ConformanceTestId::kPopularity, NotTested::kFewerThanTwoCells));
       }
     }
   }
@@ -318,16 +322,38 @@ std::string ConformanceTestName(ConformanceTestId id) {
   return "";
 }
 
+std::string PValueNumber(double p_value) {
+  if (p_value < kSmallestShownPValue) return FormatMessage("< %g", kSmallestShownPValue);
+  return FormatMessage("%.3g", p_value);
+}
+
+std::string PValueWords(double p_value) {
+  if (p_value < kSmallestShownPValue) return FormatMessage(Tr("p < %g"), kSmallestShownPValue);
+  return FormatMessage(Tr("p = %.3g"), p_value);
+}
+
+std::string TestLevelWords(const ConformanceVerdict& verdict) {
+  return FormatMessage(Tr("a test fails when its p is below %.2g, for a false-alarm rate of %g %%"), verdict.threshold,
+                       kConformanceFalseAlarmRate * 100);
+}
+
 std::string DescribeConformance(const ConformanceVerdict& verdict) {
   std::string text = "  " +
                      FormatMessage(Tr("conformance to the scenario (%s calls; %s duplicates left out):"),
                                    std::to_string(verdict.calls).c_str(), std::to_string(verdict.duplicates).c_str()) +
                      "\n";
   for (const ConformanceTest& test : verdict.tests) {
-    const std::string result = test.not_tested == NotTested::kTested
-                                   ? FormatMessage(Tr("p = %.3g (chi-square %.4g, %d degrees of freedom)"),
-                                                   test.result.p_value, test.result.statistic, test.result.degrees)
-                                   : NotTestedWords(test.not_tested);
+    std::string result;
+    if (test.not_tested == NotTested::kTested) {
+      const auto degrees = test.result.degrees;
+      result = PValueWords(test.result.p_value) + " (" +
+               FormatMessage(TrPlural("chi-square %.4g, %d degree of freedom", "chi-square %.4g, %d degrees of freedom",
+                                      static_cast<unsigned long>(degrees)),
+                             test.result.statistic, degrees) +
+               ")";
+    } else {
+      result = NotTestedWords(test.not_tested);
+    }
     text += "    " + ConformanceTestName(test.id) + ": " + result + "\n";
   }
   if (verdict.members == NotTested::kTested) {
@@ -335,14 +361,13 @@ std::string DescribeConformance(const ConformanceVerdict& verdict) {
   } else if (verdict.members == NotTested::kSeedUnknown) {
     text += "    " + std::string(Tr("population membership")) + ": " + NotTestedWords(verdict.members) + "\n";
   }
-  const std::string level = FormatMessage(Tr("each test at p < %.2g, for a false-alarm rate of %g %%"),
-                                          verdict.threshold, kConformanceFalseAlarmRate * 100);
+  const std::string level = TestLevelWords(verdict);
   if (verdict.tested == 0) return text + "  " + Tr("conformance not tested: no test could be made") + "\n";
   if (!verdict.failing) return text + "  " + FormatMessage(Tr("conforms (%s)"), level.c_str()) + "\n";
   const ConformanceTest& failing = verdict.tests[*verdict.failing];
   return text + "  " +
-         FormatMessage(Tr("does not conform: %s, p = %.3g (%s)"), ConformanceTestName(failing.id).c_str(),
-                       failing.result.p_value, level.c_str()) +
+         FormatMessage(Tr("does not conform: %s, %s (%s)"), ConformanceTestName(failing.id).c_str(),
+                       PValueWords(failing.result.p_value).c_str(), level.c_str()) +
          "\n";
 }
 

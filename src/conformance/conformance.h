@@ -101,6 +101,20 @@ bool PatternsOverlap(std::string_view a, std::string_view b, std::string_view di
 // The verdict in a few lines of the user's language, indented by two.
 std::string DescribeConformance(const ConformanceVerdict& verdict);
 
+// The least p-value shown as a number. The tail of a far-off count goes on
+// below it into the subnormal doubles and to 0, whose digits would be the
+// rounding's rather than the test's.
+inline constexpr double kSmallestShownPValue = 1e-300;
+
+// A p-value for people: "0.0123", or "< 1e-300" below kSmallestShownPValue.
+std::string PValueNumber(double p_value);
+// The same with its name, in the user's language: "p = 0.0123", "p < 1e-300".
+std::string PValueWords(double p_value);
+
+// When a test of the verdict fails, in the user's language: "a test fails
+// when its p is below 0.0002, for a false-alarm rate of 0.1 %".
+std::string TestLevelWords(const ConformanceVerdict& verdict);
+
 // "hours": a stable id of a test, for JSON and for the report's page.
 std::string_view ConformanceTestIdText(ConformanceTestId id);
 

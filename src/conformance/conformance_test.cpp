@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,81 @@ TEST(ConformanceTest, WhatCannotBeTestedIsSaidAndNeverConforms) {
 
   const scenario::Scenario fresh = test::ScenarioOf("[numbers]\npatterns = [{ pattern = \"#########\" }]\n");
   EXPECT_EQ(Find(Judge(fresh, fresh, 5, 1000), ConformanceTestId::kPopularity).not_tested, NotTested::kNoPopulation);
+}
+
+// Every test made stands on numbers: a finite statistic of 0 or more, at
+// least one degree, a p-value from 0 to 1.
+void ExpectNumbers(const ConformanceVerdict& verdict, const char* what) {
+  for (const ConformanceTest& test : verdict.tests) {
+    if (test.not_tested != NotTested::kTested) continue;
+    EXPECT_TRUE(std::isfinite(test.result.statistic) && test.result.statistic >= 0)
+        << what << ", " << ConformanceTestIdText(test.id) << ": statistic " << test.result.statistic;
+    EXPECT_GE(test.result.degrees, 1) << what << ", " << ConformanceTestIdText(test.id);
+    EXPECT_TRUE(test.result.p_value >= 0 && test.result.p_value <= 1)
+        << what << ", " << ConformanceTestIdText(test.id) << ": p " << test.result.p_value;
+  }
+}
+
+// A law that leaves no cell possible expects 0 / 0 of each: that is no
+// test, never one that passes.
+TEST(ConformanceTest, ALawThatLeavesNoCellIsNotTestedAndNeverConforms) {
+  // Kinds 2 and 3 alone, in a file with recordings, which leaves them out.
+  const scenario::Scenario left_out = test::ScenarioOf("recordings = true\n[kinds]\nweights = [0, 0, 1, 1]\n");
+  const ConformanceVerdict empty = ConformanceCounter(left_out, nullptr).Verdict(OutputMode::kWithRecordings);
+  EXPECT_EQ(Find(empty, ConformanceTestId::kKinds).not_tested, NotTested::kFewerThanTwoCells)
+      << DescribeConformance(empty);
+  EXPECT_EQ(empty.tested, 0);
+  EXPECT_FALSE(empty.conforms());
+  EXPECT_NE(DescribeConformance(empty).find("conformance not tested: no test could be made"), std::string::npos)
+      << DescribeConformance(empty);
+
+  // An hour and a weekday whose weights multiply to less than a double
+  // holds, as the only ones of the span: the reader refuses such a law, and
+  // one that comes by another way still makes no test of its times.
+  scenario::Scenario underflowing = test::ScenarioOf("[time]\nfrom = 2024-03-04T00:00:00\nto = 2024-03-04T00:59:00\n");
+  underflowing.time->hours[0] = 1e-200;
+  underflowing.time->weekdays[0] = 1e-200;
+  const ConformanceVerdict first_tick = Judge(underflowing, underflowing, 3, 10);
+  EXPECT_EQ(Find(first_tick, ConformanceTestId::kHours).not_tested, NotTested::kFewerThanTwoCells)
+      << DescribeConformance(first_tick);
+  EXPECT_EQ(Find(first_tick, ConformanceTestId::kWeekdays).not_tested, NotTested::kFewerThanTwoCells);
+  EXPECT_FALSE(first_tick.conforms());
+  ExpectNumbers(first_tick, "underflowing weights");
+
+  const scenario::Scenario law = test::ScenarioOf(kOfficeLaw);
+  ExpectNumbers(Judge(law, law, 11, 2000), "the office law");
+}
+
+// The verdict's words: when a test fails, the degrees of freedom counted as
+// the language counts them, and a p-value below what is shown as a bound.
+TEST(ConformanceTest, TheWordsSayWhenATestFailsAndWhatThePValuesAre) {
+  ConformanceVerdict verdict;
+  verdict.calls = 1000;
+  verdict.threshold = kConformanceFalseAlarmRate / 5;
+  verdict.tested = 3;
+  verdict.tests = {{ConformanceTestId::kKinds, NotTested::kTested, {0.5, 1, 0.48}, {}, {}},
+                   {ConformanceTestId::kHours, NotTested::kTested, {12.7, 23, 0.958}, {}, {}},
+                   {ConformanceTestId::kWeekdays, NotTested::kTested, {1e5, 6, 0}, {}, {}},
+                   {ConformanceTestId::kPatterns, NotTested::kTested, {2000, 2, 1e-310}, {}, {}},
+                   {ConformanceTestId::kPopularity, NotTested::kTested, {700, 2, 1e-150}, {}, {}}};
+  const std::string conforms = DescribeConformance(verdict);
+  for (const char* line : {"    kinds: p = 0.48 (chi-square 0.5, 1 degree of freedom)\n",
+                           "    hours of the day: p = 0.958 (chi-square 12.7, 23 degrees of freedom)\n",
+                           "    days of the week: p < 1e-300 (chi-square 1e+05, 6 degrees of freedom)\n",
+                           "    patterns: p < 1e-300 (chi-square 2000, 2 degrees of freedom)\n",
+                           "    popularity: p = 1e-150 (chi-square 700, 2 degrees of freedom)\n",
+                           "  conforms (a test fails when its p is below 0.0002, for a false-alarm rate of 0.1 %)\n"}) {
+    EXPECT_NE(conforms.find(line), std::string::npos) << "no line\n" << line << "in\n" << conforms;
+  }
+  verdict.failing = 2;
+  const std::string fails = DescribeConformance(verdict);
+  const std::string line =
+      "  does not conform: days of the week, p < 1e-300 (a test fails when its p is below 0.0002, for a false-alarm "
+      "rate of 0.1 %)\n";
+  EXPECT_NE(fails.find(line), std::string::npos) << fails;
+  EXPECT_EQ(PValueNumber(0), "< 1e-300");
+  EXPECT_EQ(PValueNumber(1e-300), "1e-300");
+  EXPECT_EQ(PValueNumber(0.0123), "0.0123");
 }
 
 // Counted tick by tick over short spans that start and end inside hours.

@@ -10,6 +10,7 @@
 #include "damage/background_sha256.h"
 #include "damage/damage_pass.h"
 #include "damage/damage_planning.h"
+#include "damage/damage_room.h"
 #include "damage/damage_run.h"
 #include "damage/damage_source.h"
 #include "damage/damage_texts.h"
@@ -65,16 +66,22 @@ class DamageCommand {
     // Before anything is opened for writing: no output may be the source.
     if (options_.from) transaction_.DeclareInput(*options_.from);
     if (options_.scenario_path) transaction_.DeclareInput(*options_.scenario_path);
+    if (options_.provenance_path) transaction_.DeclareInput(*options_.provenance_path);
     if (const auto refused = transaction_.StandardOutputIsAnInput()) return console_.Refuse(refused->message());
     if (const int refused = run_.Read(file_system_, console_, options_); refused != kExitSuccess) return refused;
     source_.emplace(file_system_, console_,
-                    SourceSpec{options_.from, run_.seed(), run_.count(), run_.recordings(), run_.scenario()});
+                    SourceSpec{options_.from, run_.seed(), run_.count(), run_.part(), run_.recordings(),
+                               run_.scenario(), run_.run_known()});
     bool readable = true;
     const std::optional<OutputMode> format = source_->Format(readable);
     if (!readable) return kExitFailure;
     if (const int planned = PlanOutputs(options_, format, *source_, run_, console_, planned_);
         planned != kExitSuccess) {
       return planned;
+    }
+    if (const int refused = CheckRoom(options_, planned_, run_, *source_, file_system_, console_);
+        refused != kExitSuccess) {
+      return refused;
     }
     if (const int failed = OpenOutputs(); failed != kExitSuccess) return failed;
     return MakeOutputs();
@@ -134,7 +141,7 @@ class DamageCommand {
         break;
       case ReadEnd::kViolation:
         // The inspector's own line, so the two programs say the same.
-        Error(source_->Name(), DescribeViolation(*pass.read.violation));
+        Error(source_->Name(), source_->DescribeSourceViolation(*pass.read.violation));
         console_.Say(Tr(texts::kSourceInvalid));
         return kExitFailure;
       case ReadEnd::kReadFailed:
@@ -143,8 +150,9 @@ class DamageCommand {
     }
     const std::optional<std::uint64_t>& entry = planned_.entry;
     if (entry && *entry > pass.read.entries) return console_.Refuse(texts::EntryBeyondFile(*entry, pass.read.entries));
-    json::Value source_json = options_.from ? FileSourceJson(digest.HexDigest())
-                                            : GeneratedSourceJson(*run_.seed(), *run_.count(), pass.read.format);
+    json::Value source_json = options_.from
+                                  ? FileSourceJson(digest.HexDigest())
+                                  : GeneratedSourceJson(*run_.seed(), *run_.count(), run_.part(), pass.read.format);
     if (run_.scenario() != nullptr) AddScenarioToSource(source_json, run_.scenario_sha256(), run_.seed());
     std::string manifest;
     for (std::size_t i = 0; i < planned_.files.size(); ++i) {

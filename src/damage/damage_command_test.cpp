@@ -127,6 +127,61 @@ TEST_F(DamageCommandTest, RefusesAnUnsoundSourceWithTheInspectorsLine) {
   EXPECT_TRUE(disk_.directories.empty()) << "the source is checked before the corpus is begun";
 }
 
+// Outputs that cannot fit in the free space of their disk are refused
+// together, before any is begun, in the cli's words and with its status 1;
+// with room for them, though only just, they are made.
+TEST_F(DamageCommandTest, RefusesOutputsThatCannotFitBeforeWritingAny) {
+  ASSERT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kExitSuccess) << Errors();
+  std::uint64_t corpus_bytes = 0;
+  for (const auto& [name, bytes] : disk_.files) {
+    if (name.starts_with("corpus/")) corpus_bytes += bytes.size();
+  }
+  FakeFileSystem fresh;
+  fresh.files = {{"in.XA6", disk_.files.at("in.XA6")}, {"in.XR6", disk_.files.at("in.XR6")}};
+  disk_ = std::move(fresh);
+
+  // The estimate is off by a few entries of 12 at most.
+  disk_.free_space = corpus_bytes * 9 / 10;
+  EXPECT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kExitFailure) << "a tenth too little room";
+  EXPECT_EQ(Errors().find("kolvento-damage: the files do not fit: they need about "), 0u) << Errors();
+  EXPECT_TRUE(NothingLeft());
+  EXPECT_TRUE(disk_.directories.empty()) << "the corpus's directory was begun";
+
+  const struct {
+    std::vector<std::string> args;
+    std::uint64_t free;
+    const char* error;
+  } refused[] = {
+      {{"--from", "in.XR6", "--rule", "kind-out-of-range", "--entry", "2", "-o", "out/x.XR6"},
+       6'000,
+       "kolvento-damage: the file does not fit: it needs about 6.1 kB, and out has 6.0 kB free\n"},
+      // A generated source of the largest count is judged at once, without a
+      // pass over its billion calls.
+      {{"--seed", "1", "--count", "1000000000", "--all", "x"},
+       76'000'000'000,
+       "kolvento-damage: the files do not fit: they need about 10.0 TB, and . has 76.0 GB free\n"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.args.back());
+    disk_.files["/dev/stderr"].clear();
+    disk_.free_space = row.free;
+    EXPECT_EQ(Run(row.args), kExitFailure);
+    EXPECT_EQ(Errors(), row.error);
+    EXPECT_TRUE(NothingLeft());
+  }
+
+  // A source cut inside its first record plans no file: its own error, not one of room.
+  disk_.files["/dev/stderr"].clear();
+  disk_.files["short.XR6"] = Bytes(100, 0);
+  EXPECT_EQ(Run({"--from", "short.XR6", "--all", "corpus"}), kExitFailure);
+  EXPECT_NE(Errors().find("short.XR6: error: "), std::string::npos) << Errors();
+  disk_.files.erase("short.XR6");
+
+  disk_.files["/dev/stderr"].clear();
+  disk_.free_space = corpus_bytes * 11 / 10;
+  EXPECT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kExitSuccess) << "a tenth to spare: " << Errors();
+}
+
 // Whatever fails on the way out, no output, manifest or temporary file is
 // left behind, and the exit status is 1.
 TEST_F(DamageCommandTest, LeavesNothingWhenAnOutputCannotBeWritten) {

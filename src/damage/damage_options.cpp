@@ -42,6 +42,8 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
   });
   line.AddFlag("--recordings", Tr(texts::kRecordingsHelp), [&] { options.recordings = true; });
   line.AddValue("--scenario", Tr("FILE"), Tr(texts::kScenarioHelp), StoreName("--scenario", options.scenario_path));
+  line.AddValue("--provenance", Tr("FILE"), Tr(texts::kProvenanceHelp),
+                StoreName("--provenance", options.provenance_path));
   line.AddValue("--rule", Tr("RULE"), Tr(texts::kRuleHelp), [&](std::string_view value) {
     options.rule = AnyRuleFromId(value);
     return options.rule ? std::string() : texts::UnknownRule(value);
@@ -80,6 +82,13 @@ ParsedDamageOptions ParseDamageOptions(std::span<const std::string_view> args) {
   if (options.entry && given.entry_seed) return Fail(Tr(texts::kEntryAndEntrySeed));
   if (options.entry && !options.rule) return Fail(Tr(texts::kEntryWithoutRule));
   if (options.output && !options.rule) return Fail(Tr(texts::kOutputWithoutRule));
+  if (options.provenance_path) {
+    if (options.scenario_path || options.seed || options.count || options.recordings) {
+      return Fail(Tr(texts::kProvenanceAndRun));
+    }
+    // Its scenario, if it has one, is known once it is read.
+    return {options, {}};
+  }
   if (options.rule && IsScenarioRule(*options.rule) && !options.scenario_path) {
     return Fail(texts::ScenarioRuleWithoutScenario(RuleId(*options.rule)));
   }

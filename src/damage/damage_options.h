@@ -18,6 +18,9 @@ struct DamageOptions {
   bool recordings = false;
   // The scenario the source was made under, or is to be made under.
   std::optional<std::string> scenario_path;
+  // How the source was made (kolvento-cli --provenance), in place of the
+  // seed, count, recordings and scenario.
+  std::optional<std::string> provenance_path;
 
   std::optional<Rule> rule;
   std::optional<std::uint64_t> entry;  // from 1; drawn with entry_seed when absent

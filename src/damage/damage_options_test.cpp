@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kolvento {
 namespace {
 
@@ -30,6 +32,15 @@ TEST(DamageOptionsTest, ReadsASourceAndWhatToMake) {
   EXPECT_TRUE(Parse({"--list-rules"}).options);
 }
 
+// A generated source takes every count kolvento-cli makes, no more.
+TEST(DamageOptionsTest, TakesTheCountsOfTheGenerator) {
+  for (const std::string_view count : {"1", "20000", "1000000000"}) {
+    const ParsedDamageOptions parsed = Parse({"--seed", "1", "--count", count, "--all", "x"});
+    ASSERT_TRUE(parsed.options) << count << ": " << parsed.error;
+    EXPECT_EQ(std::to_string(*parsed.options->count), count);
+  }
+}
+
 TEST(DamageOptionsTest, RefusesBadCommandLinesInOneLine) {
   const struct {
     std::vector<std::string_view> args;
@@ -47,8 +58,16 @@ TEST(DamageOptionsTest, RefusesBadCommandLinesInOneLine) {
        "options --entry and --entry-seed exclude each other"},
       {{"--from", "a.XR6", "--all", "d", "--entry", "2"}, "option --entry is only for --rule"},
       {{"--from", "a.XR6", "--all", "d", "-o", "x"}, "option --output is only for --rule"},
-      {{"--seed", "1", "--count", "10001", "--all", "d"}, "invalid count of calls '10001': allowed 1 to 10000"},
+      {{"--seed", "1", "--count", "1000000001", "--all", "d"},
+       "invalid count of calls '1000000001': allowed 1 to 1000000000"},
+      {{"--seed", "1", "--count", "0", "--all", "d"}, "invalid count of calls '0': allowed 1 to 1000000000"},
       {{"--from=", "--all", "d"}, "an empty name in --from"},
+      {{"--provenance", "p.json", "--count", "5", "--all", "d"},
+       "option --provenance gives the source's run: it excludes --seed, --count, --recordings and --scenario"},
+      {{"--provenance", "p.json", "--recordings", "--all", "d"},
+       "option --provenance gives the source's run: it excludes --seed, --count, --recordings and --scenario"},
+      {{"--provenance=", "--all", "d"}, "an empty name in --provenance"},
+      {{"--from", "a.XR6", "--al", "d"}, "unknown option '--al' (did you mean --all?)"},
   };
   for (const auto& row : rows) {
     const ParsedDamageOptions parsed = Parse(row.args);

@@ -84,6 +84,20 @@ struct TailTreatment {
   std::optional<Breach> breach;
 };
 
+// How big a source is, for the sizes of the files made from it.
+struct SourceSize {
+  std::uint64_t bytes = 0;
+  std::uint64_t entries = 0;  // 0 when not known
+
+  std::uint64_t MeanEntry() const { return entries == 0 ? 0 : bytes / entries; }
+  // About the bytes of the entries before entry `entry` (from 1).
+  std::uint64_t Before(std::uint64_t entry) const {
+    if (entries == 0 || entry > entries) return bytes;
+    return static_cast<std::uint64_t>(static_cast<double>(bytes) * static_cast<double>(entry - 1) /
+                                      static_cast<double>(entries));
+  }
+};
+
 // One output file: what it makes of the source, entry by entry. The first
 // breach any treatment names is the file's verdict; a file with none is
 // sound.
@@ -100,6 +114,11 @@ class DamagePlan {
   virtual bool ListsEdits() const { return true; }
   // Adds more fields to the file's manifest object; none by default.
   virtual void Describe(json::Value& /*manifest*/) const {}
+
+  // About how many bytes the file will hold, before it is made, for the room
+  // it needs on its disk: by default the source's, as a few bytes changed
+  // leave it.
+  virtual std::uint64_t EstimatedSize(const SourceSize& source) const { return source.bytes; }
 };
 
 }  // namespace kolvento

@@ -47,6 +47,17 @@ class CutPlan final : public DamagePlan {
     return EntryTreatment::CutAt(at, rule);
   }
 
+  std::uint64_t EstimatedSize(const SourceSize& source) const override {
+    std::uint64_t within = kCutInRecord;
+    if (place_ == CutPlace::kInWavHeader) within = layout::kRecordSize + kCutInWavHeader;
+    if (place_ == CutPlace::kInClip) {
+      std::uint64_t clips = 0;
+      for (const std::size_t length : kDigitClipLengths) clips += length;
+      within = layout::kRecordSize + kRecordingHeaderSize + clips * 3 / (2 * kDigitClipLengths.size());
+    }
+    return source.Before(entry_) + within;
+  }
+
  private:
   CutPlace place_;
   std::uint64_t entry_;
@@ -59,6 +70,7 @@ class AppendPlan final : public DamagePlan {
   AppendPlan(ByteString bytes, Breach breach) : bytes_(std::move(bytes)), breach_(breach) {}
   EntryTreatment Treat(const SourceEntry& /*entry*/) override { return {}; }
   TailTreatment Finish() override { return {bytes_, breach_}; }
+  std::uint64_t EstimatedSize(const SourceSize& source) const override { return source.bytes + bytes_.size(); }
 
  private:
   ByteString bytes_;
@@ -85,6 +97,8 @@ class OtherFormatRecordPlan final : public DamagePlan {
     return {Foreign(), Breach{RuleFor(), layout::kRecordingLength}};
   }
 
+  std::uint64_t EstimatedSize(const SourceSize& source) const override { return source.bytes + layout::kRecordSize; }
+
  private:
   ByteString Foreign() {
     inserted_ = true;
@@ -107,6 +121,7 @@ class EmptyFilePlan final : public DamagePlan {
  public:
   EntryTreatment Treat(const SourceEntry& /*entry*/) override { return EntryTreatment::Dropped(); }
   bool ListsEdits() const override { return false; }
+  std::uint64_t EstimatedSize(const SourceSize& /*source*/) const override { return 0; }
 };
 
 class SingleCallPlan final : public DamagePlan {
@@ -116,6 +131,7 @@ class SingleCallPlan final : public DamagePlan {
   }
   bool ListsEdits() const override { return false; }
   void Describe(json::Value& manifest) const override { manifest["source_entries"] = json::Value::array({1}); }
+  std::uint64_t EstimatedSize(const SourceSize& source) const override { return source.MeanEntry(); }
 };
 
 // Three entries made from the first: its record with a number of each shape
@@ -145,6 +161,7 @@ class ThreeShapesPlan final : public DamagePlan {
     manifest["source_entries"] = json::Value::array({1});
     manifest["numbers"] = numbers_;
   }
+  std::uint64_t EstimatedSize(const SourceSize& source) const override { return 3 * source.MeanEntry(); }
 
  private:
   std::vector<std::string> numbers_;
@@ -159,6 +176,22 @@ CorpusFile File(std::string damage, OutputMode format, std::unique_ptr<DamagePla
 
 EntryTreatment RulePlan::Treat(const SourceEntry& entry) {
   return entry.index == entry_ ? DamageEntry(rule_, entry) : EntryTreatment{};
+}
+
+std::uint64_t RulePlan::EstimatedSize(const SourceSize& source) const {
+  // A file cut short ends in the damaged entry: half its record, or its
+  // record and half its recording.
+  if (rule_ == Rule::kIncompleteRecord) return source.Before(entry_) + layout::kRecordSize / 2;
+  if (rule_ == Rule::kIncompleteRecording) {
+    return source.Before(entry_) + layout::kRecordSize / 2 + source.MeanEntry() / 2;
+  }
+  return source.bytes;
+}
+
+std::uint64_t EstimatedTotalSize(std::span<const DamagePlan* const> plans, const SourceSize& source) {
+  std::uint64_t bytes = 0;
+  for (const DamagePlan* plan : plans) bytes += plan->EstimatedSize(source);
+  return bytes;
 }
 
 std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomSource& entry_draws) {

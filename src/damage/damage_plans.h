@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class RulePlan final : public DamagePlan {
  public:
   RulePlan(Rule rule, std::uint64_t entry) : rule_(rule), entry_(entry) {}
   EntryTreatment Treat(const SourceEntry& entry) override;
+  std::uint64_t EstimatedSize(const SourceSize& source) const override;
 
  private:
   Rule rule_;
@@ -47,6 +49,10 @@ Corpus CorpusFor(OutputMode format, std::uint64_t entries, RandomSource& entry_d
 // An entry that `rule` accepts in a source of `entries` entries, drawn;
 // none when it accepts none.
 std::optional<std::uint64_t> DrawEntry(Rule rule, std::uint64_t entries, RandomSource& entry_draws);
+
+// About how many bytes the files of `plans` made from a source of `source`
+// hold together.
+std::uint64_t EstimatedTotalSize(std::span<const DamagePlan* const> plans, const SourceSize& source);
 
 // The plan that breaks `rule`, of the formats or of the scenario, at `entry`.
 std::unique_ptr<DamagePlan> PlanFor(Rule rule, std::uint64_t entry, const ScenarioDamage* scenario);

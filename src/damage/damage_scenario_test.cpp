@@ -123,5 +123,76 @@ TEST_F(DamageScenarioTest, AFileIsJudgedUnderTheScenarioItFollows) {
   EXPECT_FALSE(fs::exists(dir_ / "o4"));
 }
 
+// What kolvento-cli --provenance writes stands for the scenario and the seed
+// in the other two tools: the run's own seed and mode (given on the command
+// line, over the scenario's), the scenario whole. The damage tool makes the
+// same source again from it, and the inspector judges both by it.
+TEST_F(DamageScenarioTest, AProvenanceStandsForTheScenarioAndTheSeedInEveryTool) {
+  ASSERT_EQ(
+      Run("kolvento-cli", "-q --scenario s.toml --seed 10 --count 2000 --recordings -o f.XA6 --provenance f.json"), 0)
+      << Read("err");
+  EXPECT_EQ(Run("kolvento-inspect", "-q f.XA6"), 1);
+  EXPECT_NE(
+      Read("err").find("; if a scenario made the file, give it with --scenario FILE or its --provenance FILE.json"),
+      std::string::npos)
+      << Read("err");
+  ASSERT_EQ(Run("kolvento-inspect", "--provenance f.json --verdict json f.XA6"), 0) << Read("err");
+  nlohmann::json verdict = nlohmann::json::parse(Read("out"));
+  EXPECT_EQ(verdict["valid"], true);
+  EXPECT_EQ(verdict["format"], "recordings");
+  EXPECT_EQ(verdict["scenario"]["seed"], 10) << "the run's seed, not the scenario's 9";
+  EXPECT_EQ(verdict["scenario"]["population_members"], "checked");
+  EXPECT_EQ(verdict["scenario"]["conforms"], true);
+  EXPECT_EQ(Run("kolvento-inspect", "--scenario s.toml --verdict json f.XA6"), 1)
+      << "the scenario's own seed draws another population";
+
+  ASSERT_EQ(Run("kolvento-damage", "--provenance f.json --rule scenario-order -o d.XA6"), 0) << Read("err");
+  const nlohmann::json manifest = nlohmann::json::parse(Read("d.XA6.json"));
+  EXPECT_EQ(manifest["source"], nlohmann::json::parse(R"({"seed":10,"scenario_sha256":")" +
+                                                      verdict["scenario"]["sha256"].get<std::string>() +
+                                                      R"(","count":2000,"mode":"recordings"})"));
+  // The damaged copy, its changes undone, is the file the cli made.
+  std::string undone = Read("d.XA6");
+  for (const nlohmann::json& change : manifest["changes"]) {
+    const std::string old = change["old"];
+    for (std::size_t i = 0; i < old.size() / 2; ++i) {
+      undone[change["offset"].get<std::size_t>() + i] = static_cast<char>(std::stoi(old.substr(2 * i, 2), nullptr, 16));
+    }
+  }
+  EXPECT_TRUE(undone == Read("f.XA6")) << "the source made again from the provenance is the file";
+  EXPECT_EQ(Run("kolvento-inspect", "--provenance f.json --verdict json d.XA6"), 1);
+  verdict = nlohmann::json::parse(Read("out"));
+  for (const char* key : {"rule", "entry", "offset"}) EXPECT_EQ(verdict[key], manifest["verdict"][key]) << key;
+
+  // A scenario changed in the provenance no longer matches its digest; and
+  // the provenance is not given beside what it stands for.
+  std::string tampered = Read("f.json");
+  const std::string zipf = "popularity = \\\"zipf\\\"";
+  const std::size_t at = tampered.find(zipf);
+  ASSERT_NE(at, std::string::npos) << tampered;
+  tampered.replace(at, zipf.size(), "popularity = \\\"uniform\\\"");
+  std::ofstream(dir_ / "t.json") << tampered;
+  const struct {
+    const char* program;
+    const char* args;
+    const char* error;
+  } refusals[] = {
+      {"kolvento-inspect", "--provenance t.json f.XA6", "kolvento-inspect: t.json: the scenario's text does not match"},
+      {"kolvento-damage", "--provenance t.json --all c", "kolvento-damage: t.json: the scenario's text does not match"},
+      {"kolvento-inspect", "--provenance f.json --scenario s.toml f.XA6", "kolvento-inspect: option --provenance"},
+      {"kolvento-inspect", "--provenance f.json --seed 10 f.XA6", "kolvento-inspect: option --provenance"},
+      {"kolvento-damage", "--provenance f.json --scenario s.toml --all c", "kolvento-damage: option --provenance"},
+      {"kolvento-damage", "--provenance f.json --seed 10 --all c", "kolvento-damage: option --provenance"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(std::string(refusal.program) + " " + refusal.args);
+    EXPECT_EQ(Run(refusal.program, refusal.args), 2);
+    const std::string err = Read("err");
+    EXPECT_EQ(err.rfind(refusal.error, 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    EXPECT_FALSE(fs::exists(dir_ / "c")) << "nothing written";
+  }
+}
+
 }  // namespace
 }  // namespace kolvento

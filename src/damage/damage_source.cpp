@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "callfile/record_check.h"
+#include "conformance/scenario_hint.h"
 #include "damage/damage_texts.h"
 #include "damage/entry_count.h"
 
@@ -58,16 +59,17 @@ DamageSource::~DamageSource() = default;
 std::string DamageSource::Name() const {
   if (spec_.from) return *spec_.from;
   return "(--seed " + std::to_string(*spec_.seed) + " --count " + std::to_string(*spec_.count) +
+         (spec_.part ? " --part " + std::to_string(spec_.part->index) + "/" + std::to_string(spec_.part->count) : "") +
          (spec_.recordings ? " --recordings)" : ")");
 }
 
 InputFile* DamageSource::Open() {
   if (!spec_.from) {
     const OutputMode mode = spec_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
-    const CallRange all{0, *spec_.count};
+    const CallRange range = spec_.part ? CallsOfPart(*spec_.count, *spec_.part) : CallRange{0, *spec_.count};
     generated_ = spec_.scenario != nullptr
-                     ? std::make_unique<GeneratedCalls>(*spec_.seed, mode, all, *spec_.count, *spec_.scenario)
-                     : std::make_unique<GeneratedCalls>(*spec_.seed, mode, all);
+                     ? std::make_unique<GeneratedCalls>(*spec_.seed, mode, range, *spec_.count, *spec_.scenario)
+                     : std::make_unique<GeneratedCalls>(*spec_.seed, mode, range);
     return generated_.get();
   }
   if (file_) {
@@ -104,8 +106,16 @@ std::optional<OutputMode> DamageSource::Format(bool& readable) {
   return format;
 }
 
+std::string DamageSource::DescribeSourceViolation(const Violation& violation) const {
+  return spec_.run_known ? DescribeViolation(violation) : DescribeViolationWithoutScenario(violation);
+}
+
 std::optional<std::uint64_t> DamageSource::CountEntries(ContentRules* rules, bool& refused) {
   refused = false;
+  // A generated plain source holds an entry per call, each made sound: no
+  // pass needed (at a billion calls, one of minutes). With recordings it
+  // holds only the calls of kinds 0 and 1.
+  if (!spec_.from && !spec_.recordings) return counted_entries_ = static_cast<std::uint64_t>(*spec_.count);
   if (file_ && !file_->CanRewind()) {
     refused = true;
     console_.Refuse(Tr(texts::kSourceReadOnce));
@@ -120,11 +130,11 @@ std::optional<std::uint64_t> DamageSource::CountEntries(ContentRules* rules, boo
   }
   if (count.violation) {
     // The inspector's own line, so the two programs say the same.
-    console_.Err(texts::ErrorLine(Name(), DescribeViolation(*count.violation)));
+    console_.Err(texts::ErrorLine(Name(), DescribeSourceViolation(*count.violation)));
     console_.Say(Tr(texts::kSourceInvalid));
     return std::nullopt;
   }
-  return count.entries;
+  return counted_entries_ = count.entries;
 }
 
 }  // namespace kolvento

@@ -7,10 +7,12 @@
 
 #include "callfile/content_rules.h"
 #include "callfile/output_mode.h"
+#include "callfile/violation.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "scenario/scenario.h"
 #include "synthesis/generated_calls.h"
+#include "synthesis/run_part.h"
 
 namespace kolvento {
 
@@ -20,8 +22,12 @@ struct SourceSpec {
   std::optional<std::string> from;
   std::optional<std::uint32_t> seed;  // of a generated source
   std::optional<int> count;           // of a generated source
+  std::optional<RunPart> part;        // of a generated source: only its calls
   bool recordings = false;            // of a generated source
   const scenario::Scenario* scenario = nullptr;
+  // Whether the run the source comes from is known (a scenario or a
+  // provenance): a broken rule is then told without a hint at --scenario.
+  bool run_known = false;
 };
 
 // The source, for each pass over it: a stored file opened once and read
@@ -51,6 +57,10 @@ class DamageSource {
   // when it cannot be had; `refused` when the source is a pipe, which cannot
   // be read a second time. `rules` are a scenario's, or none.
   std::optional<std::uint64_t> CountEntries(ContentRules* rules, bool& refused);
+  // The entries counted, once they are; 0 before.
+  std::uint64_t counted_entries() const { return counted_entries_; }
+  // A broken rule of the source, in the inspector's words.
+  std::string DescribeSourceViolation(const Violation& violation) const;
 
  private:
   class StoredOrPiped;
@@ -60,6 +70,7 @@ class DamageSource {
   SourceSpec spec_;
   std::unique_ptr<StoredOrPiped> file_;        // a --from source, once opened
   std::unique_ptr<GeneratedCalls> generated_;  // a generated one, for the pass under way
+  std::uint64_t counted_entries_ = 0;
 };
 
 }  // namespace kolvento

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "l10n/messages.h"
+#include "run/generation_run.h"
 
 // What kolvento-damage says to the user, all in this one place: English
 // messages of the "kolvento" catalog, shown through Tr in the user's language
@@ -23,7 +24,9 @@ inline constexpr const char* kDescription =
        "(--rule) or a whole corpus (--all), with a JSON manifest that says what was\n"
        "changed and what a correct reader must say of the file (rule, entry, byte).\n"
        "SOURCE is --from FILE, or --seed S --count N [--recordings] for the file\n"
-       "kolvento-cli makes; either may follow a --scenario FILE.\n");
+       "kolvento-cli makes; either may follow a --scenario FILE. --provenance FILE\n"
+       "gives the run that made the source in place of --seed, --count,\n"
+       "--recordings and --scenario.\n");
 inline constexpr const char* kFooter =
     N_("Exit status: 0 done, 1 the source is invalid or unreadable or the result\n"
        "cannot be written (nothing is left), 2 bad usage or a damage that cannot\n"
@@ -39,6 +42,11 @@ inline constexpr const char* kRuleHelp = N_("the rule to break (see --list-rules
 inline constexpr const char* kScenarioHelp =
     N_("the scenario the source follows: its rules in place of the default law's;\n"
        "a generated source is made under it (its seed and count unless given)");
+inline constexpr const char* kProvenanceHelp =
+    N_("how the source was made (kolvento-cli --provenance): a generated source\n"
+       "is made again from its seed, count, part, mode and scenario; with --from,\n"
+       "the file is judged by its scenario and seed (the scenario's text must\n"
+       "match its SHA-256)");
 inline constexpr const char* kEntryHelp = N_("the entry at which the rule is broken, from 1");
 inline constexpr const char* kEntrySeedHelp =
     N_("the seed that draws the entries when --entry is not given (default 0)");
@@ -56,7 +64,8 @@ inline std::string BadSeed(std::string_view value) {
   return FormatMessage(Tr("invalid seed '%s': allowed 0 to 4294967295"), std::string(value).c_str());
 }
 inline std::string BadCount(std::string_view value) {
-  return FormatMessage(Tr("invalid count of calls '%s': allowed 1 to 10000"), std::string(value).c_str());
+  return FormatMessage(Tr("invalid count of calls '%s': allowed %d to %d"), std::string(value).c_str(), kMinCount,
+                       kMaxCount);
 }
 inline std::string BadEntry(std::string_view value) {
   return FormatMessage(Tr("invalid entry '%s': entries are counted from 1"), std::string(value).c_str());
@@ -70,6 +79,8 @@ inline std::string EmptyName(std::string_view option) {
 inline constexpr const char* kNothingToDo = N_("give --rule, --all or --list-rules (see --help)");
 inline constexpr const char* kRuleAndAll = N_("options --rule and --all exclude each other");
 inline constexpr const char* kNoSource = N_("give a source: --from FILE or --seed S --count N");
+inline constexpr const char* kProvenanceAndRun =
+    N_("option --provenance gives the source's run: it excludes --seed, --count, --recordings and --scenario");
 inline constexpr const char* kTwoSources = N_("option --from excludes --seed, --count and --recordings");
 inline constexpr const char* kSeedWithoutCount = N_("a generated source needs --seed and --count");
 inline constexpr const char* kEntryAndEntrySeed = N_("options --entry and --entry-seed exclude each other");

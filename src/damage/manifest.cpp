@@ -40,11 +40,17 @@ void AddEdits(const MadeFile& made, json::Value& object) {
 
 }  // namespace
 
-json::Value GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format) {
+json::Value GeneratedSourceJson(std::uint32_t seed, int count, std::optional<RunPart> part, OutputMode format) {
   json::Value source = json::Value::object();
   source["seed"] = seed;
   source["count"] = count;
   source["mode"] = format == OutputMode::kPlain ? "plain" : "recordings";
+  if (part) {
+    json::Value of = json::Value::object();
+    of["index"] = part->index;
+    of["of"] = part->count;
+    source["part"] = std::move(of);
+  }
   return source;
 }
 

@@ -8,6 +8,7 @@
 #include "damage/damage_pass.h"
 #include "damage/damage_plan.h"
 #include "json/json_writer.h"
+#include "synthesis/run_part.h"
 
 // The manifest says of each damaged file what was done to it and what a
 // correct reader must say of it, one JSON object per file:
@@ -22,8 +23,9 @@
 // UTF-8 is carried as json::AddName does, with "name_hex" after it.
 namespace kolvento {
 
-// The "source" of a file that kolvento-cli makes from a seed.
-json::Value GeneratedSourceJson(std::uint32_t seed, int count, OutputMode format);
+// The "source" of a file that kolvento-cli makes from a seed: of the whole
+// run, or of one part of it (a "part" after the mode).
+json::Value GeneratedSourceJson(std::uint32_t seed, int count, std::optional<RunPart> part, OutputMode format);
 // The "source" of a given file, by its SHA-256.
 json::Value FileSourceJson(std::string_view sha256);
 // Adds the scenario a source follows, by the SHA-256 of its file: beside

@@ -19,6 +19,30 @@ std::string Seconds(std::uint64_t sample_bytes) {
 
 std::string Count(std::uint64_t count) { return std::to_string(count); }
 
+// Whether the place `place` of a pattern can hold `digit`, and whether it
+// can hold another one.
+bool CanHold(char place, char digit, std::string_view digits) {
+  return place == '#' ? digits.find(digit) != std::string_view::npos : place == digit;
+}
+bool CanHoldOther(char place, char digit, std::string_view digits) {
+  return place == '#' ? digits.find_first_not_of(digit) != std::string_view::npos : place != digit;
+}
+
+// Whether `pattern` makes numbers that start with `prefix`, and whether it
+// makes some that do not.
+struct Starts {
+  bool with = true;
+  bool without = false;
+};
+Starts StartsOf(std::string_view pattern, std::string_view prefix, std::string_view digits) {
+  Starts starts;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    starts.with = starts.with && CanHold(pattern[i], prefix[i], digits);
+    starts.without = starts.without || CanHoldOther(pattern[i], prefix[i], digits);
+  }
+  return starts;
+}
+
 }  // namespace
 
 void SummaryCollector::Add(const Entry& entry) {
@@ -51,7 +75,29 @@ std::string FormatName(OutputMode format) {
   return Tr(format == OutputMode::kPlain ? N_("file without recordings") : N_("file with recordings"));
 }
 
-std::string DescribeSummary(OutputMode format, const CallFileSummary& s) {
+NumberShapes ShapesOf(const scenario::NumberLaw& law) {
+  NumberShapes shapes{false, false, false, false};
+  for (const scenario::NumberPattern& p : law.patterns) {
+    if (!(p.weight > 0)) continue;
+    const std::string_view pattern = p.pattern;
+    if (pattern.size() == 9) {
+      shapes.national = true;
+    } else if (pattern.size() == 13) {
+      const Starts starts = StartsOf(pattern, "00", law.digits);
+      shapes.international = shapes.international || starts.with;
+      shapes.other = shapes.other || starts.without;
+    } else if (pattern.size() == 5) {
+      const Starts starts = StartsOf(pattern, "19", law.digits);
+      shapes.short_numbers = shapes.short_numbers || starts.with;
+      shapes.other = shapes.other || starts.without;
+    } else {
+      shapes.other = true;
+    }
+  }
+  return shapes;
+}
+
+std::string DescribeSummary(OutputMode format, const CallFileSummary& s, const NumberShapes& shapes) {
   std::string text;
   text += "  " +
           FormatMessage(Tr("format: %s (like %s)"), FormatName(format).c_str(),
@@ -62,17 +108,18 @@ std::string DescribeSummary(OutputMode format, const CallFileSummary& s) {
           FormatMessage(Tr("kinds: 0: %s, 1: %s, 2: %s, 3: %s"), Count(s.by_kind[0]).c_str(),
                         Count(s.by_kind[1]).c_str(), Count(s.by_kind[2]).c_str(), Count(s.by_kind[3]).c_str()) +
           "\n";
-  // Numbers of other shapes come only from a scenario's patterns: the
-  // default line stays as it was for every other file.
-  text += "  " +
-          (s.other_numbers == 0
-               ? FormatMessage(Tr("numbers: 9 digits: %s, 13 digits (00...): %s, 5 digits (19...): %s"),
-                               Count(s.national_numbers).c_str(), Count(s.international_numbers).c_str(),
-                               Count(s.short_numbers).c_str())
-               : FormatMessage(Tr("numbers: 9 digits: %s, 13 digits (00...): %s, 5 digits (19...): %s, other: %s"),
-                               Count(s.national_numbers).c_str(), Count(s.international_numbers).c_str(),
-                               Count(s.short_numbers).c_str(), Count(s.other_numbers).c_str())) +
-          "\n";
+  // A shape the file cannot hold is left out, unless the file holds it all
+  // the same.
+  std::string numbers;
+  const auto add = [&numbers](bool listed, std::uint64_t count, const std::string& words) {
+    if (listed || count > 0) numbers += (numbers.empty() ? "" : ", ") + words;
+  };
+  add(shapes.national, s.national_numbers, FormatMessage(Tr("9 digits: %s"), Count(s.national_numbers).c_str()));
+  add(shapes.international, s.international_numbers,
+      FormatMessage(Tr("13 digits (00...): %s"), Count(s.international_numbers).c_str()));
+  add(shapes.short_numbers, s.short_numbers, FormatMessage(Tr("5 digits (19...): %s"), Count(s.short_numbers).c_str()));
+  add(shapes.other, s.other_numbers, FormatMessage(Tr("other: %s"), Count(s.other_numbers).c_str()));
+  text += "  " + FormatMessage(Tr("numbers: %s"), numbers.c_str()) + "\n";
   if (s.earliest && s.latest) {
     text +=
         "  " +

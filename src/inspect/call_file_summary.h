@@ -8,6 +8,7 @@
 #include "callfile/call_file_reader.h"
 #include "callfile/record_check.h"
 #include "callfile/timestamp_check.h"
+#include "scenario/scenario.h"
 
 namespace kolvento {
 
@@ -43,8 +44,21 @@ class SummaryCollector {
 // language: "file without recordings".
 std::string FormatName(OutputMode format);
 
+// The shapes of number a file can hold, as CallFileSummary counts them: the
+// default generator's three, or those a scenario's patterns make.
+struct NumberShapes {
+  bool national = true;
+  bool international = true;
+  bool short_numbers = true;
+  bool other = false;
+};
+
+// The shapes that the patterns of positive weight of `law` make.
+NumberShapes ShapesOf(const scenario::NumberLaw& law);
+
 // A few lines in the user's language: format, entries, kinds, numbers, dates and, for the
-// file with recordings, their total and longest duration.
-std::string DescribeSummary(OutputMode format, const CallFileSummary& summary);
+// file with recordings, their total and longest duration. The numbers are
+// counted by each of `shapes`, and by any other shape the file holds.
+std::string DescribeSummary(OutputMode format, const CallFileSummary& summary, const NumberShapes& shapes = {});
 
 }  // namespace kolvento

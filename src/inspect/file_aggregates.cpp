@@ -27,8 +27,10 @@ std::string IsoMonth(std::int64_t month_index) {
 
 }  // namespace
 
-FileAggregates::FileAggregates(const SummaryCollector& summary, std::size_t batch)
-    : summary_(summary), counting_(batch, [this](std::span<const Tally> tallies) { Count(tallies); }) {}
+FileAggregates::FileAggregates(const SummaryCollector& summary, std::size_t batch, NumberRecurrence::Limits recurrence)
+    : summary_(summary),
+      recurrence_(kTopCallers, recurrence),
+      counting_(batch, [this](std::span<const Tally> tallies) { Count(tallies); }) {}
 
 void FileAggregates::Add(const Entry& entry) {
   const std::string_view number = entry.record.number();
@@ -46,7 +48,7 @@ void FileAggregates::Count(std::span<const Tally> tallies) {
   if (input_bytes_ > 0 && !tallies.empty()) {
     const std::uint64_t entry_bytes = tallies[0].sample_bytes > 0 ? kSmallestEntryWithRecording : layout::kRecordSize;
     recurrence_.Reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(input_bytes_ / entry_bytes, NumberRecurrence::kExactNumbers)));
+        static_cast<std::size_t>(std::min<std::uint64_t>(input_bytes_ / entry_bytes, recurrence_.exact_limit())));
     input_bytes_ = 0;
   }
   for (const Tally& tally : tallies) Count(tally);
@@ -123,13 +125,19 @@ json::Value FileAggregates::Json(OutputMode format) {
   out["calls_per_period"] = std::move(periods);
 
   json::Value recurrence = json::Value::object();
-  recurrence["exact"] = recurrence_.exact();
+  const bool exact = recurrence_.exact();
+  recurrence["exact"] = exact;
+  recurrence["exact_limit"] = recurrence_.exact_limit();
   recurrence["distinct"] = recurrence_.distinct();
+  const NumberRecurrence::TopCallers callers = recurrence_.Top();
   json::Value top = json::Value::array();
-  for (const NumberRecurrence::Caller& caller : recurrence_.Top()) {
-    top.push_back(json::Value::array({caller.number, caller.calls}));
+  for (const NumberRecurrence::Caller& caller : callers.callers) {
+    // Counted exactly, a number's calls; past the limit, at least and at most.
+    top.push_back(exact ? json::Value::array({caller.number, caller.calls})
+                        : json::Value::array({caller.number, caller.at_least, caller.calls}));
   }
   recurrence["top"] = std::move(top);
+  if (callers.others_at_most) recurrence["others_at_most"] = *callers.others_at_most;
   json::Value histogram = json::Value::array();
   for (const auto& [calls, numbers] : recurrence_.CallsPerNumber()) {
     histogram.push_back(json::Value::array({calls, numbers}));

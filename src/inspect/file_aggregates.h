@@ -33,7 +33,10 @@ class FileAggregates {
   // `summary`: the kinds, shapes, dates and durations, collected by the
   // caller over the same entries.
   // `batch`: the entries handed to the second thread at a time.
-  explicit FileAggregates(const SummaryCollector& summary, std::size_t batch = kBatch);
+  // `recurrence`: how many distinct numbers are counted exactly, and the
+  // sketch beyond (smaller for a test).
+  explicit FileAggregates(const SummaryCollector& summary, std::size_t batch = kBatch,
+                          NumberRecurrence::Limits recurrence = {});
 
   // The input's size, when known: it bounds the distinct numbers (an entry
   // takes a record's 512 bytes, or kSmallestEntryWithRecording with its
@@ -72,7 +75,7 @@ class FileAggregates {
   std::optional<std::int64_t> first_day_;
   std::optional<std::int64_t> last_day_;
   std::array<std::uint64_t, 32> by_length_{};
-  NumberRecurrence recurrence_{kTopCallers};
+  NumberRecurrence recurrence_;
   std::uint64_t input_bytes_ = 0;                     // to make room by, at the first count
   std::map<std::uint32_t, std::uint64_t> durations_;  // by bin of kDurationBinMilliseconds
   BackgroundBatches<Tally> counting_;                 // last: stopped before the counts are gone

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "conformance/conformance.h"
+#include "conformance/scenario_hint.h"
 #include "conformance/scenario_rules.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/file_aggregates.h"
@@ -132,18 +133,26 @@ bool TellVerdict(Inspection& inspection, InspectOutputs& outputs, const std::str
   switch (outcome.end) {
     case ReadEnd::kValid:
       if (!quiet) {
-        outputs.Summary(FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
-                        DescribeSummary(outcome.format, summary.summary()) +
-                        (conformance != nullptr ? DescribeConformance(*conformance) : std::string()));
+        const scenario::Scenario* scenario = inspection.judging.scenario ? &*inspection.judging.scenario : nullptr;
+        outputs.Summary(
+            FormatMessage(Tr("%s: valid"), path.c_str()) + "\n" +
+            DescribeSummary(outcome.format, summary.summary(),
+                            scenario != nullptr && scenario->numbers ? ShapesOf(*scenario->numbers) : NumberShapes{}) +
+            (conformance != nullptr ? DescribeConformance(*conformance) : std::string()));
       }
       if (conformance != nullptr && conformance->failing) {
         const ConformanceTest& failing = conformance->tests[*conformance->failing];
-        inspection.Error(path, FormatMessage(Tr("the calls do not conform to the scenario: %s, p = %.3g"),
-                                             ConformanceTestName(failing.id).c_str(), failing.result.p_value));
+        inspection.Error(
+            path, FormatMessage(Tr("the calls do not conform to the scenario: %s, %s"),
+                                ConformanceTestName(failing.id).c_str(), PValueWords(failing.result.p_value).c_str()));
       }
       return true;
     case ReadEnd::kViolation:
-      inspection.Error(path, DescribeViolation(*outcome.violation));
+      // Of a file whose provenance says how it was made, there is no
+      // scenario to suggest.
+      inspection.Error(path, inspection.judging.scenario || inspection.options.provenance_path
+                                 ? DescribeViolation(*outcome.violation)
+                                 : DescribeViolationWithoutScenario(*outcome.violation));
       if (!quiet) {
         const std::string format = outcome.format_known ? FormatName(outcome.format) : Tr("not recognised");
         outputs.Summary(

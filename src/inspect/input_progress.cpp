@@ -32,11 +32,10 @@ void InputProgress::Finish(bool whole) {
 
 void InputProgress::Draw(std::uint64_t read) {
   const int columns = TerminalColumns(StandardStream::kError).value_or(kDefaultTerminalColumns);
-  // \033[K clears what a longer line before left to the right.
-  const std::string line = "\r" +
-                           ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
-                                        std::chrono::steady_clock::now() - started_, columns, ProgressUnit::kBytes) +
-                           "\033[K";
+  const std::string line =
+      redraw_.Over(ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
+                                std::chrono::steady_clock::now() - started_, columns, ProgressUnit::kBytes),
+                   columns);
   (void)terminal_.Write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/output_file.h"
+#include "progress/line_redraw.h"
 
 namespace kolvento {
 
@@ -32,6 +33,7 @@ class InputProgress {
 
   OutputFile& terminal_;
   std::uint64_t size_;
+  LineRedraw redraw_;
   std::uint64_t reached_ = 0;  // the offset of the last record seen
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_draw_{};

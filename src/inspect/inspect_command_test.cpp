@@ -13,8 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
+#include "callfile/ole_date.h"
 #include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/program_run.h"
@@ -109,6 +111,45 @@ TEST_F(InspectCommandTest, ReportsTheFirstViolationOnOneLineAndExitsWith1) {
             "bad.XR6: error: entry 2, byte 582: field number holds a character other than a digit (0x41)\n"
             "missing.XR6: error: cannot read the file: open missing.XR6: No such file or directory\n");
   EXPECT_EQ(Out(), "") << "--quiet: no summary";
+}
+
+// A file made under a scenario breaks, without it, a rule of the default law
+// that the scenario replaced: the line says so, the verdict for programs does
+// not, and under a scenario, which judges by its own tables, nothing is hinted.
+TEST_F(InspectCommandTest, ARuleAScenarioMayReplaceIsToldWithAHintOnlyToAPerson) {
+  const std::string hint =
+      "; if a scenario made the file, give it with --scenario FILE or its --provenance FILE.json\n";
+  const double minute = OleTimestamp({2004, 3, 7}, 14, 5);
+  const struct {
+    const char* rule;
+    double timestamp;
+    const char* number;
+  } cases[] = {
+      {"timestamp-out-of-range", OleTimestamp({2024, 3, 1}, 9, 0), "123456789"},
+      {"timestamp-not-whole-minute", minute + 30.0 / 86400, "123456789"},
+      {"timestamp-day-after-28", OleTimestamp({2004, 1, 30}, 9, 0), "123456789"},
+      {"number-shape", minute, "1234"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    CallRecord record = test::SoundRecord(CallKind::k0, c.number);
+    record.set_timestamp(c.timestamp);
+    inputs["f.XR6"] = test::PlainFileOf(std::span(&record, 1));
+    const std::string_view kinds = "[kinds]\nweights = [1, 1, 1, 1]\n";
+    inputs["kinds.toml"] = Bytes(kinds.begin(), kinds.end());
+
+    EXPECT_EQ(Run({"--verdict", "json", "f.XR6"}), kExitFailure);
+    const nlohmann::json verdict = nlohmann::json::parse(Out());
+    EXPECT_EQ(verdict["rule"], c.rule);
+    const std::string line = "f.XR6: error: " + verdict["message"].get<std::string>();
+    EXPECT_NE(Err().find(line + hint), std::string::npos) << Err();
+    EXPECT_EQ(verdict["message"].get<std::string>().find("--scenario"), std::string::npos) << Out();
+
+    // A scenario without [time] or [numbers] keeps the default law's rules,
+    // and no other scenario is to be suggested.
+    EXPECT_EQ(Run({"--quiet", "--scenario", "kinds.toml", "f.XR6"}), kExitFailure);
+    EXPECT_EQ(Err(), line + "\n");
+  }
 }
 
 TEST_F(InspectCommandTest, SaysOfAnInvalidFileWhatItFoundBeforeTheError) {

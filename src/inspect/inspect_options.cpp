@@ -98,6 +98,11 @@ void AddOptions(CommandLine& line, GivenOptions& given) {
                   options.seed = static_cast<std::uint32_t>(*seed);
                   return std::string();
                 });
+  line.AddValue("--provenance", Tr("FILE"),
+                Tr("the provenance kolvento-cli --provenance wrote of the files: its\n"
+                   "scenario and seed in place of --scenario and --seed (its\n"
+                   "scenario's text must match its SHA-256)"),
+                StoreName("--provenance", options.provenance_path));
   line.AddFlag("-q,--quiet", Tr("no summary; only errors and warnings"), [&] { options.quiet = true; });
   line.AddFlag("-h,--help", Tr("this help"), [&] { options.show_help = true; });
   line.AddFlag("-V,--version", Tr("the program's version"), [&] { options.show_version = true; });
@@ -133,6 +138,9 @@ ParsedInspectOptions ParseInspectOptions(std::span<const std::string_view> args)
   if (options.output && !options.export_format) return Fail(Tr("option --output needs --csv or --json"));
   if (options.pcm && !options.wav_directory) return Fail(Tr("option --pcm needs --extract-wav"));
   if (options.absolute_paths && !options.wav_directory) return Fail(Tr("option --absolute-paths needs --extract-wav"));
+  if (options.provenance_path && (options.scenario_path || options.seed)) {
+    return Fail(Tr("option --provenance gives the scenario and the seed: it excludes --scenario and --seed"));
+  }
   if (options.seed && !options.scenario_path) return Fail(Tr("option --seed needs --scenario"));
   if (options.summary_json) {
     if (options.files.size() > 1) return Fail(Tr("option --summary takes only one call file"));

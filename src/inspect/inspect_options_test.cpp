@@ -126,6 +126,7 @@ TEST(InspectOptionsTest, RefusedCommandLinesSayWhy) {
        {"--absolute-paths", "--csv", "f"},
        "option --absolute-paths needs --extract-wav"},
       {"unknown option", {"--verbose", "f"}, "unknown option '--verbose' (see --help)"},
+      {"a slip of an option", {"--sumary", "json", "f"}, "unknown option '--sumary' (did you mean --summary?)"},
       {"unknown short option", {"f", "-x"}, "unknown option '-x' (see --help)"},
       {"output missing its value", {"f", "--output"}, "option --output needs a value"},
       {"short output missing its value", {"--csv", "f", "-o"}, "option -o needs a value"},

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 
 #include "test_support/temporary_directory.h"
@@ -101,7 +102,7 @@ TEST_F(InspectScenarioTest, ALawOffTheScenarioIsValidButDoesNotConform) {
   EXPECT_EQ(verdict["valid"], true);
   EXPECT_EQ(verdict["scenario"]["conforms"], false);
   EXPECT_EQ(verdict["scenario"]["failing"], "kinds");
-  EXPECT_NE(Read("err").find("f: error: the calls do not conform to the scenario: kinds, p = "), std::string::npos)
+  EXPECT_NE(Read("err").find("f: error: the calls do not conform to the scenario: kinds, p "), std::string::npos)
       << Read("err");
 }
 
@@ -132,25 +133,40 @@ TEST_F(InspectScenarioTest, WithoutTheScenarioItsFileBreaksTheDefaultRules) {
   EXPECT_FALSE(Verdict().contains("scenario"));
 }
 
-// A scenario's numbers of other shapes are counted as such, not as one of
-// the default's three.
-TEST_F(InspectScenarioTest, TheSummaryCountsNumbersOfOtherShapesApart) {
-  Put("shapes.toml",
-      "[numbers]\ndigits = \"2345\"\npatterns = [ { pattern = \"#####\" }, { pattern = \"#########\" } ]\n");
-  ASSERT_EQ(Run("kolvento-cli", "-q --scenario shapes.toml --seed 3 --count 1000 -o f"), 0) << Read("err");
-  ASSERT_EQ(Run("kolvento-inspect", "--scenario shapes.toml f"), 0) << Read("err");
-  const std::string out = Read("out");
-  const std::size_t at = out.find("  numbers: 9 digits: ");
-  ASSERT_NE(at, std::string::npos) << out;
-  unsigned nine = 0;
-  unsigned other = 0;
-  ASSERT_EQ(std::sscanf(out.c_str() + at,
-                        "  numbers: 9 digits: %u, 13 digits (00...): 0, 5 digits (19...): 0, other: %u", &nine, &other),
-            2)
-      << out;
-  EXPECT_EQ(nine + other, 1000U);
-  EXPECT_GT(other, 400U);
-  EXPECT_GT(nine, 400U);
+// The summary counts the numbers by the shapes the scenario's patterns make,
+// and by no other: a shape no pattern makes is not listed with its 0, and
+// numbers of other shapes are counted apart, not as one of the default's.
+TEST_F(InspectScenarioTest, TheSummaryListsTheShapesOfTheScenarioAndCountsOtherShapesApart) {
+  const struct {
+    const char* numbers;
+    const char* line;  // each count as N
+  } cases[] = {
+      {R"(digits = "2345"
+patterns = [ { pattern = "#####" }, { pattern = "#########" } ])",
+       "  numbers: 9 digits: N, other: N"},
+      {R"(patterns = [ { pattern = "19###" }, { pattern = "#########" } ])",
+       "  numbers: 9 digits: N, 5 digits (19...): N"},
+      {R"(patterns = [ { pattern = "0048#########" }, { pattern = "1####" } ])",
+       "  numbers: 13 digits (00...): N, 5 digits (19...): N, other: N"},
+  };
+  const std::regex count(": ([0-9]+)(?=,|$)");
+  for (const auto& c : cases) {
+    Put("shapes.toml", std::string("[numbers]\n") + c.numbers + "\n");
+    ASSERT_EQ(Run("kolvento-cli", "-q --scenario shapes.toml --seed 3 --count 1000 -o f"), 0) << Read("err");
+    ASSERT_EQ(Run("kolvento-inspect", "--scenario shapes.toml f"), 0) << Read("err");
+    const std::string out = Read("out");
+    const std::size_t at = out.find("  numbers: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(std::regex_replace(line, count, ": N"), c.line) << c.numbers;
+    unsigned total = 0;
+    for (std::sregex_iterator it(line.begin(), line.end(), count), end; it != end; ++it) {
+      const unsigned n = std::stoul((*it)[1]);
+      EXPECT_GT(n, 0U) << "a shape the scenario makes, never called in 1000 calls: " << line;
+      total += n;
+    }
+    EXPECT_EQ(total, 1000U) << line;
+  }
 }
 
 TEST_F(InspectScenarioTest, ABadScenarioOrASeedWithoutOneIsBadUsage) {

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxShortDigits = 17;
 // then the whole table, so that the old and the new table never take much
 // more together.
 constexpr std::size_t kFirstCapacity = 4096;
-constexpr std::size_t kLastCapacity = NumberRecurrence::kExactNumbers * 4 / 3 + 1;
+constexpr std::size_t LastCapacity(std::size_t exact_numbers) { return exact_numbers * 4 / 3 + 1; }
 
 // The digits as one integer, shifted to leave room for the length (leading
 // zeros count), plus one so that no number is 0, the empty slot.
@@ -116,11 +116,11 @@ void NumberRecurrence::CountTable<Key>::Grow(std::size_t needed) {
   const ZeroedMemory old_memory = std::move(memory_);
   const std::span<const Slot> old_slots = slots_;
   constexpr std::size_t kHugePageCapacity = ZeroedMemory::kHugePage / sizeof(Slot);
-  static_assert(kFirstCapacity < kHugePageCapacity && kHugePageCapacity < kLastCapacity);
+  static_assert(kFirstCapacity < kHugePageCapacity);
   // The first step that holds `needed` numbers at most three quarters full.
-  std::size_t capacity = kLastCapacity;
+  std::size_t capacity = last_capacity_;
   for (const std::size_t step : {kFirstCapacity, kHugePageCapacity}) {
-    if (step > old_slots.size() && needed * 4 <= step * 3) {
+    if (step > old_slots.size() && step < last_capacity_ && needed * 4 <= step * 3) {
       capacity = step;
       break;
     }
@@ -142,10 +142,18 @@ void NumberRecurrence::CountTable<Key>::Grow(std::size_t needed) {
 
 template <typename Key>
 void NumberRecurrence::CountTable<Key>::MakeRoom(std::size_t more) {
-  if (slots_.empty() || ((size_ + more) * 4 > slots_.size() * 3 && slots_.size() < kLastCapacity)) Grow(size_ + more);
+  if (slots_.empty() || ((size_ + more) * 4 > slots_.size() * 3 && slots_.size() < last_capacity_)) Grow(size_ + more);
 }
 
-void NumberRecurrence::Reserve(std::size_t numbers) { short_.MakeRoom(std::min(numbers, kExactNumbers)); }
+NumberRecurrence::NumberRecurrence(std::size_t leaders, Limits limits)
+    : limits_(limits),
+      short_(LastCapacity(limits.exact_numbers)),
+      long_(LastCapacity(limits.exact_numbers)),
+      leader_count_(leaders) {
+  leaders_.reserve(leaders + 1);
+}
+
+void NumberRecurrence::Reserve(std::size_t numbers) { short_.MakeRoom(std::min(numbers, limits_.exact_numbers)); }
 
 template <typename Key>
 std::uint32_t NumberRecurrence::CountTable<Key>::CountCall(Key key, bool may_add) {
@@ -168,8 +176,8 @@ NumberRecurrence::PackedNumber NumberRecurrence::Pack(std::string_view number) {
 void NumberRecurrence::Add(PackedNumber number) {
   // A short number's key is its packed form narrowed: the same digits and length.
   if (((number - 1) & 31) > kMaxShortDigits) {
-    Settle();  // the numbers before it first: the first kExactNumbers met are the ones held exactly
-    const std::uint32_t calls = long_.CountCall(number, held() < kExactNumbers);
+    Settle();  // the numbers before it first: the first ones met up to the limit are held exactly
+    const std::uint32_t calls = long_.CountCall(number, may_hold());
     if (calls == 0) AddToSketch(Unpack(number));
     CountedExactly(number, calls);
     return;
@@ -183,7 +191,7 @@ void NumberRecurrence::Add(PackedNumber number) {
 
 void NumberRecurrence::Settle() {
   for (std::size_t i = 0; i < batched_; ++i) {
-    const std::uint32_t calls = short_.CountCall(batch_[i], held() < kExactNumbers);
+    const std::uint32_t calls = short_.CountCall(batch_[i], may_hold());
     if (calls == 0) AddToSketch(Unpack(batch_[i]));
     CountedExactly(batch_[i], calls);
   }
@@ -194,32 +202,58 @@ void NumberRecurrence::AddToSketch(std::string_view number) {
   std::size_t place = 0;
   if (const auto found = sketch_places_.find(std::string(number)); found != sketch_places_.end()) {
     place = found->second;
-  } else if (sketch_.size() < kSketchCounters) {
+  } else if (sketch_.size() < limits_.sketch_counters) {
     place = sketch_.size();
-    sketch_.push_back({std::string(number), 0});
+    sketch_.push_back({std::string(number), 0, 0});
     sketch_places_.emplace(number, place);
     sketch_order_.emplace(0, place);
   } else {
-    // Space-Saving: the least counter takes the new number, and its count.
+    // Space-Saving: the least counter takes the new number, and its count,
+    // which the new number need not have made.
     place = sketch_order_.begin()->second;
     sketch_places_.erase(sketch_[place].number);
     sketch_[place].number = std::string(number);
+    sketch_[place].at_least = 0;
     sketch_places_.emplace(number, place);
   }
   sketch_order_.erase({sketch_[place].calls, place});
   ++sketch_[place].calls;
+  ++sketch_[place].at_least;
   sketch_order_.emplace(sketch_[place].calls, place);
 }
 
-std::vector<NumberRecurrence::Caller> NumberRecurrence::Top() {
+NumberRecurrence::TopCallers NumberRecurrence::Top() {
   Settle();
-  std::vector<Caller> top;
-  top.reserve(leaders_.size() + sketch_.size());
-  for (const Leader& leader : leaders_) top.push_back({Unpack(leader.number), leader.calls});
-  top.insert(top.end(), sketch_.begin(), sketch_.end());
-  const auto end = top.size() > leader_count_ ? top.begin() + static_cast<std::ptrdiff_t>(leader_count_) : top.end();
-  std::partial_sort(top.begin(), end, top.end(), MoreCalls);
-  top.erase(end, top.end());
+  TopCallers top;
+  std::vector<Caller>& callers = top.callers;
+  callers.reserve(leaders_.size() + sketch_.size());
+  for (const Leader& leader : leaders_) callers.push_back({Unpack(leader.number), leader.calls, leader.calls});
+  if (sketch_.empty()) {
+    const auto end =
+        callers.size() > leader_count_ ? callers.begin() + static_cast<std::ptrdiff_t>(leader_count_) : callers.end();
+    std::partial_sort(callers.begin(), end, callers.end(), MoreCalls);
+    callers.erase(end, callers.end());
+    return top;
+  }
+  // Past the exact limit: a number held exactly but not a leader calls at
+  // most as often as the last leader, one no counter holds at most as often
+  // as the least counter once all are taken.
+  std::uint64_t outside = 0;
+  if (leaders_.size() == leader_count_ && !leaders_.empty()) outside = leaders_.front().calls;
+  if (sketch_.size() == limits_.sketch_counters) outside = std::max(outside, sketch_order_.begin()->first);
+  callers.insert(callers.end(), sketch_.begin(), sketch_.end());
+  std::sort(callers.begin(), callers.end(), [](const Caller& a, const Caller& b) {
+    if (a.at_least != b.at_least) return a.at_least > b.at_least;
+    return MoreCalls(a, b);
+  });
+  // The most the callers from each place on may call.
+  std::vector<std::uint64_t> most_from(callers.size() + 1, outside);
+  for (std::size_t i = callers.size(); i-- > 0;) most_from[i] = std::max(most_from[i + 1], callers[i].calls);
+  // The most callers that each call more than every other number may.
+  std::size_t sure = std::min(leader_count_, callers.size());
+  while (sure > 0 && callers[sure - 1].at_least <= most_from[sure]) --sure;
+  top.others_at_most = most_from[sure];
+  callers.erase(callers.begin() + static_cast<std::ptrdiff_t>(sure), callers.end());
   return top;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -15,14 +16,24 @@
 
 namespace kolvento {
 
+// How many distinct numbers NumberRecurrence counts exactly, and how many
+// counters its sketch beyond has (fewer for a test).
+struct RecurrenceLimits {
+  std::size_t exact_numbers = std::size_t{1} << 20;
+  std::size_t sketch_counters = 1000;
+};
+
 // How often each telephone number of a file calls, in bounded memory. Up
-// to kExactNumbers distinct numbers every count is exact: a number of up to
-// 17 digits is held in 12 bytes (its digits packed into 64 bits and a 32-bit
-// count), a longer one in 20. The numbers first met beyond that are counted
-// by a Space-Saving sketch of kSketchCounters counters, which finds the
-// numbers that call most often with counts at most the stream's length over
-// the counters too high; the histogram of how many numbers call once, twice,
-// ... is then of the numbers held exactly.
+// to an exact limit of distinct numbers (kExactNumbers unless given, more
+// than a scenario's population of a million) every count is exact: a number
+// of up to 17 digits is held in 12 bytes (its digits packed into 64 bits and
+// a 32-bit count), a longer one in 20. The numbers first met beyond that are
+// counted by a Space-Saving sketch of kSketchCounters counters, each with the
+// count it took over from the number it replaced: a counter's number calls
+// at most its count and at least its count less that error, and a number no
+// counter holds calls at most as often as the least counter. Past the exact
+// limit only what these bounds guarantee is told (Top); the histogram of how
+// many numbers call once, twice, ... is then of the numbers held exactly.
 //
 // A table this size lives in main memory, and a number's slot is a miss of
 // the cache: numbers wait in a batch of kBatch, whose slots are fetched
@@ -33,37 +44,48 @@ namespace kolvento {
 // the leaders change only when a number's new count passes the last of them.
 class NumberRecurrence {
  public:
-  static constexpr std::size_t kExactNumbers = std::size_t{1} << 20;
-  static constexpr std::size_t kSketchCounters = 1000;
+  using Limits = RecurrenceLimits;
+  static constexpr std::size_t kExactNumbers = Limits{}.exact_numbers;
+  static constexpr std::size_t kSketchCounters = Limits{}.sketch_counters;
   static constexpr std::size_t kBatch = 32;
 
   // GCC's and Clang's 128-bit integer, which -Wpedantic would flag.
   __extension__ using Wide = unsigned __int128;
 
   // `leaders`: how many of the numbers that call most Top gives.
-  explicit NumberRecurrence(std::size_t leaders = 20) : leader_count_(leaders) { leaders_.reserve(leaders + 1); }
+  explicit NumberRecurrence(std::size_t leaders = 20, Limits limits = {});
 
   // A number of 1 to 31 digits in 16 bytes, its digits and its length
   // (leading zeros count); never 0.
   using PackedNumber = Wide;
   static PackedNumber Pack(std::string_view number);
 
-  // Makes room at once for `numbers` distinct numbers (at most
-  // kExactNumbers), for a count whose size is known: the table then never
-  // grows on the way, each step a copy of every number held.
+  // Makes room at once for `numbers` distinct numbers (at most the exact
+  // limit), for a count whose size is known: the table then never grows on
+  // the way, each step a copy of every number held.
   void Reserve(std::size_t numbers);
 
   // `number`: 1 to 31 digits.
   void Add(std::string_view number) { Add(Pack(number)); }
   void Add(PackedNumber number);
 
+  // A number that calls from `at_least` to `calls` times: the same when
+  // its calls are counted exactly.
   struct Caller {
     std::string number;
     std::uint64_t calls;
+    std::uint64_t at_least;
   };
-  // The `leaders` numbers that call most, most first (equal counts: the
-  // number that sorts first as text first).
-  std::vector<Caller> Top();
+  struct TopCallers {
+    // Up to `leaders` numbers, most first (equal counts: the number that
+    // sorts first as text first). Past the exact limit only numbers that are
+    // sure to call more than every number left out, each with its bounds;
+    // none when no number is.
+    std::vector<Caller> callers;
+    // Past the exact limit: no number left out calls more often than this.
+    std::optional<std::uint64_t> others_at_most;
+  };
+  TopCallers Top();
   // For each count of calls, how many numbers call that often.
   std::map<std::uint64_t, std::uint64_t> CallsPerNumber();
 
@@ -76,6 +98,7 @@ class NumberRecurrence {
     Settle();
     return held();
   }
+  std::size_t exact_limit() const { return limits_.exact_numbers; }
 
  private:
   // An open-addressing table of packed numbers and their counts; key 0 is
@@ -83,6 +106,8 @@ class NumberRecurrence {
   template <typename Key>
   class CountTable {
    public:
+    // `last_capacity`: the slots of the table at its largest.
+    explicit CountTable(std::size_t last_capacity) : last_capacity_(last_capacity) {}
     // Counts one call of the number and gives its calls so far; 0,
     // counting nothing, when it is new and the table may hold no more.
     std::uint32_t CountCall(Key key, bool may_add);
@@ -109,6 +134,7 @@ class NumberRecurrence {
     std::size_t Place(Key key) const;
     void Grow(std::size_t needed);
 
+    std::size_t last_capacity_;
     ZeroedMemory memory_;  // all zeros: every slot empty
     std::span<Slot> slots_;
     std::size_t size_ = 0;
@@ -127,7 +153,9 @@ class NumberRecurrence {
   // Counts the numbers waiting in the batch.
   void Settle();
   std::uint64_t held() const { return short_.size() + long_.size(); }
+  bool may_hold() const { return held() < limits_.exact_numbers; }
 
+  Limits limits_;
   std::array<std::uint64_t, kBatch> batch_{};  // packed short numbers waiting to be counted
   std::size_t batched_ = 0;
   CountTable<std::uint64_t> short_;  // numbers of up to 17 digits
@@ -149,7 +177,9 @@ class NumberRecurrence {
   }
   std::size_t leader_count_;
   std::vector<Leader> leaders_;
-  std::vector<Caller> sketch_;                                    // Space-Saving's counters, beyond the exact numbers
+  // Space-Saving's counters, beyond the exact numbers: `at_least` is the
+  // count less the count taken over.
+  std::vector<Caller> sketch_;
   std::unordered_map<std::string, std::size_t> sketch_places_;    // each counter's number
   std::set<std::pair<std::uint64_t, std::size_t>> sketch_order_;  // the counters by count
 };

@@ -94,11 +94,18 @@ def counts_of(entries, with_recordings):
             milliseconds = (e["recording_length"] - 46) * 1000 // 8000
             durations[milliseconds // 250 * 250] += 1
     top = sorted(numbers.items(), key=lambda item: (-item[1], item[0]))[:20]
+    every_day = []  # from the first day with calls to the last, 0 on a day without
+    if days:
+        day, last = (datetime.date.fromisoformat(d) for d in (min(days), max(days)))
+        while day <= last:
+            every_day.append((day.isoformat(), days[day.isoformat()]))
+            day += datetime.timedelta(days=1)
     per_number = sorted(collections.Counter(numbers.values()).items())
     return {
         "kinds": kinds,
         "heat": heat,
         "days": sorted(days.items()),
+        "every_day": every_day,
         "shapes": [shapes[s] for s in ("national", "international", "short", "other")],
         "lengths": sorted(lengths.items()),
         "top": top,
@@ -160,9 +167,18 @@ def requests_beyond(driver, page):
 
 
 def chart(driver, canvas_id):
+    """A chart's labels and data; the type of each axis and the tick labels it
+    shows; the height (or length) in pixels of the first data set's bars."""
     return driver.execute_script(
         "const c = document.getElementById(arguments[0]); const chart = c && Chart.getChart(c);"
-        "return chart ? {labels: chart.data.labels, datasets: chart.data.datasets.map(d => d.data)} : null;",
+        "if (!chart) return null;"
+        "const axes = {};"
+        "for (const [id, scale] of Object.entries(chart.scales))"
+        "  axes[id] = {type: scale.type, shown: scale.ticks.map(t => t.label).filter(l => l !== null && l !== '')};"
+        "const bars = chart.getDatasetMeta(0).data.map(b => Math.abs(chart.options.indexAxis === 'y' ?"
+        "  b.x - b.base : b.base - b.y));"
+        "return {labels: chart.data.labels, datasets: chart.data.datasets.map(d => d.data), axes: axes,"
+        "  bars: bars};",
         canvas_id)
 
 
@@ -173,6 +189,10 @@ def check_page(driver, name, page, counts, with_recordings, scenario=False):
     beyond = requests_beyond(driver, page)
     check(not beyond, f"{name}: requests beyond the page {beyond}")
     driver.save_screenshot(os.path.join(WORK, name + ".png"))
+    for canvas_id in ("chart-top", "chart-recurrence", "chart-periods"):  # below the first screen
+        section = driver.find_elements(By.XPATH, f"//canvas[@id='{canvas_id}']/ancestor::section")
+        if section:
+            section[0].screenshot(os.path.join(WORK, f"{name}-{canvas_id}.png"))
 
     ids = driver.execute_script("return Array.from(document.querySelectorAll('canvas[id^=chart-]')).map(c => c.id)")
     wanted = {"chart-kinds", "chart-periods", "chart-shapes", "chart-lengths", "chart-top", "chart-recurrence"}
@@ -194,14 +214,23 @@ def check_page(driver, name, page, counts, with_recordings, scenario=False):
     if not scenario:  # under a scenario the duplicates are left out: checked apart
         check(kinds["datasets"][0] == counts["kinds"], f"{name}: kinds chart {kinds['datasets'][0]}")
     periods = chart(driver, "chart-periods")
-    check(list(zip(periods["labels"], periods["datasets"][0])) == counts["days"], f"{name}: calls per day chart")
+    shown_days = list(zip(periods["labels"], periods["datasets"][0]))
+    check(shown_days == counts["every_day"],
+          f"{name}: calls per day chart: {len(shown_days)} days, not the span's {len(counts['every_day'])}, "
+          f"with 0 on the {len(counts['every_day']) - len(counts['days'])} days without calls")
     check(chart(driver, "chart-shapes")["datasets"][0] == counts["shapes"], f"{name}: shapes chart")
     check(chart(driver, "chart-lengths")["datasets"][0] == [n for _, n in counts["lengths"]], f"{name}: lengths chart")
     top = chart(driver, "chart-top")
     check(list(zip(top["labels"], top["datasets"][0])) == counts["top"], f"{name}: top callers chart")
+    check(top["axes"]["y"]["shown"] == top["labels"],
+          f"{name}: top callers chart names {len(top['axes']['y']['shown'])} of its {len(top['labels'])} numbers")
     recurrence = chart(driver, "chart-recurrence")
     check(list(zip(map(int, recurrence["labels"]), recurrence["datasets"][0])) == counts["per_number"],
           f"{name}: calls per number chart")
+    check(recurrence["axes"]["y"]["type"] == "logarithmic",
+          f"{name}: calls per number on a {recurrence['axes']['y']['type']} axis, not a logarithmic one")
+    check(min(recurrence["bars"], default=4) >= 4,
+          f"{name}: calls per number: a bar of {min(recurrence['bars'], default=0):.1f} pixels")
     if with_recordings:
         check(chart(driver, "chart-durations")["datasets"][0] == [n for _, n in counts["durations"]],
               f"{name}: durations chart")

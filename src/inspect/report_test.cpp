@@ -13,6 +13,8 @@
 
 #include "callfile/alaw.h"
 #include "callfile/call_file_reader.h"
+#include "callfile/call_record.h"
+#include "callfile/record_layout.h"
 #include "callfile/recording_format.h"
 #include "inspect/call_file_summary.h"
 #include "inspect/file_aggregates.h"
@@ -266,6 +268,57 @@ TEST(FileAggregatesTest, CountedInBatchesOnASecondThreadTheyEqualCountedAlone) {
   }
 }
 
+// Past the numbers counted exactly, the summary tells only what is sure:
+// the limit, each top caller with the least and the most it may call, and
+// the most any other number may. A file of calls by numbers that each call
+// once or a few times (more distinct numbers than the limit): its top
+// callers are none, and the page says so in words instead of bars.
+TEST(FileAggregatesTest, PastTheExactLimitTheSummaryAndPageTellOnlyWhatIsSure) {
+  const Bytes file = test::GeneratedFile(OutputMode::kPlain, 3000, 78);
+  SummaryCollector summary;
+  FileAggregates aggregates(summary, FileAggregates::kBatch, {.exact_numbers = 100, .sketch_counters = 10});
+  MemoryInputFile input(file);
+  CallFileReader reader(input);
+  while (const CallFileEntry* entry = reader.Next()) {
+    summary.Add(*entry);
+    aggregates.Add(*entry);
+  }
+  const ReadOutcome& walk = reader.outcome();
+  ASSERT_EQ(walk.end, ReadEnd::kValid);
+  const json::Value counted = aggregates.Json(OutputMode::kPlain);
+  const json::Value& recurrence = counted["recurrence"];
+  EXPECT_EQ(recurrence["exact"], false);
+  EXPECT_EQ(recurrence["exact_limit"], 100);
+  EXPECT_EQ(recurrence["distinct"], 100) << "the numbers counted exactly";
+  ASSERT_TRUE(recurrence.contains("others_at_most")) << recurrence.dump().substr(0, 300);
+  std::map<std::string, std::uint64_t> truth;
+  for (std::size_t at = 0; at + 512 <= file.size(); at += 512) {
+    const std::span<const std::uint8_t> bytes(file);
+    const CallRecord record(bytes.subspan(at).first<layout::kRecordSize>());
+    ++truth[std::string(record.number())];
+  }
+  std::uint64_t most = 0;
+  for (const auto& [number, calls] : truth) most = std::max(most, calls);
+  EXPECT_GE(recurrence["others_at_most"].get<std::uint64_t>(), most);
+  EXPECT_TRUE(recurrence["top"].empty()) << "no number calls surely more than the rest: " << recurrence["top"];
+
+  const json::Value whole = {{"recurrence", recurrence}};
+  ReportInput report;
+  report.walk = &walk;
+  report.summary = &whole;
+  const json::Value data = ReportData(report);
+  const auto top =
+      std::ranges::find_if(data["charts"], [](const json::Value& c) { return c["canvas"] == "chart-top"; });
+  ASSERT_NE(top, data["charts"].end());
+  EXPECT_EQ((*top)["empty"], true) << "a note, no bars";
+  EXPECT_NE((*top)
+                .value("note", "")
+                .find("No number calls more than " + std::to_string(recurrence["others_at_most"].get<std::uint64_t>()) +
+                      " times"),
+            std::string::npos)
+      << *top;
+}
+
 class ReportCommandTest : public testing::Test {
  protected:
   int Run(
@@ -417,6 +470,53 @@ TEST(ReportPageTest, ConformanceTestsAreNamedByTheirIds) {
 
   input.conformance = nullptr;
   EXPECT_EQ(ReportData(input)["conformance"]["not_tested"], "not tested: the file is not valid");
+}
+
+json::Value Periods(std::initializer_list<std::pair<std::string_view, int>> periods) {
+  json::Value list = json::Value::array();
+  for (const auto& [period, calls] : periods) list.push_back(json::Value::array({period, calls}));
+  return list;
+}
+
+// The calls per day (or month) of the page: every period from the first
+// with calls to the last, 0 for those the summary leaves out, across the
+// end of a month, a leap day and the end of a year.
+TEST(ReportPageTest, EveryPeriodOfTheSpanHasItsCountZeroOrNot) {
+  const struct {
+    json::Value summary;
+    std::string_view first;
+    std::vector<std::uint64_t> counts;
+  } cases[] = {
+      {{{"period", "day"}, {"calls_per_period", Periods({{"2004-02-27", 3}, {"2004-03-01", 1}, {"2004-03-02", 5}})}},
+       "2004-02-27",
+       {3, 0, 0, 1, 5}},
+      {{{"period", "day"}, {"calls_per_period", Periods({{"2009-12-31", 2}, {"2010-01-03", 4}})}},
+       "2009-12-31",
+       {2, 0, 0, 4}},
+      {{{"period", "month"}, {"calls_per_period", Periods({{"2001-11", 7}, {"2002-02", 1}})}}, "2001-11", {7, 0, 0, 1}},
+      {{{"period", "day"}, {"calls_per_period", Periods({{"2005-06-01", 9}})}}, "2005-06-01", {9}},
+  };
+  ReadOutcome walk;
+  walk.format_known = true;
+  for (const auto& c : cases) {
+    json::Value summary = c.summary;
+    summary["recurrence"] = {{"exact", true}};
+    ReportInput input;
+    input.walk = &walk;
+    input.summary = &summary;
+    const json::Value periods = ReportData(input)["periods"];
+    EXPECT_EQ(periods["unit"], c.summary["period"]) << c.summary;
+    EXPECT_EQ(periods["first"], c.first) << c.summary;
+    EXPECT_EQ(periods["counts"], json::Value(c.counts)) << c.summary;
+  }
+  const json::Value empty = {
+      {"period", "day"}, {"calls_per_period", json::Value::array()}, {"recurrence", {{"exact", true}}}};
+  ReportInput input;
+  input.walk = &walk;
+  input.summary = &empty;
+  const json::Value periods = ReportData(input)["periods"];
+  EXPECT_TRUE(periods["first"].is_null()) << periods;
+  EXPECT_TRUE(periods["counts"].empty()) << periods;
 }
 
 // The page exists whole or not at all: a stop or a failed write leaves

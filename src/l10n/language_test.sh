@@ -83,8 +83,21 @@ row "inspector: the summary, seconds with the locale's decimal mark" " s in all,
 row "inspector: --help, CLI11's frame included" "Usage: kolvento-inspect [OPTIONS] FILE..." \
   "Użycie: kolvento-inspect [OPCJE] PLIK..." -- "$inspect" --help
 
+# Counts in the plural forms of each language: Polish has three.
+printf '[kinds]\nweights = [1, 1, 0, 0]\n[time]\nfrom = 2024-01-01\nto = 2024-12-31\n' >plural.toml
+"$cli" --quiet --scenario plural.toml --seed 3 --count 2000 -o plural.XR6 >/dev/null 2>&1 ||
+  { echo "no file of the scenario" >&2; exit 1; }
+row "inspector: one degree of freedom" ", 1 degree of freedom)" ", 1 stopień swobody)" -- \
+  "$inspect" --scenario plural.toml plural.XR6
+row "inspector: 23 degrees of freedom" ", 23 degrees of freedom)" ", 23 stopnie swobody)" -- \
+  "$inspect" --scenario plural.toml plural.XR6
+row "inspector: 6 degrees of freedom" ", 6 degrees of freedom)" ", 6 stopni swobody)" -- \
+  "$inspect" --scenario plural.toml plural.XR6
+
 row "cli: a count out of range" "invalid count of calls '0'" "nieprawidłowa liczba rozmów '0'" -- "$cli" --count 0
 row "cli: unknown option" "unknown option '--bogus'" "nieznana opcja '--bogus'" -- "$cli" --bogus
+row "cli: a slip of an option, with the option meant" "unknown option '--cont' (did you mean --count?)" \
+  "nieznana opcja '--cont' (czy chodziło o --count?)" -- "$cli" --cont 5
 row "cli: a value option at the end" "option --seed needs a value" "opcja --seed wymaga wartości" -- "$cli" --seed
 row "cli: a file that cannot be created, in the system's words" "Cannot create the file." \
   "Nie można utworzyć pliku." -- "$cli" --count 3 --dir plain-file
@@ -100,6 +113,9 @@ row "damage: an unknown rule" "unknown rule 'bogus'" "nieznana reguła 'bogus'" 
   "$damage" --seed 1 --count 3 --rule bogus
 row "damage: a rule of the other format" "cannot be broken in a file without recordings" \
   "nie da się złamać w pliku bez nagrań" -- "$damage" --seed 1 --count 3 --rule recording-samples
+row "damage: a count out of range, the cli's range" "invalid count of calls '1000000001': allowed 1 to 1000000000" \
+  "nieprawidłowa liczba rozmów '1000000001': dozwolone od 1 do 1000000000" -- \
+  "$damage" --seed 1 --count 1000000001 --all x
 row "damage: the rules" "the file ends inside a recording" "plik kończy się w środku nagrania" -- "$damage" --list-rules
 row "damage: --help" "Usage: kolvento-damage" "Użycie: kolvento-damage" -- "$damage" --help
 

@@ -1,12 +1,16 @@
 #include "l10n/messages.h"
 
+#include <langinfo.h>
 #include <libintl.h>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>  // also POSIX's newlocale and uselocale
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kolvento {
 namespace {
@@ -24,6 +28,10 @@ locale_t UserNumericLocale() {
 }  // namespace
 
 const char* Tr(const char* msgid) { return ::dgettext(kTextDomain, msgid); }
+
+const char* TrPlural(const char* singular, const char* plural, unsigned long count) {
+  return ::dngettext(kTextDomain, singular, plural, count);
+}
 
 std::string CatalogDirectory(const std::string& program_path) {
   namespace fs = std::filesystem;
@@ -65,6 +73,35 @@ std::string FormatMessage(const char* format, ...) {
   va_end(again);
   ::uselocale(previous);
   return text;
+}
+
+std::string GroupDigits(std::string_view digits, std::string_view separator, std::string_view grouping) {
+  if (separator.empty() || grouping.empty()) return std::string(digits);
+  std::vector<std::string_view> groups;  // from the right
+  std::size_t end = digits.size();
+  std::size_t size = 0;
+  std::size_t next = 0;
+  while (end > 0) {
+    if (next < grouping.size()) {
+      const char given = grouping[next++];
+      size = given == CHAR_MAX || given <= 0 ? end : static_cast<std::size_t>(given);
+    }
+    const std::size_t taken = std::min(size, end);
+    groups.push_back(digits.substr(end - taken, taken));
+    end -= taken;
+  }
+  std::reverse(groups.begin(), groups.end());
+  std::string grouped;
+  for (const std::string_view group : groups) {
+    if (!grouped.empty()) grouped += separator;
+    grouped += group;
+  }
+  return grouped;
+}
+
+std::string GroupedNumber(std::uint64_t value) {
+  const locale_t numeric = UserNumericLocale();
+  return GroupDigits(std::to_string(value), ::nl_langinfo_l(THOUSEP, numeric), ::nl_langinfo_l(GROUPING, numeric));
 }
 
 }  // namespace kolvento

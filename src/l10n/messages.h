@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // The terminal tools' messages in the user's language: Polish under a Polish
 // locale, English otherwise, from the gettext catalog of the "kolvento"
@@ -18,6 +20,13 @@ constexpr const char* N_(const char* msgid) { return msgid; }
 // `msgid` in the user's language; `msgid` itself when there is no catalog.
 const char* Tr(const char* msgid) __attribute__((format_arg(1)));
 
+// The form of a message that counts something, for `count`, in the user's
+// language: English has two forms, `singular` for 1 and `plural` otherwise,
+// Polish three (1 stopień, 2 stopnie, 5 stopni), by the catalog's
+// Plural-Forms. Without a catalog, English's rule.
+const char* TrPlural(const char* singular, const char* plural, unsigned long count) __attribute__((format_arg(1)))
+__attribute__((format_arg(2)));
+
 // For a terminal tool's main, first thing: takes the user's locale for
 // messages (LC_MESSAGES, LC_CTYPE), finds the catalog relative to the
 // executable (beside it in the build tree, in ../share/locale when installed)
@@ -30,6 +39,17 @@ void UseUserLanguage();
 // printf-style formatting of a message, with numbers (%f, %'d) in the
 // user's numeric conventions: "776,856 s" under a Polish locale.
 std::string FormatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A count for people, its digits grouped as the user's numeric conventions
+// group them: "4 779 024" under a Polish locale (a narrow no-break space),
+// "4,779,024" under an English one, "4779024" under C.
+std::string GroupedNumber(std::uint64_t value);
+
+// `digits` grouped from the right with `separator` between the groups, whose
+// sizes `grouping` gives as localeconv() does: one size a byte, the last
+// repeated, CHAR_MAX (or a negative byte) for no more groups; an empty
+// grouping or separator groups nothing.
+std::string GroupDigits(std::string_view digits, std::string_view separator, std::string_view grouping);
 
 // Where the catalogs are looked for, beside the executable at `program_path`:
 // the first of <dir>/locale, <dir>/../locale and <dir>/../share/locale that

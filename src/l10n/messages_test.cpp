@@ -13,6 +13,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(GroupDigitsTest, GroupsAsTheLocaleSays) {
+  const struct {
+    const char* digits;
+    const char* separator;
+    const char* grouping;
+    const char* grouped;
+  } cases[] = {
+      {"4779024", ",", "\3", "4,779,024"},
+      {"300000000", "\u202f", "\3", "300\u202f000\u202f000"},  // Polish: a narrow no-break space
+      {"1000", ".", "\3", "1.000"},
+      {"999", ",", "\3", "999"},
+      {"0", ",", "\3", "0"},
+      {"123456789", ",", "\3\2", "12,34,56,789"},  // the last size repeated: India's lakhs and crores
+      {"1234567", ".", "\3\x7f", "1234.567"},      // CHAR_MAX: no more groups
+      {"4779024", "", "\3", "4779024"},            // C: no separator
+      {"4779024", ",", "", "4779024"},             // and no grouping
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GroupDigits(c.digits, c.separator, c.grouping), c.grouped) << c.digits << " grouped by " << c.separator;
+  }
+}
+
 TEST(CatalogDirectoryTest, FoundBesideTheExecutableInEachLayout) {
   struct Case {
     const char* comment;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "l10n/messages.h"
+#include "spelling/nearest_name.h"
 
 namespace kolvento {
 namespace {
@@ -66,7 +67,25 @@ class HelpFormatter : public CLI::Formatter {
   CommandLineHelp help_;
 };
 
-std::string UnknownOption(std::string_view arg) {
+// The refusal of `arg`, with the option of `app` it is a slip of, when one
+// is close: "--cont" for --count, "-seed" or "--sede=5" for --seed.
+std::string UnknownOption(std::string_view arg, const CLI::App& app) {
+  std::optional<std::string> meant;
+  const std::size_t dashes = arg.starts_with("--") ? 2 : 1;
+  // A single dash before one letter is a short option: one letter is near every other.
+  if (arg.starts_with('-') && arg.size() > dashes + 1) {
+    const std::string_view name = arg.substr(dashes, arg.find('=') - dashes);
+    std::vector<std::string> long_names;
+    for (const CLI::Option* option : app.get_options()) {
+      if (!option->get_positional())
+        long_names.insert(long_names.end(), option->get_lnames().begin(), option->get_lnames().end());
+    }
+    const std::vector<std::string_view> known(long_names.begin(), long_names.end());
+    meant = NearestName(name, known);
+  }
+  if (meant) {
+    return FormatMessage(Tr("unknown option '%s' (did you mean --%s?)"), std::string(arg).c_str(), meant->c_str());
+  }
   return FormatMessage(Tr("unknown option '%s' (see --help)"), std::string(arg).c_str());
 }
 
@@ -150,7 +169,7 @@ std::optional<std::string> CommandLine::Parse(std::span<const std::string_view> 
 
   for (const std::string& extra : app.remaining()) {
     if (extra == "--" && parser_->has_operands) continue;  // the mark before the files, not an option
-    return UnknownOption(extra);
+    return UnknownOption(extra, app);
   }
   std::map<const CLI::Option*, std::size_t> taken;
   for (const CLI::Option* option : app.parse_order()) {

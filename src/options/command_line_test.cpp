@@ -61,5 +61,36 @@ TEST(CommandLineTest, HelpColumnsFollowTheWidestOption) {
   }
 }
 
+// An unknown option is told with the known one it is a slip of, when one
+// is close; otherwise with the pointer to --help.
+TEST(CommandLineTest, NamesTheOptionAnUnknownOneIsASlipOf) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* error;
+  } cases[] = {
+      {{"--cont", "5"}, "unknown option '--cont' (did you mean --count?)"},
+      {{"--sede=5"}, "unknown option '--sede=5' (did you mean --seed?)"},
+      {{"--recording"}, "unknown option '--recording' (did you mean --recordings?)"},
+      {{"--no-recording"}, "unknown option '--no-recording' (did you mean --no-recordings?)"},
+      {{"--out", "x"}, "unknown option '--out' (did you mean --output?)"},
+      {{"--count", "5", "--Quiet"}, "unknown option '--Quiet' (did you mean --quiet?)"},
+      {{"--colour"}, "unknown option '--colour' (see --help)"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"--"}, "unknown option '--' (see --help)"},
+      {{"quiet"}, "unknown option 'quiet' (see --help)"},  // not an option at all
+  };
+  for (const auto& c : cases) {
+    CommandLine line({.usage = "tool [OPTIONS]", .description = "", .footer = ""});
+    const auto accept = [](std::string_view) { return std::string(); };
+    line.AddValue("-n,--count", "N", "calls", accept);
+    line.AddValue("--seed", "S", "seed", accept);
+    line.AddValue("-o,--output", "FILE", "file", accept);
+    line.AddFlag("--recordings", "with", [] {});
+    line.AddFlag("--no-recordings", "without", [] {});
+    line.AddFlag("-q,--quiet", "quiet", [] {});
+    EXPECT_EQ(line.Parse(c.args), c.error) << c.args.front();
+  }
+}
+
 }  // namespace
 }  // namespace kolvento

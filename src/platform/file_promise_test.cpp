@@ -51,6 +51,13 @@ const Program kPrograms[] = {
      {"--count", "6000", "--seed", "2", "--recordings", "-o", "out.XA6"},
      "out.XA6",
      false},
+    // Its provenance is published with the file or not at all: the work
+    // directory's names are the same after every ending but SIGKILL.
+    {"cli with a provenance",
+     "kolvento-cli",
+     {"--count", "400000", "--seed", "2", "-o", "out.XR6", "--provenance", "out.json"},
+     "out.XR6",
+     false},
     {"inspect --output", "kolvento-inspect", {"--csv", "--output", "all.csv", "../big.XR6"}, "all.csv", false},
     {"inspect --extract-wav", "kolvento-inspect", {"--quiet", "--extract-wav", "wav", "../big.XA6"}, "wav", true},
     {"damage --rule",

@@ -9,10 +9,11 @@
 namespace kolvento {
 namespace {
 
-// The rate and the time left, in the user's language.
-constexpr const char* kProgressRate = N_("%lld calls/s");
+// The rate and the time left, in the user's language; the rate's number
+// grouped as the user's locale groups digits.
+constexpr const char* kProgressRate = N_("%s calls/s");
 // The inspector's rate, in millions of bytes a second.
-constexpr const char* kProgressByteRate = N_("%lld MB/s");
+constexpr const char* kProgressByteRate = N_("%s MB/s");
 constexpr const char* kProgressLeft = N_("%s left");
 
 constexpr std::size_t kBarWidth = 40;
@@ -43,13 +44,28 @@ std::string Bar(std::int64_t done, std::int64_t total, std::size_t width) {
   return bar;
 }
 
+// A count of the line, grouped: "4 779 024" in Polish.
+std::string Grouped(std::int64_t count) {
+  return GroupedNumber(static_cast<std::uint64_t>(std::max<std::int64_t>(count, 0)));
+}
+
 std::string Counts(std::int64_t done, std::int64_t total, ProgressUnit unit) {
   const auto percent = static_cast<long long>(done * 100 / total);
   if (unit == ProgressUnit::kBytes) {
-    return FormatMessage(" %3lld%% %lld/%lld MB", percent, static_cast<long long>(done / kBytesPerMegabyte),
-                         static_cast<long long>(total / kBytesPerMegabyte));
+    return FormatMessage(" %3lld%% %s/%s MB", percent, Grouped(done / kBytesPerMegabyte).c_str(),
+                         Grouped(total / kBytesPerMegabyte).c_str());
   }
-  return FormatMessage(" %3lld%% %lld/%lld", percent, static_cast<long long>(done), static_cast<long long>(total));
+  return FormatMessage(" %3lld%% %s/%s", percent, Grouped(done).c_str(), Grouped(total).c_str());
+}
+
+// The first `columns` characters of `text`, never half of one.
+std::string CutToColumns(const std::string& text, std::size_t columns) {
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // within a character
+    if (taken++ == columns) return text.substr(0, i);
+  }
+  return text;
 }
 
 }  // namespace
@@ -62,10 +78,11 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::dur
   const double seconds = elapsed.count();
   if (done > 0 && seconds > 0) {
     const double per_second = static_cast<double>(done) / seconds;
-    rate = "  " + (unit == ProgressUnit::kBytes
-                       ? FormatMessage(Tr(kProgressByteRate),
-                                       std::llround(per_second / static_cast<double>(kBytesPerMegabyte)))
-                       : FormatMessage(Tr(kProgressRate), std::llround(per_second)));
+    rate =
+        "  " + (unit == ProgressUnit::kBytes
+                    ? FormatMessage(Tr(kProgressByteRate),
+                                    Grouped(std::llround(per_second / static_cast<double>(kBytesPerMegabyte))).c_str())
+                    : FormatMessage(Tr(kProgressRate), Grouped(std::llround(per_second)).c_str()));
     left = "  " + FormatMessage(Tr(kProgressLeft), Duration(static_cast<double>(total - done) / per_second).c_str());
   }
 
@@ -82,9 +99,7 @@ std::string ProgressLine(std::int64_t done, std::int64_t total, std::chrono::dur
     return Bar(done, total, std::min(kBarWidth, room - width - 2)) + text;
   }
   // No room for a bar: the counts alone, cut short if even they do not fit.
-  std::string text = counts.substr(1);
-  if (text.size() > room) text.resize(room);
-  return text;
+  return CutToColumns(counts.substr(1), room);
 }
 
 }  // namespace kolvento

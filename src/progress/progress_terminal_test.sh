@@ -2,8 +2,10 @@
 # The progress line on a real terminal (tmux), as a user at an 80-column
 # terminal sees it: a count of seven digits makes a line that would be about
 # 95 characters at full width, yet no update wraps or scrolls, and the last
-# screen shows the final count; a terminal resized during the run is followed.
-# The inspector draws the same line for a long file, and only on a terminal.
+# screen shows the final count; a terminal resized during the run is followed,
+# and one that narrows keeps no piece of the line drawn before; under a
+# Polish locale the counts are grouped as Polish groups digits. The inspector
+# draws the same line for a long file, and only on a terminal.
 #
 #   progress_terminal_test.sh KOLVENTO_CLI KOLVENTO_INSPECT
 set -euo pipefail
@@ -18,7 +20,7 @@ work=$(mktemp -d)
 # A server of its own for each run: one that is still shutting down cannot
 # take the next run's session.
 runs=0
-tmux_() { tmux -S "$work/tmux-$runs" "$@"; }
+tmux_() { tmux -u -S "$work/tmux-$runs" "$@"; }
 trap 'for ((; runs > 0; runs--)); do tmux_ kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
 failures=0
@@ -30,7 +32,8 @@ fail() {
 # run COLUMNS RESIZE_TO COMMAND: runs COMMAND in a pane of COLUMNS x 24,
 # resized to RESIZE_TO columns (unless empty) once its first progress line is
 # drawn; leaves the pane's whole history in $work/lines (as shown) and
-# $work/joined (with wrapped lines joined).
+# $work/joined (with wrapped lines joined), and the screen at the end in
+# $work/screen.
 run() {
   local columns=$1 resize_to=$2 command=$3
   tmux_ kill-server 2>/dev/null || true
@@ -38,19 +41,22 @@ run() {
   tmux_ -f /dev/null new-session -d -x "$columns" -y 24 -s progress \
     "LC_ALL=C.UTF-8 $command; echo \"exit \$?\"; sleep 600"
   local waited=0
+  # grep reads the pane through a process substitution: in a pipe, under
+  # pipefail, tmux ended by SIGPIPE when grep -q stops early would fail it.
   if [[ -n $resize_to ]]; then
-    until tmux_ capture-pane -p -t progress | grep -q '^\['; do
+    until grep -q '^\[' <(tmux_ capture-pane -p -t progress); do
       sleep 0.05
       waited=$((waited + 1))
       ((waited < 1200)) || break
     done
     tmux_ resize-window -t progress -x "$resize_to" -y 24
   fi
-  until tmux_ capture-pane -p -t progress | grep -q '^exit '; do
+  until grep -q '^exit ' <(tmux_ capture-pane -p -t progress); do
     sleep 0.1
     waited=$((waited + 1))
     ((waited < 1200)) || break
   done
+  tmux_ capture-pane -p -t progress >"$work/screen"
   tmux_ capture-pane -p -t progress -S - -E - >"$work/lines"
   tmux_ capture-pane -p -J -t progress -S - -E - >"$work/joined"
 }
@@ -73,16 +79,46 @@ grep -qE "^\[#+\] 100% $count/$count " "$work/lines" ||
 ((failures > 0)) || echo "ok   80 columns: one progress line, nothing wrapped, ending at $count/$count"
 
 # Started at 120 columns, narrowed to 60 during the run: the lines drawn
-# after the resize fit the new width. (What becomes of the line drawn before
-# it is the terminal's affair: tmux rewraps it, and its first row stays.)
+# after the resize fit the new width, and the line drawn before it, which
+# tmux rewraps onto two rows, is cleared whole by the next: the screen holds
+# the last progress line, the run's last words and the exit status, nothing
+# else. (Not the history: tmux keeps in it what is cleared from the screen's
+# first row, its option scroll-on-clear.)
 run 120 60 "'$cli' -n $count --seed 7 -o - >/dev/null"
+before=$failures
 last=$(grep -E "^\[#+\] 100% $count/$count" "$work/lines" | tail -n 1 || true)
 if [[ -z $last ]]; then
   fail "resized: the last screen does not show the final count: $(cat "$work/lines")"
 elif ((${#last} > 59)); then
   fail "resized to 60 columns: the last progress line is ${#last} characters: $last"
+fi
+pieces=$(grep -v -x -F -e '' -e 'exit 0' -e 'Seed: 7' -e 'File generated.' -e "$last" "$work/screen" || true)
+[[ -z $pieces ]] || fail "resized to 60 columns: pieces of an earlier line stay on the screen: $pieces"
+((failures > before)) || echo "ok   resized from 120 to 60 columns: the last progress line is ${#last} characters, no piece left"
+
+# Narrowed further, from 120 to 30 columns: the earlier line wraps onto four
+# rows, all cleared.
+run 120 30 "'$cli' -n $count --seed 7 -o - >/dev/null"
+before=$failures
+last=$(grep -E "100% " "$work/screen" | tail -n 1 || true)
+[[ $last == "100% $count/$count" ]] || fail "resized to 30 columns: the last line is '$last': $(cat "$work/screen")"
+pieces=$(grep -v -x -F -e '' -e 'exit 0' -e 'Seed: 7' -e 'File generated.' -e "$last" "$work/screen" || true)
+[[ -z $pieces ]] || fail "resized to 30 columns: pieces of an earlier line stay on the screen: $pieces"
+((failures > before)) || echo "ok   resized from 120 to 30 columns: only the counts, no piece left"
+
+# Under a Polish locale (built with localedef into a folder of the test's
+# own), the counts grouped by threes with a narrow no-break space, U+202F.
+mkdir "$work/locales"
+if localedef -i pl_PL -f UTF-8 "$work/locales/pl_PL.UTF-8" 2>/dev/null || [[ -d $work/locales/pl_PL.UTF-8 ]]; then
+  run 100 "" "LOCPATH='$work/locales' LC_ALL=pl_PL.UTF-8 '$cli' -n $count --seed 7 -o - >/dev/null"
+  grouped=$(printf '3\u202f000\u202f000')
+  if grep -qF -- "100% $grouped/$grouped " "$work/lines"; then
+    echo "ok   Polish: the counts grouped, $grouped/$grouped"
+  else
+    fail "Polish: no final count grouped as $grouped/$grouped: $(grep -F '100%' "$work/lines" | od -c | head -5)"
+  fi
 else
-  echo "ok   resized from 120 to 60 columns: the last progress line is ${#last} characters"
+  echo "localedef could not make pl_PL.UTF-8 (Debian: locales): the grouped counts not checked"
 fi
 
 # The inspector on a file of 102 MB: the bytes read, ending at the whole

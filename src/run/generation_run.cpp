@@ -5,6 +5,7 @@
 #include "callfile/record_layout.h"
 #include "platform/monotonic_clock.h"
 #include "platform/output_transaction.h"
+#include "provenance/provenance.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/call_synthesis.h"
 #include "synthesis/generated_calls.h"
@@ -20,18 +21,21 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 
 constexpr const char* kStandardOutputName = "(stdout)";
 
+// A failed write or close; a stop can cut either short, and that is a stop.
+RunResult Failed(Status status, RunObserver& observer, RunOutcome& outcome) {
+  if (observer.StopRequested() || status.stopped()) return RunResult::kStopped;
+  outcome.detail = std::move(status);
+  return RunResult::kWriteFailed;
+}
+
+// Every call into `file`, which is left open for the commit.
 RunResult WriteEntries(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome) {
   // Stopped before the first call: nothing is written.
   if (observer.StopRequested()) return RunResult::kStopped;
   while (const std::optional<std::span<const std::uint8_t>> entry = calls.NextEntry()) {
     // A call the file leaves out (kinds 2 and 3 with recordings) writes nothing.
     if (!entry->empty()) {
-      if (Status written = file.Write(*entry); !written.ok()) {
-        // A stop can cut a write short; that is a stop, not a failed write.
-        if (observer.StopRequested() || written.stopped()) return RunResult::kStopped;
-        outcome.detail = std::move(written);
-        return RunResult::kWriteFailed;
-      }
+      if (Status written = file.Write(*entry); !written.ok()) return Failed(std::move(written), observer, outcome);
     }
     ++outcome.calls_generated;
     observer.CallMade(outcome.calls_generated);
@@ -40,7 +44,20 @@ RunResult WriteEntries(GeneratedCalls& calls, OutputFile& file, RunObserver& obs
   return RunResult::kCompleted;
 }
 
-// Publishes the whole file; whatever did not end complete is discarded.
+provenance::Provenance ProvenanceOf(const RunSettings& settings, std::uint32_t seed) {
+  provenance::Provenance made{.version = std::string(provenance::BuildVersion()),
+                              .seed = seed,
+                              .count = settings.count,
+                              .part = settings.part,
+                              .mode = settings.mode,
+                              .scenario = std::nullopt};
+  if (settings.scenario) made.scenario = provenance::ScenarioSource{settings.scenario_sha256, settings.scenario_text};
+  return made;
+}
+
+// Publishes the file, and its provenance after it, so that a provenance
+// never names a file that was not made; whatever did not end complete is
+// discarded.
 RunResult Finish(RunResult written, OutputTransaction& outputs, RunObserver& observer, RunOutcome& outcome) {
   if (written != RunResult::kCompleted) {
     outputs.Discard();
@@ -48,10 +65,7 @@ RunResult Finish(RunResult written, OutputTransaction& outputs, RunObserver& obs
   }
   CommitResult committed = outputs.Commit();
   if (committed.ok()) return RunResult::kCompleted;
-  // A stop that cuts the last flush short is a stop too.
-  if (observer.StopRequested() || committed.status.stopped()) return RunResult::kStopped;
-  outcome.detail = std::move(committed.status);
-  return RunResult::kWriteFailed;
+  return Failed(std::move(committed.status), observer, outcome);
 }
 
 // The steps of a run in their fixed order. `given` replaces the random source
@@ -67,14 +81,20 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, OutputTransac
   }
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
 
-  const TransactionFile created =
-      outputs.Open(settings.to_standard_output ? "-" : outcome.path, OutputContent::kBinary);
+  TransactionFile created = outputs.Open(settings.to_standard_output ? "-" : outcome.path, OutputContent::kBinary);
+  TransactionFile provenance;
+  if (created.file && !settings.provenance_path.empty()) {
+    provenance = outputs.Open(settings.provenance_path, OutputContent::kText);
+    if (!provenance.file) created = std::move(provenance);
+  }
   if (!created.file) {
+    outputs.Discard();
     outcome.result = RunResult::kCreateFailed;
     outcome.refused = created.refused;
     outcome.detail = created.status;
     return outcome;
   }
+  outcome.written_directly = !created.replaces;
 
   std::optional<GeneratedCalls> calls;
   if (given == nullptr) {
@@ -90,7 +110,16 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, OutputTransac
     calls.emplace(*given, settings.mode, range.size());
     observer.Started(std::nullopt, range.size());
   }
-  outcome.result = Finish(WriteEntries(*calls, *created.file, observer, outcome), outputs, observer, outcome);
+  RunResult written = WriteEntries(*calls, *created.file, observer, outcome);
+  if (written == RunResult::kCompleted && provenance.file != nullptr) {
+    const std::string text = provenance::ProvenanceText(ProvenanceOf(settings, outcome.seed));
+    if (Status status =
+            provenance.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        !status.ok()) {
+      written = Failed(std::move(status), observer, outcome);
+    }
+  }
+  outcome.result = Finish(written, outputs, observer, outcome);
   return outcome;
 }
 

@@ -16,9 +16,12 @@
 
 namespace kolvento {
 
-// The counts the window offers; the terminal front end goes further.
+// The counts of calls a run takes, the same in every terminal tool (the
+// count of kolvento-cli and of kolvento-damage's generated source); the
+// window offers the first kMaxWindowCount of them.
 inline constexpr int kMinCount = 1;
-inline constexpr int kMaxCount = 10000;
+inline constexpr int kMaxCount = 1'000'000'000;
+inline constexpr int kMaxWindowCount = 10'000;
 
 struct RunSettings {
   int count = 100;  // at least kMinCount; the front end guarantees its own range
@@ -33,13 +36,17 @@ struct RunSettings {
   // fields above.
   std::optional<scenario::Scenario> scenario;
   std::string scenario_sha256;  // of the scenario's file, for the front end to tell beside the seed
+  std::string scenario_text;    // the scenario's file, whole, for the provenance
+  // Where the run's provenance (provenance/provenance.h) goes, when not
+  // empty: one more output, published with the file and only with it.
+  std::string provenance_path;
 };
 
 enum class RunResult {
   kCompleted,     // the file is whole and closed
   kCreateFailed,  // nothing was written
   kWriteFailed,   // the incomplete file was removed; the name holds what it held before
-  kStopped,       // the front end asked to stop; as for kWriteFailed
+  kStopped,       // the front end asked to stop; as for kWriteFailed, or, written directly, cut short
 };
 
 // How a run ended, as values; each front end words it in its own language.
@@ -50,6 +57,10 @@ struct RunOutcome {
   std::string path;              // the file the run created, or tried to; "(stdout)"
   Status detail = Status::Ok();  // why the file could not be created or written
   bool refused = false;          // kCreateFailed for a name that is not to be written at all (a usage error)
+  // The output takes the calls as they are made (standard output, a pipe, a
+  // FIFO, a device such as /dev/null) rather than a new file that replaces
+  // the name: what a failed or stopped run wrote there stays there.
+  bool written_directly = false;
 };
 
 // The bytes the file of a run of `settings` will hold: exact without
@@ -63,7 +74,8 @@ std::uint64_t EstimatedFileSize(const RunSettings& settings);
 // One file of random calls: opens the output settings name (the mode's file
 // in settings.directory, settings.output_path or standard output) in
 // `outputs`, writes settings.count random calls into it (or those of
-// settings.part), reporting to `observer` as it goes, and commits it. The new
+// settings.part), reporting to `observer` as it goes, and commits it, with
+// its provenance (settings.provenance_path) after it when asked for. The new
 // file takes its name only once it is whole; a failed write or close, or a
 // stop, discards it and leaves the name as it was. The inputs the output may
 // not be are declared in `outputs` before.

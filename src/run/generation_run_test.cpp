@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/temporary_names.h"
+#include "provenance/provenance.h"
 #include "synthesis/call_synthesis.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/fake_run_observer.h"
@@ -199,6 +200,60 @@ TEST(GenerationRunTest, TheFileGoesToItsDefaultNameAnyNameOrStandardOutput) {
     EXPECT_EQ(outcome.path, c.told) << c.comment;
     EXPECT_EQ(files.files.size(), 1u) << c.comment << ": no other file, no temporary file left";
     EXPECT_EQ(files.files[c.lands_in], reference.files.at(kPlainPath)) << c.comment;
+  }
+}
+
+// The provenance is one more output: beside the file, what the run was, with
+// the seed the clock gave and the scenario whole; the file's bytes are those
+// of a run without it.
+TEST(GenerationRunTest, AProvenanceSaysHowTheFileWasMade) {
+  constexpr std::string_view kScenario = "[kinds]\nweights = [1, 1, 0, 0]\n";
+  FakeFileSystem without;
+  FakeRunObserver observer;
+  RunSettings settings = Plain(20001);
+  settings.seed.reset();
+  settings.part = RunPart{3, 3};  // the one call of the third block
+  settings.mode = OutputMode::kWithRecordings;
+  settings.scenario = scenario::Scenario{};
+  settings.scenario->kinds = scenario::KindLaw{{1, 1, 0, 0}};
+  settings.scenario_sha256 = "5b2ab6f8b6e3c4c4ad12bd6a8ddb8f6f3a5e1cf56ad2f5c1aeb6e6f0a6c5d2e1";
+  settings.scenario_text = std::string(kScenario);
+  settings.provenance_path = "made.json";
+  FakeFileSystem files;
+  const RunOutcome outcome = GenerationRun(settings, observer, files);
+  ASSERT_EQ(outcome.result, RunResult::kCompleted) << outcome.detail.message();
+  EXPECT_EQ(files.files.size(), 2u) << "the file and its provenance, no temporary file";
+
+  settings.provenance_path.clear();
+  settings.seed = outcome.seed;
+  ASSERT_EQ(GenerationRun(settings, observer, without).result, RunResult::kCompleted);
+  EXPECT_EQ(files.files.at(kRecordingsPath), without.files.at(kRecordingsPath));
+  EXPECT_EQ(without.files.size(), 1u) << "no provenance unless asked for";
+
+  EXPECT_EQ(files.Text("made.json"),
+            "{\"program\":\"kolvento-cli\",\"version\":\"" + std::string(provenance::BuildVersion()) +
+                "\",\"seed\":" + std::to_string(outcome.seed) +
+                ",\"count\":20001,\"part\":{\"index\":3,\"of\":3},\"mode\":\"recordings\",\"scenario\":{\"sha256\":\"" +
+                settings.scenario_sha256 + "\",\"text\":\"[kinds]\\u000Aweights = [1, 1, 0, 0]\\u000A\"}}\n");
+}
+
+// A provenance that cannot be opened stops the run before its first call,
+// and the file is not made either; a usage error stays one.
+TEST(GenerationRunTest, AProvenanceThatCannotBeOpenedMakesNoFile) {
+  for (const FileType type : {FileType::kSocket, FileType::kBlockDevice}) {
+    FakeFileSystem files;
+    files.files["made.json"] = {};
+    files.types["made.json"] = type;
+    FakeRunObserver observer;
+    RunSettings settings = Plain(10);
+    settings.provenance_path = "made.json";
+    const RunOutcome outcome = GenerationRun(settings, observer, files);
+    EXPECT_EQ(outcome.result, RunResult::kCreateFailed);
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_NE(outcome.detail.message().find("made.json"), std::string::npos) << outcome.detail.message();
+    EXPECT_TRUE(observer.log.empty()) << "no call was started";
+    EXPECT_EQ(files.files.size(), 1u) << "neither the file nor a temporary one";
+    EXPECT_TRUE(files.open_paths.empty());
   }
 }
 

@@ -22,6 +22,7 @@ struct RunAsked {
 struct RunInEffect {
   std::optional<Scenario> scenario;  // none without a scenario file
   std::string sha256;                // of its file
+  std::string text;                  // its file, whole
   std::optional<std::int64_t> count;
   std::optional<std::uint32_t> seed;
   std::optional<bool> recordings;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "l10n/messages.h"
 #include "platform/sha256.h"
 #include "scenario/scenario_texts.h"
+#include "spelling/nearest_name.h"
 
 namespace kolvento::scenario {
 namespace {
@@ -98,6 +100,27 @@ bool AnyTickOfWeight(const TimeLaw& law) {
     if (law.hours[static_cast<std::size_t>(hour % 24)] > 0 && law.weekdays[weekday] > 0) return true;
   }
   return false;
+}
+
+// The first hour of the day and day of the week (Monday first) that meet in
+// [from, to] whose weights, both positive, multiply to less than the least
+// normal double once each is divided by the largest of its array, as the
+// generator divides and multiplies them: their ticks would weigh 0, or a
+// weight that has lost its precision, and the law would not be the one
+// written.
+std::optional<std::pair<std::size_t, std::size_t>> UnderflowingWeights(const TimeLaw& law) {
+  const double largest_hour = *std::max_element(law.hours.begin(), law.hours.end());
+  const double largest_weekday = *std::max_element(law.weekdays.begin(), law.weekdays.end());
+  const std::int64_t first = HourNumber(law.from);
+  const std::int64_t last = std::min(HourNumber(law.to), first + kHoursPerWeek - 1);
+  for (std::int64_t hour = first; hour <= last; ++hour) {
+    const auto h = static_cast<std::size_t>(hour % 24);
+    const auto weekday = static_cast<std::size_t>((hour / 24 + 5) % 7);
+    if (!(law.hours[h] > 0 && law.weekdays[weekday] > 0)) continue;
+    const double product = (law.hours[h] / largest_hour) * (law.weekdays[weekday] / largest_weekday);
+    if (product < std::numeric_limits<double>::min()) return std::pair{h, weekday};
+  }
+  return std::nullopt;
 }
 
 // How many members a population can have, or more than the largest
@@ -193,7 +216,9 @@ class ScenarioReader {
       if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
       const std::string dotted =
           path.empty() ? std::string(key.str()) : std::string(path) + "." + std::string(key.str());
-      problems_.Add(key.source(), Say(texts::kUnknownKey, dotted.c_str()));
+      const std::optional<std::string> meant = NearestName(key.str(), std::span(known.begin(), known.size()));
+      problems_.Add(key.source(), meant ? Say(texts::kUnknownKeyMeant, dotted.c_str(), meant->c_str())
+                                        : Say(texts::kUnknownKey, dotted.c_str()));
     }
   }
 
@@ -336,10 +361,10 @@ class ScenarioReader {
     if (const toml::node* node = table.get("step")) step = Choice(*node, "step", kSteps);
     if (step) law.step = *step;
     if (const toml::node* node = table.get("order")) law.order = Choice(*node, "order", kOrders).value_or(law.order);
-    if (const toml::node* node = table.get("hours")) law.hours = Weights<24>(*node, "hours").value_or(law.hours);
-    if (const toml::node* node = table.get("weekdays")) {
-      law.weekdays = Weights<7>(*node, "weekdays").value_or(law.weekdays);
-    }
+    hours_node_ = table.get("hours");
+    weekdays_node_ = table.get("weekdays");
+    if (hours_node_ != nullptr) law.hours = Weights<24>(*hours_node_, "hours").value_or(law.hours);
+    if (weekdays_node_ != nullptr) law.weekdays = Weights<7>(*weekdays_node_, "weekdays").value_or(law.weekdays);
     // The default end is 2010-12-31 as a bare date: its last tick by the step.
     law.to.millisecond = LastTickOfDay(law.step);
     from_node_ = table.get("from");
@@ -360,6 +385,14 @@ class ScenarioReader {
     if (!AnyTickOfWeight(law)) {
       problems_.Add(time_table_->source(), Say(texts::kNoTickOfWeight, FormatTime(law.from, law.step).c_str(),
                                                FormatTime(law.to, law.step).c_str()));
+      return;
+    }
+    if (const auto weights = UnderflowingWeights(law)) {
+      // Blames a weight the user wrote: the hour's, unless only the weekdays are written.
+      const toml::node& blamed = hours_node_ != nullptr ? *hours_node_->as_array()->get(weights->first)
+                                                        : *weekdays_node_->as_array()->get(weights->second);
+      Add(blamed, Say(texts::kWeightsUnderflow, static_cast<int>(weights->first), static_cast<int>(weights->second),
+                      std::numeric_limits<double>::min()));
     }
   }
 
@@ -536,6 +569,8 @@ class ScenarioReader {
   const toml::table* time_table_ = nullptr;
   const toml::node* from_node_ = nullptr;
   const toml::node* to_node_ = nullptr;
+  const toml::node* hours_node_ = nullptr;
+  const toml::node* weekdays_node_ = nullptr;
   const toml::node* population_node_ = nullptr;
   const toml::node* include_node_ = nullptr;
   std::vector<const toml::node*> pattern_nodes_;  // one for each pattern read
@@ -643,6 +678,7 @@ ScenarioResult ParseScenario(std::string_view text, std::string_view name) {
     result.error = problems.Line(name);
   } else {
     result.scenario = std::move(scenario);
+    result.text = std::string(text);
   }
   return result;
 }

@@ -53,6 +53,7 @@ struct ScenarioResult {
   std::optional<Scenario> scenario;  // empty when the file is refused
   std::string error;                 // why, in one line: "office.toml:12:9: weight must be 0 or more"
   std::string sha256;                // of the file's bytes, 64 lowercase hex digits; empty when unread
+  std::string text;                  // the file's bytes, when read and taken: what the digest is of
 };
 
 // Reads and checks the scenario file at `path`, through `file_system`.

@@ -177,11 +177,15 @@ TEST(ScenarioFileTest, RefusesEachProblemInOneLineThatSaysWhere) {
        "'count'"},
       // Keys that are not the format's, at any depth.
       {"colour = 'red'", "office.toml:1:1: unknown key 'colour'"},
-      {"[time]\nform = 2024-03-01", "office.toml:2:1: unknown key 'time.form'"},
+      {"[time]\nform = 2024-03-01", "office.toml:2:1: unknown key 'time.form' (did you mean 'from'?)"},
       {"[time.zone]\nname = 'x'", "office.toml:1:7: unknown key 'time.zone'"},
       {"[codes]\nrequired = 0.5", "office.toml:2:1: unknown key 'codes.required'"},
       {"[numbers]\npatterns = [{ pattern = '#', wieght = 2 }]",
-       "office.toml:2:30: unknown key 'numbers.patterns.wieght'"},
+       "office.toml:2:30: unknown key 'numbers.patterns.wieght' (did you mean 'weight'?)"},
+      // A key that is a slip of a known one is named with it.
+      {"[kinds]\nweight = [1, 1, 1, 1]", "office.toml:2:1: unknown key 'kinds.weight' (did you mean 'weights'?)"},
+      {"cont = 5", "office.toml:1:1: unknown key 'cont' (did you mean 'count'?)"},
+      {"[time]\nstp = 'second'", "office.toml:2:1: unknown key 'time.stp' (did you mean 'step'?)"},
       // The keys of the top, their types and their ranges.
       {"count = 0", "office.toml:1:9: count must be an integer from 1 to 1000000000"},
       {"count = 1000000001", "office.toml:1:9: count must be an integer from 1 to 1000000000"},
@@ -234,6 +238,20 @@ TEST(ScenarioFileTest, RefusesEachProblemInOneLineThatSaysWhere) {
            ones23 + "]",
        "office.toml:1:1: no time from 2024-03-02T23:30:00 to 2024-03-03T00:10:00 falls in an hour and on a "
        "weekday of positive weight"},
+      // Weights whose products, divided by the largest of each array, underflow: the
+      // generator's ticks of that hour and day would weigh 0, or lose their precision.
+      {"[time]\nhours = [1e-200, " + ones23 + "]\nweekdays = [1e-200, 1, 1, 1, 1, 1, 1]",
+       "office.toml:2:10: hours[0] times weekdays[0], each divided by the largest weight of its array, is below "
+       "2.22507e-308, too small for a double: make one of them larger, or 0"},
+      {"[time]\nhours = [1e-310, " + ones23 + "]",
+       "office.toml:2:10: hours[0] times weekdays[0], each divided by the largest weight of its array, is below "
+       "2.22507e-308, too small for a double: make one of them larger, or 0"},
+      {"[time]\nweekdays = [1, 1e300, 1, 1, 1, 1, 1]\nhours = [" + ones23 + ", 1e-9]",
+       "office.toml:3:79: hours[23] times weekdays[0], each divided by the largest weight of its array, is below "
+       "2.22507e-308, too small for a double: make one of them larger, or 0"},
+      {"[time]\nweekdays = [1, 1e-310, 1, 1, 1, 1, 1]",
+       "office.toml:2:16: hours[0] times weekdays[1], each divided by the largest weight of its array, is below "
+       "2.22507e-308, too small for a double: make one of them larger, or 0"},
       // [kinds].
       {"[kinds]\nweights = [0, 0, 0, 0]", "office.toml:2:11: weights: every weight is 0"},
       {"[kinds]\nweights = [1, -2, 0, 0]", "office.toml:2:15: weights[1] must be 0 or more"},
@@ -338,6 +356,11 @@ TEST(ScenarioFileTest, AcceptsTheEdgesOfEachRange) {
       // population comes out as 19 (number_law_test.cpp).
       "[numbers]\npatterns = [{ pattern = '1#' }, { pattern = '#1' }]\npopulation = 20",
       "[kinds]\nweights = [0, 0, 0.5, 0]",
+      // Small weights whose products a double still holds at full precision.
+      "[time]\nhours = [1e-150, " + Repeated("1", 23) + "]\nweekdays = [1e-150, 1, 1, 1, 1, 1, 1]",
+      // Monday's first hour never comes in a span of one Tuesday.
+      "[time]\nfrom = 2024-03-05\nto = 2024-03-05\nhours = [1e-200, " + Repeated("1", 23) +
+          "]\nweekdays = [1e-200, 1, 1, 1, 1, 1, 1]",
   };
   for (const std::string& text : rows) {
     const ScenarioResult result = ParseScenario(text, "office.toml");

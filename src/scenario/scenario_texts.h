@@ -16,6 +16,8 @@ inline constexpr const char* kNotToml = N_("not valid TOML: %s");
 
 // Keys and their types. %s of kUnknownKey is the dotted path, "time.form".
 inline constexpr const char* kUnknownKey = N_("unknown key '%s'");
+// The second %s is the known key of the same table it is nearest to, "weights".
+inline constexpr const char* kUnknownKeyMeant = N_("unknown key '%s' (did you mean '%s'?)");
 inline constexpr const char* kNotTable = N_("%s must be a table");
 inline constexpr const char* kIntegerRange = N_("%s must be an integer from %lld to %lld");
 inline constexpr const char* kNotBoolean = N_("%s must be true or false");
@@ -45,6 +47,10 @@ inline constexpr const char* kFinerThanMillisecond = N_("%s has fractions of a m
 inline constexpr const char* kFromAfterTo = N_("from %s is after to %s");
 inline constexpr const char* kNoTickOfWeight =
     N_("no time from %s to %s falls in an hour and on a weekday of positive weight");
+// The two weights' places, the least normal double.
+inline constexpr const char* kWeightsUnderflow =
+    N_("hours[%d] times weekdays[%d], each divided by the largest weight of its array, is below %g, too small for a "
+       "double: make one of them larger, or 0");
 
 // [numbers].
 inline constexpr const char* kPatternsMissing =

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 namespace kolvento::test {
@@ -15,6 +17,8 @@ pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string
                    const std::filesystem::path& directory, const Outputs& outputs,
                    const std::function<void()>& in_child) {
   const pid_t child = ::fork();
+  // Never -1 to the caller: kill(-1, ...) would signal every process it may.
+  if (child < 0) throw std::system_error(errno, std::generic_category(), "fork for " + program.string());
   if (child != 0) return child;
   // The child: only what is safe after fork, then exec or _exit.
   if (::chdir(directory.c_str()) != 0) ::_exit(99);

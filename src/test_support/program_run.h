@@ -25,7 +25,8 @@ struct Outputs {
 
 // Starts `program` with `args` in `directory`, standard output and error
 // into `outputs`. `in_child` runs in the child just before exec (to close a
-// stream, set a limit, raise a signal).
+// stream, set a limit, raise a signal). Throws std::system_error when no
+// child can be made.
 pid_t StartProgram(const std::filesystem::path& program, std::vector<std::string> args,
                    const std::filesystem::path& directory, const Outputs& outputs,
                    const std::function<void()>& in_child = {});

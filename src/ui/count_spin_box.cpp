@@ -48,7 +48,7 @@ QString CountText(int value, const QString& group_separator) {
 CountSpinBox::CountSpinBox(QWidget* parent) : QSpinBox(parent) {
   setObjectName(QStringLiteral("UpDown1"));
   lineEdit()->setObjectName(QStringLiteral("Edit1"));
-  setRange(kMinCount, kMaxCount);
+  setRange(kMinCount, kMaxWindowCount);
   setSingleStep(1);
   setWrapping(false);
   // One step per repeat while an arrow is held, however long.

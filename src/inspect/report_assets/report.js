@@ -70,9 +70,14 @@
     return section;
   }
 
+  // The top callers' chart is as tall as its bars need to have every
+  // number named: at the common height Chart.js would name every other one.
+  const frameClasses = { heatmap: 'heatmap', 'chart-top': 'frame tall' };
+
   function chartsSection() {
     return make('div', { className: 'charts' }, ...data.charts.map((chart) => {
-      const frame = make('div', { className: chart.canvas === 'heatmap' ? 'heatmap' : 'frame' },
+      // A chart of nothing sure: its note alone.
+      const frame = chart.empty ? null : make('div', { className: frameClasses[chart.canvas] || 'frame' },
         make('canvas', { id: chart.canvas }));
       return make('section', { className: chart.wide ? 'chart wide' : 'chart' }, make('h2', null, chart.title), frame,
         chart.note ? make('p', { className: 'note' }, chart.note) : null);
@@ -105,13 +110,51 @@
     return text.replace('%s', String(value));
   }
 
+  const grouped = new Intl.NumberFormat(data.language);
+
+  // Each bar's count written at its end, for a chart read number by number.
+  const countAtEachBar = {
+    id: 'countAtEachBar',
+    afterDatasetsDraw(chart) {
+      const context = chart.ctx;
+      context.save();
+      context.font = '12px sans-serif';
+      context.fillStyle = '#1a202c';
+      context.textAlign = 'left';
+      context.textBaseline = 'middle';
+      // Stacked bars (at least, then up to at most): the end of the last.
+      const last = chart.data.datasets.length - 1;
+      chart.getDatasetMeta(last).data.forEach((bar, i) => {
+        const counts = chart.data.datasets.map((d) => d.data[i]);
+        const text = counts.length === 1 ? grouped.format(counts[0]) :
+          grouped.format(counts[0]) + '\u2013' + grouped.format(counts[0] + counts[1]);
+        context.fillText(text, bar.x + 4, bar.y);
+      });
+      context.restore();
+    },
+  };
+
+  // "2001-01-31" for day `n` (0 or more) after `first`, "2001-03" for month `n`.
+  function periodLabels(periods) {
+    const [year, month, day] = periods.first ? periods.first.split('-').map(Number) : [0, 1, 1];
+    return periods.counts.map((_, n) => {
+      if (periods.unit === 'month') {
+        const index = year * 12 + month - 1 + n;
+        return String(Math.floor(index / 12)).padStart(4, '0') + '-' + String(index % 12 + 1).padStart(2, '0');
+      }
+      const date = new Date(0);
+      date.setUTCFullYear(year, month - 1, day + n);
+      return date.toISOString().slice(0, 10);
+    });
+  }
+
   function canvas(id) {
     return document.getElementById(id);
   }
 
   // A bar chart of the observed counts and, when the scenario gives them,
   // the expected ones beside them.
-  function barChart(id, labels, observed, expectedCounts, extra) {
+  function barChart(id, labels, observed, expectedCounts, extra, plugins) {
     const element = canvas(id);
     if (!element) return;
     const datasets = [{ label: texts.observed, data: observed, backgroundColor: observedColour }];
@@ -127,7 +170,8 @@
       scales: { y: { beginAtZero: true } },
     };
     Object.assign(options, extra || {});
-    new Chart(element, { type: 'bar', data: { labels: labels, datasets: datasets }, options: options });
+    new Chart(element, { type: 'bar', data: { labels: labels, datasets: datasets }, options: options,
+      plugins: plugins || [] });
   }
 
   function expectedOf(name) {
@@ -146,10 +190,12 @@
       barChart('chart-weekdays', texts.weekdays, expected.weekdays.observed, expectedOf('weekdays'));
     }
 
-    const periods = summary.calls_per_period;
+    // Every day (or month) of the span, those without calls at 0.
+    const periods = data.periods;
     // Many days: bars that touch, or the thinnest would vanish.
-    const touching = periods.length > 60 ? { datasets: { bar: { barPercentage: 1, categoryPercentage: 1 } } } : {};
-    barChart('chart-periods', periods.map((p) => p[0]), periods.map((p) => p[1]), null, touching);
+    const touching = periods.counts.length > 60 ?
+      { datasets: { bar: { barPercentage: 1, categoryPercentage: 1 } } } : {};
+    barChart('chart-periods', periodLabels(periods), periods.counts, null, touching);
 
     const shapes = ['national', 'international', 'short', 'other'];
     barChart('chart-shapes', shapes.map((s) => texts.shapes[s]), shapes.map((s) => summary.number_shapes[s]), null);
@@ -162,13 +208,56 @@
       barChart('chart-patterns', expected.patterns.labels, expected.patterns.observed, expectedOf('patterns'));
     }
 
+    // Across, every number named and its count at the end of its bar, with
+    // room beyond the longest for the count. Past the numbers counted
+    // exactly, each number's calls lie between two bounds: at least as the
+    // dark bar, at most as the light one beyond it.
     const top = summary.recurrence.top;
-    barChart('chart-top', top.map((t) => t[0]), top.map((t) => t[1]), null, { indexAxis: 'y',
-      scales: { x: { beginAtZero: true } } });
+    const across = {
+      indexAxis: 'y',
+      scales: { x: { beginAtZero: true, grace: '12%' }, y: { ticks: { autoSkip: false } } },
+    };
+    if (summary.recurrence.exact) {
+      barChart('chart-top', top.map((t) => t[0]), top.map((t) => t[1]), null, across, [countAtEachBar]);
+    } else if (canvas('chart-top')) {
+      across.scales.x.stacked = true;
+      across.scales.y.stacked = true;
+      across.plugins = { legend: { display: true } };
+      new Chart(canvas('chart-top'), {
+        type: 'bar',
+        data: {
+          labels: top.map((t) => t[0]),
+          datasets: [
+            { label: texts.at_least, data: top.map((t) => t[1]), backgroundColor: observedColour },
+            { label: texts.perhaps, data: top.map((t) => t[2] - t[1]), backgroundColor: expectedColour },
+          ],
+        },
+        options: Object.assign({ locale: data.language, animation: false, responsive: true,
+          maintainAspectRatio: false }, across),
+        plugins: [countAtEachBar],
+      });
+    }
 
+    // A logarithmic axis: the numbers that call once outnumber the others by
+    // powers of ten, and on a linear one every other bar would vanish. The
+    // axis starts below 1, so that a count of 1 still has a bar, and is named
+    // at its powers of ten.
     const perNumber = summary.recurrence.calls_per_number;
     barChart('chart-recurrence', perNumber.map((c) => String(c[0])), perNumber.map((c) => c[1]), null, {
-      scales: { x: { title: { display: true, text: texts.calls_of_a_number } }, y: { beginAtZero: true } },
+      scales: {
+        x: { title: { display: true, text: texts.calls_of_a_number } },
+        y: {
+          type: 'logarithmic',
+          min: 0.5,
+          title: { display: true, text: texts.numbers },
+          ticks: {
+            callback: (value) => {
+              const power = Math.log10(value);
+              return value >= 1 && Math.abs(power - Math.round(power)) < 1e-9 ? grouped.format(value) : null;
+            },
+          },
+        },
+      },
     });
 
     if (summary.recording_durations) {
@@ -261,20 +350,36 @@
     context.fillText((samples.length / rate).toFixed(2) + ' ' + texts.seconds, width - 4, height - 6);
   }
 
-  // Each word's start as a line, its word above it.
+  // Each word's start as a line, its word at the top in white on a dark
+  // box: legible on the white of the waveform and on every colour of the
+  // spectrogram. A word that would run into the next one's box goes a row
+  // lower.
   function drawWords(context, words, total, width, height) {
     context.font = '12px sans-serif';
     context.textAlign = 'left';
     context.textBaseline = 'top';
+    const rowHeight = 17;
+    const rowEnds = [];
     for (const [word, start] of words) {
       const x = Math.round((start / total) * width) + 0.5;
-      context.strokeStyle = 'rgba(200, 60, 60, 0.8)';
+      context.strokeStyle = 'rgba(255, 255, 255, 0.85)';
+      context.lineWidth = 3;
       context.beginPath();
       context.moveTo(x, 0);
       context.lineTo(x, height);
       context.stroke();
-      context.fillStyle = '#a02020';
-      context.fillText(word, x + 3, 3);
+      context.strokeStyle = '#9b2c2c';
+      context.lineWidth = 1;
+      context.stroke();
+      const boxWidth = Math.ceil(context.measureText(word).width) + 6;
+      let row = rowEnds.findIndex((end) => end < x);
+      if (row < 0) row = rowEnds.length;
+      rowEnds[row] = x + 1 + boxWidth;
+      const y = 2 + row * rowHeight;
+      context.fillStyle = 'rgba(26, 32, 44, 0.85)';
+      context.fillRect(x + 1, y, boxWidth, rowHeight - 2);
+      context.fillStyle = '#fff';
+      context.fillText(word, x + 4, y + 2);
     }
   }
 
@@ -307,10 +412,16 @@
       context.drawImage(picture, 0, 0, width, height);
     }
     drawWords(context, words, sampleCount, width, height);
+    // The band shown, bottom to top, in the corner the words leave free.
+    const band = '0\u20134000 ' + texts.hertz;
+    context.font = '12px sans-serif';
+    const bandWidth = Math.ceil(context.measureText(band).width) + 6;
+    context.fillStyle = 'rgba(26, 32, 44, 0.85)';
+    context.fillRect(width - bandWidth - 2, height - 17, bandWidth, 15);
     context.fillStyle = '#fff';
-    context.textAlign = 'left';
+    context.textAlign = 'right';
     context.textBaseline = 'bottom';
-    context.fillText('4000 ' + texts.hertz, 4, 16);
+    context.fillText(band, width - 5, height - 4);
     return Array.from(levels);
   }
 

@@ -1,11 +1,11 @@
-#include "cli/free_space_check.h"
+#include "free_space/free_space_check.h"
 
 #include <gtest/gtest.h>
 
 #include "synthesis/generated_calls.h"
 #include "test_support/fake_file_system.h"
 
-namespace kolvento::cli {
+namespace kolvento {
 namespace {
 
 RunSettings Plain(int count) {
@@ -87,5 +87,31 @@ TEST(FreeSpaceCheckTest, RefusesARunThatCannotFit) {
   }
 }
 
+// The files of a corpus, told together, in the directory that holds the
+// corpus's name: its replacement is built there.
+TEST(FreeSpaceCheckTest, RefusesFilesThatCannotFitTogether) {
+  FakeFileSystem files;
+  files.free_space = 76'000'000'000;
+  files.directories.insert("corpora/x");
+  files.types["/dev/null"] = FileType::kCharacterDevice;
+  files.types["pipe"] = FileType::kFifo;
+  const struct {
+    const char* path;
+    std::optional<std::string> directory;
+  } places[] = {
+      {"x", "."}, {"corpora/x", "corpora"},    {"corpora/new/", "corpora"},
+      {"/", "/"}, {"/dev/null", std::nullopt}, {"pipe", std::nullopt},
+  };
+  for (const auto& place : places) EXPECT_EQ(DirectoryTakingRoom(place.path, files), place.directory) << place.path;
+
+  EXPECT_EQ(RefuseWithoutRoom(PlannedFiles{".", 95'300'000'000, 29}, files),
+            "the files do not fit: they need about 95.3 GB, and . has 76.0 GB free");
+  EXPECT_EQ(RefuseWithoutRoom(PlannedFiles{".", 95'300'000'000, 1}, files),
+            "the file does not fit: it needs about 95.3 GB, and . has 76.0 GB free");
+  EXPECT_EQ(RefuseWithoutRoom(PlannedFiles{".", 76'000'000'000, 29}, files), std::nullopt) << "room for exactly them";
+  EXPECT_EQ(RefuseWithoutRoom(PlannedFiles{".", 14'848'000'000'000, 29}, files),
+            "the files do not fit: they need about 14.8 TB, and . has 76.0 GB free");
+}
+
 }  // namespace
-}  // namespace kolvento::cli
+}  // namespace kolvento
