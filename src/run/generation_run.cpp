@@ -85,7 +85,11 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, OutputTransac
   TransactionFile provenance;
   if (created.file && !settings.provenance_path.empty()) {
     provenance = outputs.Open(settings.provenance_path, OutputContent::kText);
-    if (!provenance.file) created = std::move(provenance);
+    if (!provenance.file) {
+      created.file = nullptr;
+      created.status = provenance.status;
+      created.refused = provenance.refused;
+    }
   }
   if (!created.file) {
     outputs.Discard();
