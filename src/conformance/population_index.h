@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "scenario/scenario.h"
@@ -13,6 +12,12 @@ namespace kolvento {
 
 // The population a scenario's seed draws, looked up by number: which
 // pattern's member each number is, at which rank.
+//
+// A population can hold a million numbers and more, so it is held as the
+// draw gives it: each pattern's members one after another in a string, and
+// an open-addressed table of 4-byte ordinals, never more than half full, to
+// find them by. Some 9 to 13 bytes a member and 8 to 16 of table, where a
+// map of strings takes about 70.
 class PopulationIndex {
  public:
   struct Place {
@@ -22,15 +27,27 @@ class PopulationIndex {
 
   PopulationIndex(const scenario::NumberLaw& law, std::uint32_t seed);
 
+  // A number that is a member of two patterns is found in the first.
   std::optional<Place> Find(std::string_view number) const;
   // How many members pattern `pattern` has.
-  std::size_t members_of(std::size_t pattern) const { return members_per_pattern_[pattern]; }
-  std::size_t pattern_count() const { return members_per_pattern_.size(); }
-  std::size_t size() const { return places_.size(); }
+  std::size_t members_of(std::size_t pattern) const { return first_[pattern + 1] - first_[pattern]; }
+  std::size_t pattern_count() const { return members_.size(); }
+  // How many distinct numbers the population holds.
+  std::size_t size() const { return distinct_; }
 
  private:
-  std::unordered_map<std::string, Place> places_;
-  std::vector<std::size_t> members_per_pattern_;
+  // The member of ordinal `ordinal`: the members of every pattern counted
+  // one after another, from 0.
+  Place PlaceOf(std::uint32_t ordinal) const;
+  std::string_view NumberAt(Place place) const;
+  // The slot that holds `number`'s ordinal, or the empty slot where it would go.
+  std::size_t SlotOf(std::string_view number) const;
+
+  std::vector<std::string> members_;  // per pattern, by rank, each of the pattern's length
+  std::vector<std::size_t> lengths_;  // per pattern
+  std::vector<std::uint32_t> first_;  // per pattern, the ordinal of its first member; then the total
+  std::vector<std::uint32_t> slots_;  // an ordinal + 1, or 0 for none; a power of two of them
+  std::size_t distinct_ = 0;
 };
 
 }  // namespace kolvento
