@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,10 +15,11 @@ namespace kolvento {
 // pattern's member each number is, at which rank.
 //
 // A population can hold a million numbers and more, so it is held as the
-// draw gives it: each pattern's members one after another in a string, and
-// an open-addressed table of 4-byte ordinals, never more than half full, to
-// find them by. Some 9 to 13 bytes a member and 8 to 16 of table, where a
-// map of strings takes about 70.
+// draw gives it, each pattern's members one after another, two digits to a
+// byte, with an open-addressed table of 4-byte ordinals, never more than
+// half full, to find them by: for numbers of 9 digits, some 13 to 21 bytes a
+// member, where a map of strings takes about 70. (A population of a scenario
+// built in code may hold other characters; it is then held a byte each.)
 class PopulationIndex {
  public:
   struct Place {
@@ -36,14 +38,22 @@ class PopulationIndex {
   std::size_t size() const { return distinct_; }
 
  private:
+  // A number as the members are held; none for one that cannot be a member.
+  struct Held {
+    std::array<char, 32> bytes;
+    std::size_t length;  // of the number, not of its bytes
+  };
+  std::optional<Held> HeldOf(std::string_view number) const;
+  std::size_t BytesOf(std::size_t length) const { return two_digits_a_byte_ ? (length + 1) / 2 : length; }
   // The member of ordinal `ordinal`: the members of every pattern counted
   // one after another, from 0.
   Place PlaceOf(std::uint32_t ordinal) const;
-  std::string_view NumberAt(Place place) const;
-  // The slot that holds `number`'s ordinal, or the empty slot where it would go.
-  std::size_t SlotOf(std::string_view number) const;
+  // The slot that holds the ordinal of `number` (held as `held`), or the
+  // empty slot where it would go.
+  std::size_t SlotOf(std::string_view number, const Held& held) const;
 
-  std::vector<std::string> members_;  // per pattern, by rank, each of the pattern's length
+  bool two_digits_a_byte_ = true;
+  std::vector<std::string> members_;  // per pattern, by rank, each BytesOf(its length)
   std::vector<std::size_t> lengths_;  // per pattern
   std::vector<std::uint32_t> first_;  // per pattern, the ordinal of its first member; then the total
   std::vector<std::uint32_t> slots_;  // an ordinal + 1, or 0 for none; a power of two of them

@@ -72,5 +72,28 @@ population = 1
   EXPECT_FALSE(index.Find(member == "5000" ? "5001" : "5000").has_value());
 }
 
+// A scenario built in code may make numbers of other characters than
+// digits: they are held as they are, and found as well.
+TEST(PopulationIndexTest, MembersOfOtherCharactersThanDigitsAreFoundToo) {
+  scenario::NumberLaw law;
+  law.digits = "0123456789";
+  law.patterns = {{"x#", 1}, {"##", 1}};
+  law.population = 20;
+  const PopulationIndex index(law, 5);
+  const NumberLaw drawn(law, 5);
+  ASSERT_EQ(index.size(), 20U);
+  for (std::size_t p = 0; p < 2; ++p) {
+    const std::vector<std::string> members = drawn.Members(p);
+    for (std::size_t rank = 0; rank < members.size(); ++rank) {
+      const auto place = index.Find(members[rank]);
+      ASSERT_TRUE(place.has_value()) << members[rank];
+      EXPECT_EQ(place->pattern, p) << members[rank];
+      EXPECT_EQ(place->rank, rank) << members[rank];
+    }
+  }
+  EXPECT_FALSE(index.Find("y1").has_value());
+  EXPECT_FALSE(index.Find("x").has_value());
+}
+
 }  // namespace
 }  // namespace kolvento
