@@ -11,6 +11,7 @@
 
 #include "callfile/output_mode.h"
 #include "platform/file_system.h"
+#include "platform/replacement.h"
 #include "synthesis/generated_calls.h"
 
 namespace kolvento::bench {
@@ -32,7 +33,7 @@ inline std::filesystem::path GeneratedCallFile(const std::filesystem::path& path
                                                std::uint32_t seed = 1) {
   if (std::filesystem::exists(path)) return path;
   std::filesystem::create_directories(path.parent_path());
-  CreatedFile created = PosixFileSystem().CreateReplacement(path.string());
+  CreatedFile created = CreateReplacement(PosixFileSystem(), path.string());
   if (!created.file) throw std::runtime_error(created.status.message());
   GeneratedCalls calls(seed, mode, {0, count});
   std::vector<std::uint8_t> piece(std::size_t{1} << 20);

@@ -11,6 +11,7 @@
 #include "inspect/speech_label_files.h"
 #include "inspect/wav_extraction.h"
 #include "platform/file_system.h"
+#include "platform/output_transaction.h"
 
 namespace kolvento::bench {
 namespace {
@@ -36,12 +37,21 @@ const std::string& CallFile() {
 void Extract(benchmark::State& state, WavEncoding encoding, bool labelled) {
   const std::string& path = CallFile();
   const std::string wav = (ExtractionDirectory() / "wav").string();
-  fs::create_directories(wav);
+  EarlierOutput earlier{std::string(kManifestName), "audio_filepath", {std::string(kAlignmentName)}};
+  for (const std::string_view name : kKaldiDataNames) earlier.other_names.emplace_back(name);
   std::uint64_t files = 0;
   for (auto _ : state) {
+    // As the inspector does it: in a directory built beside wav, which takes
+    // its place with the labels, or, unlabelled, is no corpus and goes.
     OpenedInput input = PosixFileSystem().OpenForReading(path);
-    WavExtraction extraction(PosixFileSystem(), wav, encoding);
-    SpeechLabelFiles labels(PosixFileSystem(), wav);
+    OutputTransaction outputs(PosixFileSystem());
+    const TransactionDirectory directory = outputs.OpenDirectory(wav, earlier);
+    if (!directory.directory) {
+      state.SkipWithError(directory.status.message().c_str());
+      return;
+    }
+    WavExtraction extraction(PosixFileSystem(), directory.directory->path(), encoding);
+    SpeechLabelFiles labels(outputs, *directory.directory);
     if (labelled && !labels.Start().ok()) state.SkipWithError("the label files cannot be created");
     CallFileReader reader(*input.file);
     bool taken = true;
@@ -50,7 +60,9 @@ void Extract(benchmark::State& state, WavEncoding encoding, bool labelled) {
       if (!taken) break;
     }
     if (!taken || reader.outcome().end != ReadEnd::kValid) state.SkipWithError("the extraction failed");
-    if (labelled && !labels.Finish().ok()) state.SkipWithError("the label files cannot be written");
+    if (labelled && (!labels.Finish().ok() || !outputs.Commit().ok())) {
+      state.SkipWithError("the label files cannot be written");
+    }
     files = extraction.files_written();
   }
   state.counters["recordings"] = static_cast<double>(files);

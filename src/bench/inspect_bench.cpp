@@ -174,7 +174,7 @@ void InspectOrReport(benchmark::State& state, const std::string& path, bool repo
   const std::string page = (OutputDirectory() / "inspect" / "report.html").string();
   for (auto _ : state) {
     const int status = report ? InspectAs({"-q", path, "--report", page}) : InspectAs({"-q", path});
-    if (status != kInspectValid) state.SkipWithError("the inspection failed");
+    if (status != kExitSuccess) state.SkipWithError("the inspection failed");
   }
   if (report) state.counters["page_MB"] = static_cast<double>(fs::file_size(page)) / 1e6;
 }

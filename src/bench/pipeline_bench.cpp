@@ -17,6 +17,7 @@
 
 #include "bench/bench_output.h"
 #include "platform/file_system.h"
+#include "platform/replacement.h"
 #include "run/generation_run.h"
 #include "synthesis/call_blocks.h"
 
@@ -102,7 +103,7 @@ void BM_MillionPlainCallsWriteSequential(benchmark::State& state) {
   const std::int64_t total = kMillion * kRecordBytes;
   const long before = WriteSyscalls();
   for (auto _ : state) {
-    CreatedFile created = PosixFileSystem().CreateReplacement(path);
+    CreatedFile created = CreateReplacement(PosixFileSystem(), path);
     if (!created.file) {
       state.SkipWithError(created.status.message().c_str());
       return;

@@ -13,6 +13,7 @@
 #include "bench/bench_output.h"
 #include "platform/file_system.h"
 #include "platform/gathered_writes.h"
+#include "platform/replacement.h"
 #include "run/generation_run.h"
 #include "synthesis/generated_calls.h"
 
@@ -31,7 +32,7 @@ void WritePattern(benchmark::State& state, const std::vector<std::size_t>& sizes
   const std::vector<std::uint8_t> bytes(1 << 20, 0x55);
   std::size_t total = 0;
   for (auto _ : state) {
-    CreatedFile created = PosixFileSystem().CreateReplacement(path);
+    CreatedFile created = CreateReplacement(PosixFileSystem(), path);
     if (!created.file) {
       state.SkipWithError(created.status.message().c_str());
       return;
@@ -134,7 +135,7 @@ void WriteExisting(benchmark::State& state, OutputMode mode, bool replace) {
   const std::vector<std::uint8_t> bytes(*std::max_element(sizes.begin(), sizes.end()), 0x55);
   const auto write_file = [&] {
     if (replace) {
-      CreatedFile created = PosixFileSystem().CreateReplacement(path);
+      CreatedFile created = CreateReplacement(PosixFileSystem(), path);
       if (!created.file) return false;
       for (std::size_t size : sizes) {
         if (!created.file->Write(std::span(bytes.data(), size)).ok()) return false;
@@ -143,7 +144,14 @@ void WriteExisting(benchmark::State& state, OutputMode mode, bool replace) {
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    posix::GatheredWrites writes(fd, path);
+    GatheredWrites writes([fd](std::span<const std::uint8_t> piece) {
+      while (!piece.empty()) {
+        const ssize_t written = ::write(fd, piece.data(), piece.size());
+        if (written <= 0) return Status::Error("write failed");
+        piece = piece.subspan(static_cast<std::size_t>(written));
+      }
+      return Status::Ok();
+    });
     bool written = true;
     for (std::size_t size : sizes) written = written && writes.Write(std::span(bytes.data(), size)).ok();
     written = written && writes.Flush().ok();

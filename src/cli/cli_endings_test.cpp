@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/temporary_names.h"
 #include "test_support/cli_fixture.h"
 
 namespace kolvento::cli {

@@ -2,7 +2,7 @@
 
 #include "cli/cli_texts.h"
 #include "options/command_line.h"
-#include "scenario/scenario_file.h"
+#include "scenario/run_in_effect.h"
 
 namespace kolvento::cli {
 namespace {
@@ -108,17 +108,21 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
 
 std::optional<std::string> ApplyScenario(CliOptions& options, FileSystem& file_system) {
   if (options.scenario_path.empty()) return std::nullopt;
-  scenario::ScenarioResult read = scenario::ReadScenarioFile(file_system, options.scenario_path);
-  if (!read.scenario) return std::move(read.error);
   RunSettings& settings = options.settings;
-  if (!options.count_given && read.scenario->count) settings.count = static_cast<int>(*read.scenario->count);
-  if (!settings.seed) settings.seed = read.scenario->seed;
-  if (!options.mode_given && read.scenario->recordings) {
-    settings.mode = *read.scenario->recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
-  }
-  settings.scenario = std::move(read.scenario);
-  settings.scenario_sha256 = std::move(read.sha256);
-  settings.scenario_text = std::move(read.text);
+  scenario::RunAsked asked;
+  if (options.count_given) asked.count = settings.count;
+  asked.seed = settings.seed;
+  if (options.mode_given) asked.recordings = settings.mode == OutputMode::kWithRecordings;
+  scenario::MergedRun merged = scenario::MergeScenario(file_system, options.scenario_path, asked);
+  if (!merged.run) return std::move(merged.error);
+  scenario::RunInEffect& run = *merged.run;
+  // The scenario's count is within the terminal front end's range.
+  if (run.count) settings.count = static_cast<int>(*run.count);
+  settings.seed = run.seed;
+  if (run.recordings) settings.mode = *run.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
+  settings.scenario = std::move(run.scenario);
+  settings.scenario_sha256 = std::move(run.sha256);
+  settings.scenario_text = std::move(run.text);
   if (settings.part && !settings.seed) return std::string(Tr(texts::kPartWithoutSeed));
   return std::nullopt;
 }

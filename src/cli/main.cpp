@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -10,9 +8,8 @@
 #include "cli/terminal_observer.h"
 #include "free_space/free_space_check.h"
 #include "l10n/messages.h"
-#include "platform/input_files.h"
+#include "platform/output_transaction.h"
 #include "platform/program_frame.h"
-#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "run/generation_run.h"
 #include "scenario/scenario_file.h"
@@ -23,60 +20,12 @@ namespace {
 
 void Say(const std::string& line) { std::fprintf(stderr, "kolvento-cli: %s\n", line.c_str()); }
 
-int Main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  cli::ParsedOptions parsed = cli::ParseOptions(args);
-  if (!parsed.options) {
-    Say(parsed.error);
-    return 2;
-  }
-  cli::CliOptions& options = *parsed.options;
-  if (options.show_help) {
-    std::fputs(cli::HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (options.show_version) {
-    std::printf("kolvento-cli %s\n", KOLVENTO_VERSION);
-    return 0;
-  }
-  if (!options.scenario_path.empty()) {
-    // Read whole before anything is opened for writing, and an input: no
-    // output may be the scenario's file.
-    DeclareInput(PosixFileSystem(), options.scenario_path);
-    if (const std::optional<std::string> refused = cli::ApplyScenario(options, PosixFileSystem())) {
-      Say(*refused);
-      return 2;
-    }
-  }
-  if (options.print_scenario) {
-    std::fputs(scenario::PrintScenario(cli::ScenarioInEffect(options)).c_str(), stdout);
-    return 0;
-  }
+bool IsTerminal(StandardStream stream) { return PosixFileSystem().IdentifyStandardStream(stream).identity.terminal; }
+
+// How the run ended, told; the exit status before the frame's (which makes a
+// stop 128 + its signal).
+int Tell(const RunOutcome& outcome, const cli::CliOptions& options) {
   const RunSettings& settings = options.settings;
-  if (settings.to_standard_output) {
-    // A binary file is no use on a screen, and would garble the terminal.
-    if (::isatty(STDOUT_FILENO) == 1) {
-      Say(Tr(cli::texts::kOutputIsATerminal));
-      return 2;
-    }
-  }
-
-  if (const std::optional<std::string> refused = RefuseWithoutRoom(settings, PosixFileSystem())) {
-    Say(*refused);
-    return 1;
-  }
-
-  // The seed is told before the first call, so an interrupted run still
-  // shows it; --quiet keeps it only when it came from the clock, since then
-  // it is the only way to make the file again.
-  cli::TerminalObserver observer({.draw_progress = ::isatty(STDERR_FILENO) == 1 && !options.quiet,
-                                  .tell_seed = !options.quiet || !settings.seed,
-                                  .scenario_sha256 = settings.scenario_sha256,
-                                  .terminal_columns = [] { return TerminalColumns(STDERR_FILENO); }});
-  const RunOutcome outcome = GenerationRun(settings, observer);
-  observer.Finish();
-  if (observer.seed_lost()) return 1;
-
   switch (outcome.result) {
     case RunResult::kCompleted:
       if (!options.quiet) {
@@ -85,7 +34,7 @@ int Main(int argc, char** argv) {
         std::fprintf(messages, "%s\n", Tr(cli::texts::kDone));
         std::fflush(messages);
       }
-      if (!options.quiet && !options.settings.to_standard_output) {
+      if (!options.quiet && !settings.to_standard_output) {
         // Where the file is, in full: the run may have started far from here.
         std::error_code error;
         const std::filesystem::path written = std::filesystem::absolute(outcome.path, error).lexically_normal();
@@ -93,24 +42,81 @@ int Main(int argc, char** argv) {
             "%s\n",
             cli::texts::Fill(cli::texts::kWrittenTo, (error ? outcome.path : written.string()).c_str()).c_str());
       }
-      return 0;
+      return kExitSuccess;
     case RunResult::kCreateFailed:
       if (outcome.refused) {
         Say(outcome.detail.message());
-        return 2;
+        return kExitUsage;
       }
       Say(FormatMessage(cli::texts::kFailure, Tr(cli::texts::kCannotCreate), outcome.detail.message().c_str()));
-      return 1;
+      return kExitFailure;
     case RunResult::kWriteFailed:
       Say(FormatMessage(cli::texts::kFailure, Tr(cli::texts::kCannotWrite), outcome.detail.message().c_str()));
-      return 1;
+      return kExitFailure;
     case RunResult::kStopped:
       Say(settings.to_standard_output ? std::string(Tr(cli::texts::kStoppedStream))
           : outcome.written_directly  ? cli::texts::Fill(cli::texts::kStoppedDirect, outcome.path.c_str())
                                       : cli::texts::Fill(cli::texts::kStopped, outcome.path.c_str()));
-      return 128 + StopSignal();
+      return kExitFailure;
   }
-  return 1;
+  return kExitFailure;
+}
+
+int Main(int argc, char** argv) {
+  // The options.
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  cli::ParsedOptions parsed = cli::ParseOptions(args);
+  if (!parsed.options) {
+    Say(parsed.error);
+    return kExitUsage;
+  }
+  cli::CliOptions& options = *parsed.options;
+  if (options.show_help) {
+    std::fputs(cli::HelpText().c_str(), stdout);
+    return kExitSuccess;
+  }
+  if (options.show_version) {
+    std::printf("kolvento-cli %s\n", KOLVENTO_VERSION);
+    return kExitSuccess;
+  }
+
+  // The inputs: the scenario, read whole before anything is opened for
+  // writing, and one that no output may be.
+  OutputTransaction outputs(PosixFileSystem());
+  if (!options.scenario_path.empty()) {
+    outputs.DeclareInput(options.scenario_path);
+    if (const std::optional<std::string> refused = cli::ApplyScenario(options, PosixFileSystem())) {
+      Say(*refused);
+      return kExitUsage;
+    }
+  }
+  if (options.print_scenario) {
+    std::fputs(scenario::PrintScenario(cli::ScenarioInEffect(options)).c_str(), stdout);
+    return kExitSuccess;
+  }
+  const RunSettings& settings = options.settings;
+  // A binary file is no use on a screen, and would garble the terminal.
+  if (settings.to_standard_output && IsTerminal(StandardStream::kOutput)) {
+    Say(Tr(cli::texts::kOutputIsATerminal));
+    return kExitUsage;
+  }
+  if (const std::optional<std::string> refused = RefuseWithoutRoom(settings, PosixFileSystem())) {
+    Say(*refused);
+    return kExitFailure;
+  }
+
+  // The loop and the commit: the run. The seed is told before the first
+  // call, so an interrupted run still shows it; --quiet keeps it only when it
+  // came from the clock, since then it is the only way to make the file
+  // again.
+  cli::TerminalObserver observer({.draw_progress = IsTerminal(StandardStream::kError) && !options.quiet,
+                                  .tell_seed = !options.quiet || !settings.seed,
+                                  .scenario_sha256 = settings.scenario_sha256,
+                                  .terminal_columns = [] { return TerminalColumns(StandardStream::kError); }});
+  const RunOutcome outcome = GenerationRun(settings, observer, outputs);
+  observer.Finish();
+  if (observer.seed_lost()) return kExitFailure;
+  return Tell(outcome, options);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class DamageCommandTest : public testing::Test {
 };
 
 TEST_F(DamageCommandTest, WritesTheDamagedCopyAndAManifestNamingTheSourceByItsDigest) {
-  ASSERT_EQ(Run({"--from", "in.XA6", "--rule", "recording-header", "--entry", "3", "-o", "out.XA6"}), kDamageDone);
+  ASSERT_EQ(Run({"--from", "in.XA6", "--rule", "recording-header", "--entry", "3", "-o", "out.XA6"}), kExitSuccess);
   const ReadOutcome read = test::ReadToEnd(disk_.files.at("out.XA6"));
   ASSERT_EQ(read.end, ReadEnd::kViolation);
   EXPECT_EQ(read.violation->rule, Rule::kRecordingHeader);
@@ -68,13 +68,14 @@ TEST_F(DamageCommandTest, WritesTheDamagedCopyAndAManifestNamingTheSourceByItsDi
 }
 
 TEST_F(DamageCommandTest, ADrawnEntryDependsOnTheEntrySeedAlone) {
-  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "-o", "a.XR6"}), kDamageDone);
-  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", "0", "-o", "b.XR6"}), kDamageDone);
+  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "-o", "a.XR6"}), kExitSuccess);
+  ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", "0", "-o", "b.XR6"}),
+            kExitSuccess);
   EXPECT_EQ(disk_.files.at("a.XR6"), disk_.files.at("b.XR6"));
   std::set<std::uint64_t> entries;
   for (const char* seed : {"1", "2", "3", "4", "5", "6"}) {
     ASSERT_EQ(Run({"--from", "in.XR6", "--rule", "value-out-of-range", "--entry-seed", seed, "-o", "c.XR6"}),
-              kDamageDone);
+              kExitSuccess);
     const ReadOutcome read = test::ReadToEnd(disk_.files.at("c.XR6"));
     ASSERT_EQ(read.end, ReadEnd::kViolation);
     entries.insert(read.violation->entry);
@@ -110,7 +111,7 @@ TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[3]);
     disk_.files["/dev/stderr"].clear();
-    EXPECT_EQ(Run(row.args), kDamageUsage);
+    EXPECT_EQ(Run(row.args), kExitUsage);
     EXPECT_NE(Errors().find(row.says), std::string::npos) << Errors();
     EXPECT_TRUE(NothingLeft());
   }
@@ -119,7 +120,7 @@ TEST_F(DamageCommandTest, RefusesDamageThatCannotBeMade) {
 TEST_F(DamageCommandTest, RefusesAnUnsoundSourceWithTheInspectorsLine) {
   Bytes& bytes = disk_.files["in.XR6"];
   bytes[512 + 22] = 9;  // entry 2's kind
-  EXPECT_EQ(Run({"--from", "in.XR6", "--all", "corpus"}), kDamageFailed);
+  EXPECT_EQ(Run({"--from", "in.XR6", "--all", "corpus"}), kExitFailure);
   EXPECT_EQ(Errors().substr(0, Errors().find('\n')),
             "in.XR6: error: entry 2, byte 534: field kind has the value 9, allowed 0 to 3");
   EXPECT_TRUE(NothingLeft());
@@ -130,7 +131,7 @@ TEST_F(DamageCommandTest, RefusesAnUnsoundSourceWithTheInspectorsLine) {
 // together, before any is begun, in the cli's words and with its status 1;
 // with room for them, though only just, they are made.
 TEST_F(DamageCommandTest, RefusesOutputsThatCannotFitBeforeWritingAny) {
-  ASSERT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kDamageDone) << Errors();
+  ASSERT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kExitSuccess) << Errors();
   std::uint64_t corpus_bytes = 0;
   for (const auto& [name, bytes] : disk_.files) {
     if (name.starts_with("corpus/")) corpus_bytes += bytes.size();
@@ -141,7 +142,7 @@ TEST_F(DamageCommandTest, RefusesOutputsThatCannotFitBeforeWritingAny) {
 
   // The estimate is off by a few entries of 12 at most.
   disk_.free_space = corpus_bytes * 9 / 10;
-  EXPECT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kDamageFailed) << "a tenth too little room";
+  EXPECT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kExitFailure) << "a tenth too little room";
   EXPECT_EQ(Errors().find("kolvento-damage: the files do not fit: they need about "), 0u) << Errors();
   EXPECT_TRUE(NothingLeft());
   EXPECT_TRUE(disk_.directories.empty()) << "the corpus's directory was begun";
@@ -164,7 +165,7 @@ TEST_F(DamageCommandTest, RefusesOutputsThatCannotFitBeforeWritingAny) {
     SCOPED_TRACE(row.args.back());
     disk_.files["/dev/stderr"].clear();
     disk_.free_space = row.free;
-    EXPECT_EQ(Run(row.args), kDamageFailed);
+    EXPECT_EQ(Run(row.args), kExitFailure);
     EXPECT_EQ(Errors(), row.error);
     EXPECT_TRUE(NothingLeft());
   }
@@ -172,13 +173,13 @@ TEST_F(DamageCommandTest, RefusesOutputsThatCannotFitBeforeWritingAny) {
   // A source cut inside its first record plans no file: its own error, not one of room.
   disk_.files["/dev/stderr"].clear();
   disk_.files["short.XR6"] = Bytes(100, 0);
-  EXPECT_EQ(Run({"--from", "short.XR6", "--all", "corpus"}), kDamageFailed);
+  EXPECT_EQ(Run({"--from", "short.XR6", "--all", "corpus"}), kExitFailure);
   EXPECT_NE(Errors().find("short.XR6: error: "), std::string::npos) << Errors();
   disk_.files.erase("short.XR6");
 
   disk_.files["/dev/stderr"].clear();
   disk_.free_space = corpus_bytes * 11 / 10;
-  EXPECT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kDamageDone) << "a tenth to spare: " << Errors();
+  EXPECT_EQ(Run({"--from", "in.XA6", "--all", "corpus"}), kExitSuccess) << "a tenth to spare: " << Errors();
 }
 
 // Whatever fails on the way out, no output, manifest or temporary file is
@@ -199,7 +200,7 @@ TEST_F(DamageCommandTest, LeavesNothingWhenAnOutputCannotBeWritten) {
     fresh.files = {{"in.XA6", disk_.files.at("in.XA6")}, {"in.XR6", disk_.files.at("in.XR6")}};
     disk_ = std::move(fresh);
     fault.inject(disk_);
-    EXPECT_EQ(Run({"--seed", "3", "--count", "12", "--recordings", "--all", "corpus"}), kDamageFailed);
+    EXPECT_EQ(Run({"--seed", "3", "--count", "12", "--recordings", "--all", "corpus"}), kExitFailure);
     EXPECT_NE(Errors().find("error"), std::string::npos);
     EXPECT_TRUE(NothingLeft());
   }

@@ -9,6 +9,7 @@
 #include "callfile/call_file_reader.h"
 #include "damage/damage_plan.h"
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 #include "platform/status.h"
 
 namespace kolvento {

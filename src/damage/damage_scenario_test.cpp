@@ -167,10 +167,10 @@ TEST_F(DamageScenarioTest, AProvenanceStandsForTheScenarioAndTheSeedInEveryTool)
   // A scenario changed in the provenance no longer matches its digest; and
   // the provenance is not given beside what it stands for.
   std::string tampered = Read("f.json");
-  const std::string zipf = "popularity = \\\"zipf\\\"";
+  const std::string zipf = R"(popularity = \"zipf\")";
   const std::size_t at = tampered.find(zipf);
   ASSERT_NE(at, std::string::npos) << tampered;
-  tampered.replace(at, zipf.size(), "popularity = \\\"uniform\\\"");
+  tampered.replace(at, zipf.size(), R"(popularity = \"uniform\")");
   std::ofstream(dir_ / "t.json") << tampered;
   const struct {
     const char* program;

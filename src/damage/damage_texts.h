@@ -134,6 +134,10 @@ inline constexpr const char* kSourceReadOnce =
     N_("the source can be read only once (a pipe), and this needs its number of entries first: save it to a file, "
        "or give --rule with --entry");
 inline constexpr const char* kError = N_(": error: ");
+// "PATH: error: WHAT", a line.
+inline std::string ErrorLine(std::string_view path, std::string_view what) {
+  return std::string(path) + Tr(kError) + std::string(what) + "\n";
+}
 inline constexpr const char* kSourceInvalid = N_("the source is not a valid call file");
 inline constexpr const char* kGenerationAbandoned = N_("generation stopped: nobody reads the file");
 inline constexpr const char* kGenerationFailed = N_("generation failed: ");

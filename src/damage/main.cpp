@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const ParsedDamageOptions parsed = ParseDamageOptions(args);
     if (!parsed.options) {
       std::fprintf(stderr, "kolvento-damage: %s\n", parsed.error.c_str());
-      return kDamageUsage;
+      return kExitUsage;
     }
     return RunDamage(*parsed.options, PosixFileSystem());
   });

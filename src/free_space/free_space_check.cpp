@@ -29,7 +29,7 @@ std::optional<std::string> RefuseWithoutRoom(const PlannedFiles& planned, FileSy
 }
 
 std::optional<std::string> DirectoryTakingRoom(const std::string& path, FileSystem& file_system) {
-  const IdentifiedFile existing = file_system.Identify(path);
+  const IdentifiedFile existing = file_system.Identify(path, Links::kFollow);
   if (existing.status.ok() && existing.identity.type != FileType::kRegular &&
       existing.identity.type != FileType::kDirectory) {
     return std::nullopt;

@@ -31,7 +31,7 @@ void InputProgress::Finish(bool whole) {
 }
 
 void InputProgress::Draw(std::uint64_t read) {
-  const int columns = TerminalColumns(kStandardError).value_or(kDefaultTerminalColumns);
+  const int columns = TerminalColumns(StandardStream::kError).value_or(kDefaultTerminalColumns);
   const std::string line =
       redraw_.Over(ProgressLine(static_cast<std::int64_t>(read), static_cast<std::int64_t>(size_),
                                 std::chrono::steady_clock::now() - started_, columns, ProgressUnit::kBytes),

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 #include "progress/line_redraw.h"
 
 namespace kolvento {

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "callfile/ole_date.h"
+#include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
@@ -64,7 +65,7 @@ TEST_F(InspectCommandTest, VerdictJsonGivesEachFilesVerdictWithTheRulesId) {
   Bytes cut = with_recordings_;
   cut.resize(512 + 46 + 100);
   inputs["cut \"quoted\".XA6"] = cut;
-  EXPECT_EQ(Run({"--verdict", "json", "good.XR6", "cut \"quoted\".XA6", "missing.XR6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"--verdict", "json", "good.XR6", "cut \"quoted\".XA6", "missing.XR6"}), kExitFailure);
   const std::string out = Out();
   const std::string recording = std::to_string(with_recordings_.size() - 512);
   const std::string missing = std::to_string(with_recordings_.size() - 658);
@@ -83,7 +84,7 @@ TEST_F(InspectCommandTest, VerdictJsonGivesEachFilesVerdictWithTheRulesId) {
 TEST_F(InspectCommandTest, SummarisesEachSoundFileAndSaysWhichFormatItIs) {
   inputs["Rozmowy.XR6"] = plain_;
   inputs["Rozmowy.XA6"] = with_recordings_;
-  EXPECT_EQ(Run({"Rozmowy.XR6", "Rozmowy.XA6"}), kInspectValid);
+  EXPECT_EQ(Run({"Rozmowy.XR6", "Rozmowy.XA6"}), kExitSuccess);
   EXPECT_EQ(Out(),
             "Rozmowy.XR6: valid\n"
             "  format: file without recordings (like Rozmowy.XR6)\n"
@@ -105,7 +106,7 @@ TEST_F(InspectCommandTest, ReportsTheFirstViolationOnOneLineAndExitsWith1) {
   inputs["bad.XR6"] = plain_;
   inputs["bad.XR6"][512 + 68 + 2] = 'A';
   inputs["good.XA6"] = with_recordings_;
-  EXPECT_EQ(Run({"--quiet", "bad.XR6", "good.XA6", "missing.XR6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"--quiet", "bad.XR6", "good.XA6", "missing.XR6"}), kExitFailure);
   EXPECT_EQ(Err(),
             "bad.XR6: error: entry 2, byte 582: field number holds a character other than a digit (0x41)\n"
             "missing.XR6: error: cannot read the file: open missing.XR6: No such file or directory\n");
@@ -137,7 +138,7 @@ TEST_F(InspectCommandTest, ARuleAScenarioMayReplaceIsToldWithAHintOnlyToAPerson)
     const std::string_view kinds = "[kinds]\nweights = [1, 1, 1, 1]\n";
     inputs["kinds.toml"] = Bytes(kinds.begin(), kinds.end());
 
-    EXPECT_EQ(Run({"--verdict", "json", "f.XR6"}), kInspectInvalid);
+    EXPECT_EQ(Run({"--verdict", "json", "f.XR6"}), kExitFailure);
     const nlohmann::json verdict = nlohmann::json::parse(Out());
     EXPECT_EQ(verdict["rule"], c.rule);
     const std::string line = "f.XR6: error: " + verdict["message"].get<std::string>();
@@ -146,7 +147,7 @@ TEST_F(InspectCommandTest, ARuleAScenarioMayReplaceIsToldWithAHintOnlyToAPerson)
 
     // A scenario without [time] or [numbers] keeps the default law's rules,
     // and no other scenario is to be suggested.
-    EXPECT_EQ(Run({"--quiet", "--scenario", "kinds.toml", "f.XR6"}), kInspectInvalid);
+    EXPECT_EQ(Run({"--quiet", "--scenario", "kinds.toml", "f.XR6"}), kExitFailure);
     EXPECT_EQ(Err(), line + "\n");
   }
 }
@@ -155,7 +156,7 @@ TEST_F(InspectCommandTest, SaysOfAnInvalidFileWhatItFoundBeforeTheError) {
   inputs["Rozmowy.XA6"] = with_recordings_;
   inputs["Rozmowy.XA6"].resize(512 + 46 + 100);
   inputs["short.XR6"] = Bytes(100);
-  EXPECT_EQ(Run({"Rozmowy.XA6", "short.XR6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"Rozmowy.XA6", "short.XR6"}), kExitFailure);
   EXPECT_EQ(Out(),
             "Rozmowy.XA6: invalid\n"
             "  format: file with recordings\n"
@@ -172,7 +173,7 @@ TEST_F(InspectCommandTest, SaysOfAnInvalidFileWhatItFoundBeforeTheError) {
 TEST_F(InspectCommandTest, AFileThatCannotBeReadToItsEndIsAnError) {
   inputs["Rozmowy.XA6"] = with_recordings_;
   files.fail_read_at = 2000;
-  EXPECT_EQ(Run({"Rozmowy.XA6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"Rozmowy.XA6"}), kExitFailure);
   EXPECT_EQ(Err(), "Rozmowy.XA6: error: cannot read the file: read at offset 2000: injected failure\n");
 }
 
@@ -180,7 +181,7 @@ TEST_F(InspectCommandTest, ANameThatSaysTheOtherFormatIsWorthAWarningOnly) {
   inputs["calls.XA6"] = plain_;
   inputs["Rozmowy.xr6"] = with_recordings_;
   inputs["empty.XR6"] = {};
-  EXPECT_EQ(Run({"--quiet", "calls.XA6", "Rozmowy.xr6", "empty.XR6"}), kInspectValid);
+  EXPECT_EQ(Run({"--quiet", "calls.XA6", "Rozmowy.xr6", "empty.XR6"}), kExitSuccess);
   EXPECT_EQ(Err(),
             "calls.XA6: warning: the name says file with recordings, but the content is file without recordings\n"
             "Rozmowy.xr6: warning: the name says file without recordings, but the content is file with recordings\n"
@@ -189,7 +190,7 @@ TEST_F(InspectCommandTest, ANameThatSaysTheOtherFormatIsWorthAWarningOnly) {
 
 TEST_F(InspectCommandTest, AnExportToStandardOutputMovesTheSummaryToStandardError) {
   inputs["Rozmowy.XR6"] = plain_;
-  EXPECT_EQ(Run({"--csv", "Rozmowy.XR6"}), kInspectValid);
+  EXPECT_EQ(Run({"--csv", "Rozmowy.XR6"}), kExitSuccess);
   EXPECT_EQ(Out(),
             "file,entry,offset,kind,timestamp,code2,code3,number,opt_code4,odd_code4,value480,value999,value999_copy,"
             "odd_digit,recording_length\n"
@@ -201,7 +202,7 @@ TEST_F(InspectCommandTest, AnExportToStandardOutputMovesTheSummaryToStandardErro
 TEST_F(InspectCommandTest, AnExportFileIsWrittenOnlyWhenEveryFileIsSound) {
   inputs["a.XR6"] = plain_;
   inputs["b.XA6"] = with_recordings_;
-  EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kInspectValid);
+  EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kExitSuccess);
   const std::string all = File("all.jsonl");
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
   EXPECT_NE(all.find("{\"file\":\"b.XA6\",\"entry\":1,\"offset\":0,\"kind\":1,"), std::string::npos) << all;
@@ -209,7 +210,7 @@ TEST_F(InspectCommandTest, AnExportFileIsWrittenOnlyWhenEveryFileIsSound) {
   EXPECT_NE(Out().find("b.XA6: valid"), std::string::npos) << "the summary stays on standard output";
 
   inputs["b.XA6"].pop_back();
-  EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"--json", "--output", "all.jsonl", "a.XR6", "b.XA6"}), kExitFailure);
   EXPECT_EQ(File("all.jsonl"), all) << "the previous export stays as it was";
   EXPECT_FALSE(files.files.contains(TemporaryPathFor("all.jsonl")));
   EXPECT_NE(Err().find("all.jsonl: the export file was not written"), std::string::npos) << Err();
@@ -218,21 +219,21 @@ TEST_F(InspectCommandTest, AnExportFileIsWrittenOnlyWhenEveryFileIsSound) {
 TEST_F(InspectCommandTest, AnExportThatCannotBeWrittenIsAnErrorAndIsRemoved) {
   inputs["a.XR6"] = plain_;
   files.fail_close = true;
-  EXPECT_EQ(Run({"--csv", "--output", "a.csv", "a.XR6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"--csv", "--output", "a.csv", "a.XR6"}), kExitFailure);
   EXPECT_FALSE(files.files.contains("a.csv"));
   EXPECT_NE(Err().find("a.csv: error: cannot write the export"), std::string::npos) << Err();
 }
 
 TEST_F(InspectCommandTest, ExtractsRecordingsIntoTheDirectoryItMakes) {
   inputs["Rozmowy.XA6"] = with_recordings_;
-  EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectValid);
+  EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kExitSuccess);
   EXPECT_EQ(files.directories, std::set<std::string>{"wav"});
   ASSERT_TRUE(files.files.contains("wav/00001_19123.wav"));
   EXPECT_EQ(files.files.at("wav/00001_19123.wav").size(), 46u + 21445u + 1u);
   EXPECT_NE(Out().find("recordings extracted: 1, into wav\n"), std::string::npos) << Out();
 
   files.fail_make_directory = true;
-  EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"--extract-wav", "wav", "Rozmowy.XA6"}), kExitFailure);
   EXPECT_EQ(Err(), "wav: error: cannot create the directory of recordings: mkdir wav: injected failure\n");
 }
 
@@ -254,10 +255,10 @@ TEST_F(InspectCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten
     SCOPED_TRACE(c.comment);
     files = FakeFileSystem{};
     files.links["alias.jsonl"] = "a.XR6";
-    files.descriptors[kStandardInput] = "a.XR6";
+    files.streams[StandardStream::kInput] = "a.XR6";
     inputs["a.XR6"] = plain_;
     inputs["b.XR6"] = plain_;
-    EXPECT_EQ(Run(c.args), kInspectUsage);
+    EXPECT_EQ(Run(c.args), kExitUsage);
     const std::string err = Err();
     EXPECT_NE(err.find("is the same file as the input"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -271,17 +272,17 @@ TEST_F(InspectCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten
 // anything is read or written, whatever else is on the line; a terminal that
 // is not read from is no matter.
 TEST_F(InspectCommandTest, StandardInputOnATerminalIsRefused) {
-  files.descriptors[kStandardInput] = "/dev/pts/3";
+  files.streams[StandardStream::kInput] = "/dev/pts/3";
   files.terminals.insert("/dev/pts/3");
   files.files["/dev/pts/3"] = plain_;  // what would pass for a sound file, were it read
   inputs["a.XR6"] = plain_;
-  EXPECT_EQ(Run({"--csv", "--output", "all.csv", "a.XR6", "-"}), kInspectUsage);
+  EXPECT_EQ(Run({"--csv", "--output", "all.csv", "a.XR6", "-"}), kExitUsage);
   EXPECT_EQ(Err(), "kolvento-inspect: the standard input is a terminal: - needs a pipe or a redirection from a file\n");
   EXPECT_EQ(Out(), "");
   EXPECT_FALSE(files.files.contains("all.csv"));
   EXPECT_TRUE(files.discarded.empty()) << "nothing was opened for writing";
 
-  EXPECT_EQ(Run({"a.XR6"}), kInspectValid);
+  EXPECT_EQ(Run({"a.XR6"}), kExitSuccess);
   EXPECT_EQ(Out().rfind("a.XR6: valid\n", 0), 0u) << Out();
 }
 
@@ -289,13 +290,13 @@ TEST_F(InspectCommandTest, StandardInputOnATerminalIsRefused) {
 // in place, with no temporary file, whether or not every input is sound.
 TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
   inputs["a.XR6"] = plain_;
-  EXPECT_EQ(Run({"--csv", "--output", "-", "a.XR6"}), kInspectValid);
+  EXPECT_EQ(Run({"--csv", "--output", "-", "a.XR6"}), kExitSuccess);
   EXPECT_EQ(Out().rfind("file,entry,", 0), 0u) << Out();
   EXPECT_EQ(Err().rfind("a.XR6: valid\n", 0), 0u) << "the summary keeps out of the export's way";
 
   files.types["fifo"] = FileType::kFifo;
   inputs["cut.XR6"] = Bytes(plain_.begin(), plain_.begin() + 700);
-  EXPECT_EQ(Run({"--csv", "--output", "fifo", "a.XR6", "cut.XR6"}), kInspectInvalid);
+  EXPECT_EQ(Run({"--csv", "--output", "fifo", "a.XR6", "cut.XR6"}), kExitFailure);
   EXPECT_EQ(File("fifo").rfind("file,entry,", 0), 0u) << "what a pipe took cannot be taken back";
   EXPECT_NE(File("fifo").find("a.XR6,2,512,"), std::string::npos);
   EXPECT_FALSE(files.files.contains(TemporaryPathFor("fifo")));
@@ -304,7 +305,7 @@ TEST_F(InspectCommandTest, StandardOutputPipesAndDevicesAreWrittenInPlace) {
   // /dev/stdout: the summary goes to standard error, as with "-".
   files.types["/dev/stdout"] = FileType::kCharacterDevice;
   files.links["/proc/self/fd/1"] = "/dev/stdout";
-  EXPECT_EQ(Run({"--json", "--output", "/proc/self/fd/1", "a.XR6"}), kInspectValid);
+  EXPECT_EQ(Run({"--json", "--output", "/proc/self/fd/1", "a.XR6"}), kExitSuccess);
   EXPECT_EQ(Out().rfind("{\"file\":\"a.XR6\"", 0), 0u) << Out();
   EXPECT_EQ(Err().rfind("a.XR6: valid\n", 0), 0u) << Err();
 }
@@ -326,8 +327,9 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
     if (files.files.contains(first)) received = SIGINT;
     return received;
   };
+  // A failure, which the program frame makes 128 + the signal.
   EXPECT_EQ(Run({"--csv", "--output", "all.csv", "--extract-wav", "wav", "two.XA6"}, stop_after_first_recording),
-            128 + SIGINT);
+            kExitFailure);
   EXPECT_EQ(File("all.csv"), "old");
   EXPECT_FALSE(files.files.contains(TemporaryPathFor(built + "/00002_123456780.wav")))
       << "the second recording is never begun";
@@ -344,11 +346,11 @@ TEST_F(InspectCommandTest, AStopLeavesNoPartialExportAndNoPartialRecording) {
 // Results that cannot be written are an error, said on standard error.
 TEST_F(InspectCommandTest, AFailedWriteToStandardOutputIsAnError) {
   inputs["a.XR6"] = plain_;
-  files.failing_descriptors = {kStandardOutput};
+  files.failing_streams = {StandardStream::kOutput};
   for (const std::vector<std::string_view>& args :
        {std::vector<std::string_view>{"a.XR6"}, {"--help"}, {"--csv", "a.XR6"}}) {
     SCOPED_TRACE(args.front());
-    EXPECT_EQ(Run(args), kInspectInvalid);
+    EXPECT_EQ(Run(args), kExitFailure);
     EXPECT_NE(Err().find("No space left on device"), std::string::npos) << Err();
   }
 }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/temporary_names.h"
 #include "test_support/program_run.h"
 #include "test_support/temporary_directory.h"
 #include "test_support/test_call_files.h"

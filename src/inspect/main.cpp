@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const ParsedInspectOptions parsed = ParseInspectOptions(args);
     if (!parsed.options) {
       std::fprintf(stderr, "kolvento-inspect: %s\n", parsed.error.c_str());
-      return kInspectUsage;
+      return kExitUsage;
     }
     return RunInspect(*parsed.options, PosixFileSystem(), StopSignal);
   });

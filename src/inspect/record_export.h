@@ -6,6 +6,7 @@
 
 #include "callfile/call_file_reader.h"
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 #include "platform/status.h"
 
 namespace kolvento {

@@ -353,7 +353,7 @@ std::vector<std::string> Canvases(const json::Value& data) {
 TEST_F(ReportCommandTest, AValidFilesPageHasItsVerdictChartsAndRecordings) {
   files.files["a.XA6"] = test::FileWithRecordingsOf(
       {test::SoundRecord(CallKind::k0, "19123"), test::SoundRecord(CallKind::k1, "123456789")});
-  EXPECT_EQ(Run({"-q", "a.XA6", "--report", "a.html", "--report-recordings", "1"}), kInspectValid);
+  EXPECT_EQ(Run({"-q", "a.XA6", "--report", "a.html", "--report-recordings", "1"}), kExitSuccess);
   const std::string page = files.Text("a.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>", 0), 0u);
   EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
@@ -389,7 +389,7 @@ TEST_F(ReportCommandTest, ABrokenFilesPageSaysWhereItBreaks) {
   Bytes plain = test::PlainFileOf(records);
   plain[512] = 9;  // entry 2's kind
   files.files["b.XR6"] = plain;
-  EXPECT_EQ(Run({"-q", "b.XR6", "--report", "b.html"}), kInspectInvalid);
+  EXPECT_EQ(Run({"-q", "b.XR6", "--report", "b.html"}), kExitFailure);
   const json::Value data = DataOf(files.Text("b.html"));
   ASSERT_TRUE(data.is_object());
   const json::Value& verdict = data["verdict"];
@@ -411,7 +411,7 @@ TEST_F(ReportCommandTest, AHostileFileNameIsTextOnItsPage) {
   const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789")};
   const std::string name = "</script><img src=x onerror=alert(1)><!--\xe2\x80\xa8\xff.XR6";
   files.files[name] = test::PlainFileOf(records);
-  EXPECT_EQ(Run({"-q", name, "--report", "a.html"}), kInspectValid);
+  EXPECT_EQ(Run({"-q", name, "--report", "a.html"}), kExitSuccess);
   const std::string page = files.Text("a.html");
   const std::string_view data = DataText(page);
   std::string around = page;
@@ -525,10 +525,13 @@ TEST_F(ReportCommandTest, AStopOrAFailedWriteLeavesThePreviousPage) {
   const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789")};
   files.files["a.XR6"] = test::PlainFileOf(records);
   files.files["a.html"] = {'o', 'l', 'd'};
-  EXPECT_EQ(Run({"-q", "a.XR6", "--report", "a.html"}, [] { return SIGTERM; }), 128 + SIGTERM);
+  // A failure, which the program frame makes 128 + the signal.
+  EXPECT_EQ(Run({"-q", "a.XR6", "--report", "a.html"}, [] { return SIGTERM; }), kExitFailure);
+  EXPECT_NE(files.Text("/dev/stderr").find("kolvento-inspect: stopped\n"), std::string::npos)
+      << files.Text("/dev/stderr");
   EXPECT_EQ(files.Text("a.html"), "old");
   files.fail_write_number = 0;
-  EXPECT_EQ(Run({"-q", "a.XR6", "--report", "a.html"}), kInspectInvalid);
+  EXPECT_EQ(Run({"-q", "a.XR6", "--report", "a.html"}), kExitFailure);
   EXPECT_EQ(files.Text("a.html"), "old");
   EXPECT_NE(files.Text("/dev/stderr").find("a.html: error: cannot write the report: "), std::string::npos)
       << files.Text("/dev/stderr");
@@ -538,7 +541,7 @@ TEST_F(ReportCommandTest, AStopOrAFailedWriteLeavesThePreviousPage) {
 TEST_F(ReportCommandTest, ThePageGoesToStandardOutputAlone) {
   const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789")};
   files.files["a.XR6"] = test::PlainFileOf(records);
-  EXPECT_EQ(Run({"a.XR6", "--report", "-"}), kInspectValid);
+  EXPECT_EQ(Run({"a.XR6", "--report", "-"}), kExitSuccess);
   EXPECT_EQ(files.Text("/dev/stdout").rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(files.Text("/dev/stderr").find("a.XR6: valid"), std::string::npos) << "the summary keeps out of its way";
 }

@@ -13,6 +13,8 @@
 #include "inspect/call_file_summary.h"
 #include "inspect/record_export.h"
 #include "platform/memory_input_file.h"
+#include "platform/replacement.h"
+#include "platform/temporary_names.h"
 #include "synthesis/call_synthesis.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/test_call_files.h"
@@ -44,7 +46,7 @@ struct Exported {
 
 Exported Export(const Bytes& bytes, const std::string& name, ExportFormat format) {
   FakeFileSystem files;
-  CreatedFile out = files.CreateReplacement("export");
+  CreatedFile out = CreateReplacement(files, "export");
   RecordExport export_(format, *out.file);
   export_.StartFile(name);
   SummaryCollector summary;

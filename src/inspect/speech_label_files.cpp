@@ -13,13 +13,6 @@ namespace {
 // About a hundred manifest lines a write.
 constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
 
-std::string PathIn(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 Status WriteOut(OutputFile& file, std::string& buffer) {
   if (buffer.empty()) return Status::Ok();
   Status status = file.Write(std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size()));
@@ -29,10 +22,9 @@ Status WriteOut(OutputFile& file, std::string& buffer) {
 
 }  // namespace
 
-SpeechLabelFiles::SpeechLabelFiles(FileSystem& file_system, std::string directory, std::string audio_directory)
-    : file_system_(file_system), directory_(std::move(directory)), audio_directory_(std::move(audio_directory)) {}
-
-SpeechLabelFiles::~SpeechLabelFiles() { Discard(); }
+SpeechLabelFiles::SpeechLabelFiles(OutputTransaction& outputs, const DirectoryOutput& directory,
+                                   std::string audio_directory)
+    : transaction_(outputs), directory_(directory), audio_directory_(std::move(audio_directory)) {}
 
 std::string_view SpeechLabelFiles::NameOf(std::size_t file) {
   switch (file) {
@@ -45,17 +37,11 @@ std::string_view SpeechLabelFiles::NameOf(std::size_t file) {
   }
 }
 
-std::string SpeechLabelFiles::ManifestPath() const { return PathIn(directory_, kManifestName); }
-std::string SpeechLabelFiles::AlignmentPath() const { return PathIn(directory_, kAlignmentName); }
-
 Status SpeechLabelFiles::Start() {
   for (std::size_t file = 0; file < kLabelFileCount; ++file) {
-    CreatedFile created = file_system_.CreateReplacement(PathIn(directory_, NameOf(file)));
-    if (!created.file) {
-      Discard();
-      return created.status;
-    }
-    outputs_[file].file = std::move(created.file);
+    const TransactionFile opened = transaction_.Open(directory_, std::string(NameOf(file)), OutputContent::kText);
+    if (!opened.file) return opened.status;
+    outputs_[file].file = opened.file;
   }
   started_ = true;
   return Status::Ok();
@@ -80,39 +66,20 @@ Status SpeechLabelFiles::Add(const Entry& entry) {
 }
 
 Status SpeechLabelFiles::Flush() {
+  if (!failure_.ok()) return failure_;
   Status status = Status::Ok();
   for (Output& output : outputs_) {
     status = WriteOut(*output.file, output.buffer);
     if (!status.ok()) break;
   }
-  if (!status.ok()) {
-    failure_ = status;
-    Discard();
-  }
+  if (!status.ok()) failure_ = status;
   return status;
 }
 
 Status SpeechLabelFiles::Finish() {
   if (!failure_.ok()) return failure_;
   if (!started_) return Status::Error("the label files were not started");
-  Status status = Flush();
-  for (std::size_t file = kManifest + 1; file < kLabelFileCount && status.ok(); ++file) {
-    status = outputs_[file].file->Close();
-  }
-  if (status.ok()) status = outputs_[kManifest].file->Close();
-  if (!status.ok()) Discard();
-  for (Output& output : outputs_) output.file.reset();
-  started_ = false;
-  return status;
-}
-
-void SpeechLabelFiles::Discard() {
-  for (Output& output : outputs_) {
-    if (output.file) output.file->Discard();
-    output.file.reset();
-    output.buffer.clear();
-  }
-  started_ = false;
+  return Flush();
 }
 
 }  // namespace kolvento

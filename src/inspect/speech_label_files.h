@@ -8,7 +8,7 @@
 
 #include "callfile/call_file_reader.h"
 #include "inspect/wav_extraction.h"
-#include "platform/file_system.h"
+#include "platform/output_transaction.h"
 
 namespace kolvento {
 
@@ -22,9 +22,9 @@ inline constexpr std::array<std::string_view, 4> kKaldiDataNames = {"wav.scp", "
 // word timings), "alignment.ctm" (a line per word) and a Kaldi data
 // directory's "wav.scp", "text", "utt2spk" and "spk2utt" (a line per
 // recording) in the extraction's directory, for the recordings the extraction
-// leaves whole. All are written under temporary names and take their final
-// names only in Finish(), so an interrupted extraction never leaves a partial
-// one behind.
+// leaves whole. They are outputs of the program's transaction, inside the
+// directory the extraction builds, and are published with it at the commit,
+// so an interrupted extraction never leaves a partial one behind.
 //
 // Kaldi wants its files sorted byte-wise (LC_ALL=C sort) by utterance id.
 // The ids are the recordings' names, which sort in file order
@@ -35,51 +35,44 @@ inline constexpr std::array<std::string_view, 4> kKaldiDataNames = {"wav.scp", "
 // labels only a recording whose file is whole.
 class SpeechLabelFiles {
  public:
-  // `file_system` must outlive the label files. `audio_directory` goes before
-  // each recording's name in manifest.jsonl and wav.scp: empty for names
-  // relative to the directory, else the directory's final path with a '/'.
-  SpeechLabelFiles(FileSystem& file_system, std::string directory, std::string audio_directory = {});
+  // `outputs` and `directory`, one of its directories, must outlive the label
+  // files. `audio_directory` goes before each recording's name in
+  // manifest.jsonl and wav.scp: empty for names relative to the directory,
+  // else the directory's final path with a '/'.
+  SpeechLabelFiles(OutputTransaction& outputs, const DirectoryOutput& directory, std::string audio_directory = {});
   SpeechLabelFiles(const SpeechLabelFiles&) = delete;
   SpeechLabelFiles& operator=(const SpeechLabelFiles&) = delete;
-  ~SpeechLabelFiles();
 
   // The places of the entry number in the recordings' names, as the
   // WavExtraction's; set before the first entry.
   void SetEntryPlaces(int places) { entry_places_ = places; }
 
-  // Creates the files under their temporary names.
+  // Opens the files in the transaction.
   Status Start();
   // Adds the lines of an entry with a recording; an entry of a plain file has
-  // none. A failed write discards every file.
+  // none.
   Status Add(const Entry& entry);
-  // Writes what is buffered and gives the files their final names, the
-  // manifest, which indexes the corpus, last: after any failure the manifest
-  // keeps what it held before.
+  // Writes what is still buffered, for the commit to publish.
   Status Finish();
-  // Removes the temporary files; the final names keep what they held.
-  void Discard();
-
-  std::string ManifestPath() const;
-  std::string AlignmentPath() const;
 
  private:
-  // In the order they are written; the manifest first, and published last.
+  // In the order they are written.
   enum LabelFile : std::size_t { kManifest, kAlignment, kWavScp, kText, kUtt2Spk, kSpk2Utt, kLabelFileCount };
   struct Output {
-    std::unique_ptr<OutputFile> file;
+    OutputFile* file = nullptr;  // the transaction's
     std::string buffer;
   };
 
   static std::string_view NameOf(std::size_t file);
   Status Flush();
 
-  FileSystem& file_system_;
-  std::string directory_;
+  OutputTransaction& transaction_;
+  const DirectoryOutput& directory_;
   std::string audio_directory_;
   int entry_places_ = kEntryNumberPlaces;
   std::array<Output, kLabelFileCount> outputs_;
   bool started_ = false;
-  Status failure_ = Status::Ok();  // the first failed write, after which every file is gone
+  Status failure_ = Status::Ok();  // the first failed write
 };
 
 }  // namespace kolvento

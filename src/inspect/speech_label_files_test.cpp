@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "inspect/inspect_command.h"
+#include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/test_call_files.h"
 
@@ -57,7 +58,7 @@ class SpeechLabelFilesTest : public testing::Test {
 };
 
 TEST_F(SpeechLabelFilesTest, ASoundFileGivesALinePerRecordingAndAnAlignmentLinePerWord) {
-  EXPECT_EQ(Extract(two_recordings_), kInspectValid);
+  EXPECT_EQ(Extract(two_recordings_), kExitSuccess);
   EXPECT_EQ(LineCount(Manifest()), 2u);
   EXPECT_EQ(Manifest().rfind("{\"audio_filepath\":\"00001_19123.wav\",\"duration\":2.680625,"
                              "\"text\":\"jeden dziewięć jeden dwa trzy\",\"number\":\"19123\",\"entry\":1,"
@@ -76,7 +77,7 @@ TEST_F(SpeechLabelFilesTest, ASoundFileGivesALinePerRecordingAndAnAlignmentLineP
 }
 
 TEST_F(SpeechLabelFilesTest, TheKaldiFilesHoldALinePerRecording) {
-  EXPECT_EQ(Extract(two_recordings_), kInspectValid);
+  EXPECT_EQ(Extract(two_recordings_), kExitSuccess);
   EXPECT_EQ(files.Text("wav/wav.scp"), "00001_19123 00001_19123.wav\n00002_123456780 00002_123456780.wav\n");
   EXPECT_EQ(files.Text("wav/text"),
             "00001_19123 jeden dziewięć jeden dwa trzy\n"
@@ -99,7 +100,7 @@ std::vector<std::string> IdsOf(const std::string& text) {
 // four, which are the recordings extracted; utt2spk maps each id to itself,
 // spk2utt is its inverse, and wav.scp and text agree with the manifest.
 TEST_F(SpeechLabelFilesTest, TheKaldiFilesAreSortedAndAgreeOnTheirIds) {
-  ASSERT_EQ(Extract(test::GeneratedFile(OutputMode::kWithRecordings, 60, 7)), kInspectValid);
+  ASSERT_EQ(Extract(test::GeneratedFile(OutputMode::kWithRecordings, 60, 7)), kExitSuccess);
   const std::vector<std::string> ids = IdsOf(files.Text("wav/wav.scp"));
   ASSERT_GT(ids.size(), 30u);
   EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end())
@@ -140,7 +141,7 @@ TEST_F(SpeechLabelFilesTest, TheKaldiFilesAreSortedAndAgreeOnTheirIds) {
 // directory's final absolute path, normalised, never the one being built.
 TEST_F(SpeechLabelFilesTest, AbsolutePathsNameTheFinalDirectory) {
   EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--absolute-paths", "--extract-wav", "/data/./wav", "Rozmowy.XA6"}),
-            kInspectValid);
+            kExitSuccess);
   EXPECT_EQ(files.Text("/data/./wav/manifest.jsonl").rfind("{\"audio_filepath\":\"/data/wav/00001_19123.wav\",", 0), 0u)
       << files.Text("/data/./wav/manifest.jsonl");
   EXPECT_EQ(files.Text("/data/./wav/wav.scp"),
@@ -153,12 +154,12 @@ TEST_F(SpeechLabelFilesTest, AbsolutePathsNameTheFinalDirectory) {
 // input that is a pipe, whose size is unknown, gets ten.
 TEST_F(SpeechLabelFilesTest, APipesNamesAreTenPlacesWide) {
   files.files["/dev/stdin"] = two_recordings_;
-  EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--extract-wav", "wav", "-"}), kInspectValid);
+  EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--extract-wav", "wav", "-"}), kExitSuccess);
   EXPECT_TRUE(files.files.contains("wav/00001_19123.wav")) << "standard input from a stored file";
   files = FakeFileSystem();
   files.files["/dev/stdin"] = two_recordings_;
   files.types["/dev/stdin"] = FileType::kFifo;
-  EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--extract-wav", "wav", "-"}), kInspectValid);
+  EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--extract-wav", "wav", "-"}), kExitSuccess);
   EXPECT_TRUE(files.files.contains("wav/0000000001_19123.wav"));
   EXPECT_TRUE(files.files.contains("wav/0000000002_123456780.wav"));
   EXPECT_EQ(files.Text("wav/utt2spk"),
@@ -168,7 +169,7 @@ TEST_F(SpeechLabelFilesTest, APipesNamesAreTenPlacesWide) {
 
 TEST_F(SpeechLabelFilesTest, APlainFileGivesAnEmptyManifestAndAlignment) {
   const CallRecord records[] = {test::SoundRecord(CallKind::k0, "123456789")};
-  EXPECT_EQ(Extract(test::PlainFileOf(records)), kInspectValid);
+  EXPECT_EQ(Extract(test::PlainFileOf(records)), kExitSuccess);
   ASSERT_TRUE(files.files.contains("wav/manifest.jsonl"));
   ASSERT_TRUE(files.files.contains("wav/alignment.ctm"));
   EXPECT_EQ(Manifest(), "");
@@ -198,7 +199,7 @@ TEST_F(SpeechLabelFilesTest, ABreakPartWayLabelsTheWholeRecordingsBeforeIt) {
     files = FakeFileSystem();
     Bytes bytes = two_recordings_;
     c.damage(bytes, files);
-    EXPECT_EQ(Extract(bytes), kInspectInvalid);
+    EXPECT_EQ(Extract(bytes), kExitFailure);
     EXPECT_EQ(LineCount(Manifest()), 1u) << Manifest();
     EXPECT_EQ(Manifest().rfind("{\"audio_filepath\":\"00001_19123.wav\",", 0), 0u) << Manifest();
     EXPECT_EQ(LineCount(Alignment()), 5u) << Alignment();
@@ -219,7 +220,7 @@ TEST_F(SpeechLabelFilesTest, AFailedWriteLeavesTheDirectoryAsItWas) {
     if (pcm) args.emplace_back("--pcm");
     SCOPED_TRACE(pcm ? "--pcm" : "A-law");
     files = FakeFileSystem();
-    ASSERT_EQ(Extract(two_recordings_, args), kInspectValid);
+    ASSERT_EQ(Extract(two_recordings_, args), kExitSuccess);
     const FakeFileSystem earlier = files;
     // The last writes are the second recording's last clip, then the six
     // label files.
@@ -240,7 +241,7 @@ TEST_F(SpeechLabelFilesTest, AFailedWriteLeavesTheDirectoryAsItWas) {
         files = over_an_earlier_one ? earlier : FakeFileSystem();
         files.write_calls = 0;
         c.fail(files);
-        EXPECT_EQ(Extract(two_recordings_, args), kInspectInvalid);
+        EXPECT_EQ(Extract(two_recordings_, args), kExitFailure);
         for (const char* name : {"wav/00001_19123.wav", "wav/00002_123456780.wav", "wav/manifest.jsonl",
                                  "wav/alignment.ctm", "wav/wav.scp", "wav/text", "wav/utt2spk", "wav/spk2utt"}) {
           EXPECT_EQ(files.files.contains(name), over_an_earlier_one) << name;
@@ -259,7 +260,7 @@ TEST_F(SpeechLabelFilesTest, AFailedWriteLeavesTheDirectoryAsItWas) {
 }
 
 TEST_F(SpeechLabelFilesTest, LabelFilesThatCannotBeWrittenAreNotLeftBehindAndTheExitSaysSo) {
-  ASSERT_EQ(Extract(two_recordings_), kInspectValid);
+  ASSERT_EQ(Extract(two_recordings_), kExitSuccess);
   const std::string manifest_before = Manifest();
   const std::string alignment_before = Alignment();
   const std::string text_before = files.Text("wav/text");
@@ -276,7 +277,7 @@ TEST_F(SpeechLabelFilesTest, LabelFilesThatCannotBeWrittenAreNotLeftBehindAndThe
     SCOPED_TRACE(c.comment);
     files.write_calls = 0;
     files.fail_write_number = c.failing_write;
-    EXPECT_EQ(Extract(two_recordings_), kInspectInvalid);
+    EXPECT_EQ(Extract(two_recordings_), kExitFailure);
     EXPECT_EQ(Manifest(), manifest_before) << "the previous manifest stays as it was";
     EXPECT_EQ(Alignment(), alignment_before);
     EXPECT_EQ(files.Text("wav/text"), text_before);
@@ -287,14 +288,18 @@ TEST_F(SpeechLabelFilesTest, LabelFilesThatCannotBeWrittenAreNotLeftBehindAndThe
 
   files = FakeFileSystem();
   files.fail_create = true;
-  EXPECT_EQ(Extract(two_recordings_), kInspectInvalid);
+  EXPECT_EQ(Extract(two_recordings_), kExitFailure);
   EXPECT_EQ(files.Text("/dev/stderr").rfind("wav: error: cannot create the label files: ", 0), 0u)
       << files.Text("/dev/stderr");
   EXPECT_FALSE(files.files.contains("wav/00001_19123.wav")) << "nothing is extracted without its labels";
 }
 
 TEST_F(SpeechLabelFilesTest, UntilTheEndTheLabelsExistOnlyUnderTheirTemporaryNames) {
-  SpeechLabelFiles labels(files, "wav");
+  OutputTransaction outputs(files);
+  const TransactionDirectory directory =
+      outputs.OpenDirectory("wav", {std::string(kManifestName), "audio_filepath", {}});
+  ASSERT_TRUE(directory.directory) << directory.status.message();
+  SpeechLabelFiles labels(outputs, *directory.directory);
   ASSERT_TRUE(labels.Start().ok());
   Entry entry;
   entry.index = 1;
@@ -303,7 +308,7 @@ TEST_F(SpeechLabelFilesTest, UntilTheEndTheLabelsExistOnlyUnderTheirTemporaryNam
   ASSERT_TRUE(labels.Add(entry).ok());
   EXPECT_FALSE(files.files.contains("wav/manifest.jsonl"));
   EXPECT_FALSE(files.files.contains("wav/alignment.ctm"));
-  labels.Discard();  // as when the extraction is interrupted
+  outputs.Discard();  // as when the extraction is interrupted
   EXPECT_FALSE(files.files.contains("wav/manifest.jsonl"));
   EXPECT_TRUE(NoTemporaryFileLeft());
 }

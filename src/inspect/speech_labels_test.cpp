@@ -104,7 +104,7 @@ TEST(SpeechLabelsTest, ManifestAndAlignmentDescribeEachExtractedRecordingExactly
   FakeFileSystem files;
   files.files["Rozmowy.XA6"] = test::GeneratedFile(OutputMode::kWithRecordings, 300, 11);
   const std::vector<std::string_view> args = {"--quiet", "--extract-wav", "wav", "Rozmowy.XA6"};
-  ASSERT_EQ(RunInspect(*ParseInspectOptions(args).options, files), kInspectValid) << files.Text("/dev/stderr");
+  ASSERT_EQ(RunInspect(*ParseInspectOptions(args).options, files), kExitSuccess) << files.Text("/dev/stderr");
 
   const std::regex line_form(
       R"re(\{"audio_filepath":"([^"]+)","duration":([0-9.]+),"text":"([^"]*)","number":"([0-9]+)",)re"

@@ -6,6 +6,7 @@
 #include "callfile/alaw.h"
 #include "callfile/record_layout.h"
 #include "callfile/recording_format.h"
+#include "platform/replacement.h"
 
 namespace kolvento {
 
@@ -34,7 +35,7 @@ Status WavExtraction::Add(const CallFileEntry& entry) {
   std::string path = directory_;
   if (!path.empty() && path.back() != '/') path += '/';
   path += ExtractedWavName(entry.index, entry.record.number(), entry_places_);
-  CreatedFile created = file_system_.CreateReplacement(path);
+  CreatedFile created = CreateReplacement(file_system_, path);
   if (!created.file) return created.status;
   // A failed close may have lost data: the file is not whole, so it goes.
   Status written = Write(*created.file, entry);

@@ -12,6 +12,7 @@
 #include "callfile/call_file_reader.h"
 #include "callfile/recording_format.h"
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 
 namespace kolvento {
 

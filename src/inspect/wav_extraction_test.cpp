@@ -20,6 +20,7 @@
 #include "callfile/recording_format.h"
 #include "inspect/speech_labels.h"
 #include "platform/memory_input_file.h"
+#include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/temporary_directory.h"
 #include "test_support/test_call_files.h"

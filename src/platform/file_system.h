@@ -1,5 +1,12 @@
 #pragma once
 
+// The seam to the operating system's files: only what a system must provide,
+// with no rule of Kolvento's in it. Which names may be written or replaced,
+// which leftover may be taken over, what no output may be: all of that is
+// decided above it, once, in portable code (output_policy.h, replacement.h,
+// directory_replacement.h, input_files.h), so that every implementation of
+// the seam (the real one, a fake, a shim that fails on purpose) obeys the
+// same rules.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,14 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "platform/status.h"
 
 namespace kolvento {
-
-// The descriptors every process starts with.
-inline constexpr int kStandardInput = 0;
-inline constexpr int kStandardOutput = 1;
-inline constexpr int kStandardError = 2;
 
 struct ReadResult {
   std::size_t count = 0;  // 0 with an ok status: the input has ended
@@ -47,81 +50,22 @@ struct OpenedInput {
   Status status = Status::Ok();
 };
 
-// Where a program's bytes go: a new file that replaces the one at its final
-// name, or a descriptor that is already open (standard output, a pipe). Every
-// operation reports its own failure; after a failure the caller is expected
-// to Discard().
-class OutputFile {
- public:
-  virtual ~OutputFile() = default;
-
-  // Writes all of `bytes` or fails; short and interrupted writes are retried,
-  // unless a stop was asked for.
-  virtual Status Write(std::span<const std::uint8_t> bytes) = 0;
-  // The first half of Close(), for outputs that must be published together:
-  // everything written out and the file closed and checked, while the final
-  // name still holds what it held. Close() after it only publishes. A
-  // descriptor has nothing to do here.
-  virtual Status Complete() { return Status::Ok(); }
-  // Finishes the output. A replacement is closed and only then takes its final
-  // name; a failure here means the final name still holds what it held before.
-  // A descriptor is left open: it belongs to whoever opened it.
-  virtual Status Close() = 0;
-  // Abandons the output. A replacement's temporary file is removed (while its
-  // lock is still held) and the final name is left as it was. A descriptor
-  // cannot take back what was written to it and is left open.
-  virtual void Discard() = 0;
-};
-
-struct CreatedFile {
-  std::unique_ptr<OutputFile> file;  // null when creation failed
-  Status status;
-  bool refused = false;  // the name is not one to write at all: a usage error, not a failure
-};
-
 enum class FileType { kRegular, kDirectory, kSymbolicLink, kFifo, kCharacterDevice, kBlockDevice, kSocket, kOther };
 
-// What a path or a descriptor stands for, to tell whether two names are one
+// What a name or an open file stands for, to tell whether two names are one
 // file and whether a name can be replaced or only written to.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileType type = FileType::kOther;
-  bool terminal = false;   // a character device that is a terminal
-  std::uint64_t size = 0;  // in bytes, of a regular file
+  bool terminal = false;    // a character device that is a terminal
+  std::uint64_t size = 0;   // in bytes, of a regular file
+  std::uint64_t links = 1;  // the names the file has (hard links)
+  // Why this user may not write the regular file at a name, in the system's
+  // words ("Permission denied"); empty when they may. Only a name has it.
+  std::string write_denied;
 
   bool SameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-};
-
-// A directory of outputs built whole beside the one it replaces, then put in
-// its place at once, so that its files always agree with each other (a
-// corpus with its manifest). Files are created under path() like any others.
-class DirectoryOutput {
- public:
-  virtual ~DirectoryOutput() = default;
-
-  // Where the files go while the directory is built.
-  virtual const std::string& path() const = 0;
-  // Puts the directory at its final name; the directory that was there is
-  // removed. A failure leaves the final name as it was.
-  virtual Status Publish() = 0;
-  // Removes what was built; the final name is left as it was.
-  virtual void Discard() = 0;
-};
-
-// Whether an existing directory at the final name may be replaced: it must
-// hold exactly an earlier output of the same kind, so that nothing else of
-// the user's goes with it.
-struct EarlierOutput {
-  std::string index_name;                // the file that names the others ("corpus.jsonl")
-  std::string index_field;               // the JSON field of an index line that names a file
-  std::vector<std::string> other_names;  // files that may be there besides those named
-};
-
-struct CreatedDirectory {
-  std::unique_ptr<DirectoryOutput> directory;  // null when it cannot be made
-  Status status = Status::Ok();
-  bool refused = false;  // the final name holds something that is not to be replaced
 };
 
 struct IdentifiedFile {
@@ -129,70 +73,135 @@ struct IdentifiedFile {
   Status status = Status::Ok();  // not ok when there is nothing to identify
 };
 
-// The seam through which the programs reach files, so that tests can make any
-// step fail on purpose. The real one is PosixFileSystem(); tests use
-// FakeFileSystem.
+enum class LockResult { kLocked, kHeldElsewhere, kFailed };
+
+struct LockAttempt {
+  LockResult result = LockResult::kFailed;
+  Status status = Status::Ok();  // why, when kFailed
+};
+
+// A file or directory this process holds open.
+class HeldFile {
+ public:
+  virtual ~HeldFile() = default;
+
+  // What the open file is now, whatever its name stands for meanwhile.
+  virtual IdentifiedFile Identify() const = 0;
+  // Takes an exclusive lock on the file without waiting. It holds while the
+  // file is open, and goes with the process however it ends, kill -9 too.
+  virtual LockAttempt TryLock() = 0;
+};
+
+// A file this process writes. What is written may be held and passed on in
+// large pieces; Flush() passes on the rest.
+class WritableFile : public HeldFile {
+ public:
+  // Writes all of `bytes` or fails; short and interrupted writes are retried,
+  // unless a stop was asked for. Names the file as it was opened for, in
+  // every message.
+  virtual Status Write(std::span<const std::uint8_t> bytes) = 0;
+  // Everything written reaches the system, and any failure the system held
+  // back until now (a delayed write error on close, NFS, a quota) is
+  // reported. A file this process made stays open, and locked, for its
+  // rename; nothing more is written to it after.
+  virtual Status Flush() = 0;
+  // Empties the file: a leftover taken over starts afresh.
+  virtual Status Truncate() = 0;
+};
+
+struct OpenedFile {
+  std::unique_ptr<WritableFile> file;  // null when it cannot be opened
+  Status status = Status::Ok();
+};
+
+struct OpenedDirectory {
+  std::unique_ptr<HeldFile> directory;  // null when it cannot be made or opened
+  Status status = Status::Ok();
+};
+
+// How a name is opened for writing.
+enum class Opening {
+  // A file of this process's own: made when the name is free, opened when
+  // something is there already (a leftover, for the caller to judge), never
+  // through a symbolic link and never waiting on what is there (a FIFO).
+  kMadeOrFound,
+  // Something that can only be written to: a pipe, a FIFO, a device. It is
+  // neither made nor emptied.
+  kExisting,
+};
+
+// How the bytes written to a stream go out: a stream of messages as they are
+// written, one of data held and passed on in large pieces until Flush().
+enum class Pace { kAsWritten, kGathered };
+
+// Whether a name that is a symbolic link is followed to what it names.
+enum class Links { kFollow, kNoFollow };
+
+// How a directory built under a temporary name takes its final name.
+enum class DirectoryPublish {
+  kNew,       // nothing may stand at the final name
+  kExchange,  // the directory at the final name goes to the temporary name, in the same step
+};
+
+// One name in a directory.
+struct DirectoryEntry {
+  std::string name;
+  FileType type = FileType::kOther;  // of the name itself: a link is a link
+};
+
+struct ListedDirectory {
+  std::vector<DirectoryEntry> entries;
+  Status status = Status::Ok();
+};
+
+// Every failure names what the caller gave as `name` where there is one (the
+// final name of a file written under a temporary one), the path otherwise,
+// and the system's own words for the cause.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Opens an existing file for reading. A directory is refused.
   virtual OpenedInput OpenForReading(const std::string& path) = 0;
-  // Reads from a descriptor that is already open (standard input); the
-  // descriptor is not closed. `name` names it in messages.
-  virtual std::unique_ptr<InputFile> ReadDescriptor(int fd, std::string name) = 0;
+  // Reads the standard input; it stays open.
+  virtual std::unique_ptr<InputFile> ReadStandardInput() = 0;
 
-  // Starts the file that will replace `final_path`: a temporary file beside
-  // it, TemporaryPathFor(final_path), locked against every other process that
-  // writes the same name. A second writer of the same name while the first is
-  // under way is refused, and so is an existing file at `final_path` that the
-  // user may not write. A temporary file left behind by a killed process is
-  // reused. Nothing at `final_path` changes until Close().
-  virtual CreatedFile CreateReplacement(const std::string& final_path) = 0;
-  // Writes to a descriptor that is already open; `name` names it in messages.
-  virtual std::unique_ptr<OutputFile> WriteDescriptor(int fd, std::string name) = 0;
-  // The same for a stream of data rather than of messages: what is written
-  // may be held and passed on in large pieces, and only Close() makes sure
-  // all of it has gone out.
-  virtual std::unique_ptr<OutputFile> WriteStream(int fd, std::string name) = 0;
-  // Opens something that can only be written to, never replaced: a pipe, a
-  // FIFO, a terminal, /dev/stdout. It is neither created nor truncated, and a
-  // regular file is refused. Close() closes it.
-  virtual CreatedFile OpenForWriting(const std::string& path) = 0;
+  // Writes to standard output or standard error, which stay open.
+  virtual std::unique_ptr<WritableFile> WriteStandardStream(StandardStream stream, Pace pace,
+                                                            const std::string& name) = 0;
+  // Opens `path` for writing as `opening` says. What is written goes out in
+  // large pieces, except to a terminal, where a person reads it as it comes.
+  virtual OpenedFile OpenForWriting(const std::string& path, Opening opening, const std::string& name) = 0;
+  // Gives the file at `from` the name `to` in one step; whatever stood at
+  // `to` (a file, a symbolic link) is replaced, and every reader of it keeps
+  // reading it whole.
+  virtual Status Rename(const std::string& from, const std::string& to, const std::string& name) = 0;
 
-  // Starts the directory that will replace `final_path` (one that need not
-  // exist yet), checked against `earlier` and against the declared inputs.
-  // A file system that only streams bytes somewhere holds no directories.
-  virtual CreatedDirectory CreateDirectoryReplacement(const std::string& final_path, const EarlierOutput& /*earlier*/) {
-    return {nullptr, Status::Error(FormatMessage(Tr("cannot create the directory %s"), final_path.c_str()))};
-  }
-
-  // Makes a directory; one that already exists is fine.
-  virtual Status MakeDirectory(const std::string& path) = 0;
-  // Removes a name (not a directory).
+  // Makes a directory at `path` unless one is there, and opens it; anything
+  // other than a directory there (a symbolic link too) is a failure.
+  virtual OpenedDirectory MakeDirectory(const std::string& path, const std::string& name) = 0;
+  // Puts the directory at `from` at `to` in one step, as `how` says.
+  virtual Status PublishDirectory(const std::string& from, const std::string& to, DirectoryPublish how,
+                                  const std::string& name) = 0;
+  // Completes or undoes a PublishDirectory(from, to) that a kill cut short,
+  // so that `to` holds a whole directory again. A system that publishes in
+  // one step leaves nothing to do.
+  virtual Status RecoverDirectoryPublish(const std::string& from, const std::string& to) = 0;
+  // The names in a directory, "." and ".." left out, in no set order.
+  virtual ListedDirectory ListDirectory(const std::string& path) = 0;
+  // Removes a name; a directory with everything in it. A symbolic link is
+  // removed, never what it names.
   virtual Status Remove(const std::string& path) = 0;
 
-  // The bytes a new file in `directory` can take, as an ordinary user
-  // (statvfs's f_bavail); nothing when the file system does not say.
-  virtual std::optional<std::uint64_t> FreeSpace(const std::string& /*directory*/) { return std::nullopt; }
-
-  // What `path` stands for, through symbolic links.
-  virtual IdentifiedFile Identify(const std::string& path) = 0;
-  virtual IdentifiedFile IdentifyDescriptor(int fd) = 0;
+  // What `path` stands for.
+  virtual IdentifiedFile Identify(const std::string& path, Links links) = 0;
+  virtual IdentifiedFile IdentifyStandardStream(StandardStream stream) = 0;
+  // The bytes a new file in `directory` can take, as an ordinary user;
+  // nothing when the file system does not say.
+  virtual std::optional<std::uint64_t> FreeSpace(const std::string& directory) = 0;
 };
 
-// The temporary name of a file on its way to `final_path`: hidden, in the
-// same directory, so that the rename that finishes it stays on one file
-// system. "dir/Rozmowy.XR6" -> "dir/.Rozmowy.XR6.kolvento-tmp". A name too
-// long to take the additions keeps its start and gets a digest of the whole
-// name instead, so that it still fits and is still the same on every run.
-std::string TemporaryPathFor(const std::string& final_path);
-
-// Whether `path` has the form of a temporary name: such a name is never an
-// output, since it would be taken for a leftover and reused.
-bool IsTemporaryPath(const std::string& path);
-
-// The real file system, through POSIX calls.
+// The real file system.
 FileSystem& PosixFileSystem();
 
 }  // namespace kolvento

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "platform/posix_files.h"
+namespace kolvento {
 
-namespace kolvento::posix {
-
-GatheredWrites::GatheredWrites(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+GatheredWrites::GatheredWrites(WriteAll write_all) : write_all_(std::move(write_all)) {}
 
 Status GatheredWrites::Write(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     // A piece as large as the buffer, with nothing held before it, goes out
     // as it is: copying it would only cost time.
-    if (held_ == 0 && bytes.size() >= kGatheredWriteBytes) return WriteAll(fd_, bytes, name_);
+    if (held_ == 0 && bytes.size() >= kGatheredWriteBytes) return write_all_(bytes);
     // Not zeroed first: only the pages a write reaches are touched, so a
     // small file costs a few page faults rather than the whole buffer's.
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kGatheredWriteBytes);
@@ -31,7 +30,7 @@ Status GatheredWrites::Write(std::span<const std::uint8_t> bytes) {
 Status GatheredWrites::Flush() {
   const std::size_t held = std::exchange(held_, 0);
   if (held == 0) return Status::Ok();
-  return WriteAll(fd_, std::span(buffer_.get(), held), name_);
+  return write_all_(std::span(buffer_.get(), held));
 }
 
-}  // namespace kolvento::posix
+}  // namespace kolvento

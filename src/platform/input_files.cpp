@@ -1,12 +1,7 @@
 #include "platform/input_files.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <mutex>
 #include <vector>
-
-#include "platform/posix_files.h"
 
 namespace kolvento {
 namespace {
@@ -22,11 +17,16 @@ std::vector<DeclaredInput>& Declared() {
   return declared;
 }
 
+bool AnyDeclared() {
+  const std::lock_guard lock(g_mutex);
+  return !Declared().empty();
+}
+
 }  // namespace
 
 void DeclareInput(FileSystem& file_system, const std::string& path) {
-  const IdentifiedFile input =
-      path == "-" ? file_system.IdentifyDescriptor(kStandardInput) : file_system.Identify(path);
+  const IdentifiedFile input = path == "-" ? file_system.IdentifyStandardStream(StandardStream::kInput)
+                                           : file_system.Identify(path, Links::kFollow);
   if (!input.status.ok()) return;
   const std::lock_guard lock(g_mutex);
   Declared().push_back({path == "-" ? "(stdin)" : path, input.identity});
@@ -43,16 +43,19 @@ std::optional<std::string> InputThatIs(const FileIdentity& identity) {
   return std::nullopt;
 }
 
-std::optional<std::string> InputUnder(const std::string& directory) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, error);
-  if (error) return std::nullopt;
-  for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (error) return std::nullopt;
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) != 0) continue;
-    if (auto input = InputThatIs(posix::IdentityOf(info))) return input;
+std::optional<std::string> InputUnder(FileSystem& file_system, const std::string& directory) {
+  if (!AnyDeclared()) return std::nullopt;
+  // One that cannot be listed is refused on its own before it is replaced.
+  const ListedDirectory listed = file_system.ListDirectory(directory);
+  for (const DirectoryEntry& entry : listed.entries) {
+    const std::string path = directory.ends_with('/') ? directory + entry.name : directory + "/" + entry.name;
+    if (entry.type == FileType::kDirectory) {
+      if (auto input = InputUnder(file_system, path)) return input;
+    } else if (entry.type == FileType::kRegular) {
+      const IdentifiedFile file = file_system.Identify(path, Links::kNoFollow);
+      if (!file.status.ok()) continue;
+      if (auto input = InputThatIs(file.identity)) return input;
+    }
   }
   return std::nullopt;
 }

@@ -3,7 +3,9 @@
 #include <cerrno>
 
 #include "platform/input_files.h"
+#include "platform/replacement.h"
 #include "platform/standard_streams.h"
+#include "platform/stream_output.h"
 
 namespace kolvento {
 namespace {
@@ -29,30 +31,48 @@ std::optional<OpenedOutput> RefuseWritten(const std::string& name, const FileIde
   return std::nullopt;
 }
 
-OpenedOutput WriteStandardStream(FileSystem& file_system, int fd, const std::string& name, OutputContent content) {
-  const IdentifiedFile stream = file_system.IdentifyDescriptor(fd);
-  if (stream.status.ok()) {
-    if (auto refused = RefuseWritten(name, stream.identity, content)) return std::move(*refused);
+OpenedOutput WriteStandardStream(FileSystem& file_system, StandardStream stream, const std::string& name,
+                                 OutputContent content) {
+  const IdentifiedFile identified = file_system.IdentifyStandardStream(stream);
+  if (identified.status.ok()) {
+    if (auto refused = RefuseWritten(name, identified.identity, content)) return std::move(*refused);
   }
   OpenedOutput opened;
-  opened.file = file_system.WriteStream(fd, name);
-  opened.is_standard_output = fd == kStandardOutput;
-  if (opened.is_standard_output) DeclareStandardOutputData();
+  const bool standard_output = stream == StandardStream::kOutput;
+  opened.file = StreamOutput(file_system.WriteStandardStream(stream, Pace::kGathered, name), name, StreamContent::kData,
+                             standard_output);
+  opened.is_standard_output = standard_output;
+  if (standard_output) DeclareStandardOutputData();
   return opened;
+}
+
+// A pipe, a FIFO or a device named by the user, written in place. What the
+// name stood for when it was judged must still be what is opened: a regular
+// file put there meanwhile is replaced, never written into.
+OpenedOutput WriteInPlace(FileSystem& file_system, const std::string& name) {
+  OpenedFile opened = file_system.OpenForWriting(name, Opening::kExisting, name);
+  if (!opened.file) return {nullptr, std::move(opened.status)};
+  const IdentifiedFile identified = opened.file->Identify();
+  if (!identified.status.ok()) return {nullptr, identified.status};
+  if (identified.identity.type == FileType::kRegular) {
+    return {nullptr,
+            Status::Error(FormatMessage(Tr("%s is a regular file: it is replaced, not written to"), name.c_str()))};
+  }
+  return {StreamOutput(std::move(opened.file), name, StreamContent::kData, false)};
 }
 
 }  // namespace
 
 OpenedOutput OpenOutput(FileSystem& file_system, const std::string& name, OutputContent content) {
-  if (name == "-") return WriteStandardStream(file_system, kStandardOutput, kStandardOutputName, content);
+  if (name == "-") return WriteStandardStream(file_system, StandardStream::kOutput, kStandardOutputName, content);
 
-  const IdentifiedFile existing = file_system.Identify(name);
+  const IdentifiedFile existing = file_system.Identify(name, Links::kFollow);
   if (existing.status.ok()) {
     // /dev/stdout, /dev/fd/2 and the like: written in place, whatever they are.
-    for (const int fd : {kStandardOutput, kStandardError}) {
-      const IdentifiedFile stream = file_system.IdentifyDescriptor(fd);
-      if (stream.status.ok() && stream.identity.SameFileAs(existing.identity))
-        return WriteStandardStream(file_system, fd, name, content);
+    for (const StandardStream stream : {StandardStream::kOutput, StandardStream::kError}) {
+      const IdentifiedFile open = file_system.IdentifyStandardStream(stream);
+      if (open.status.ok() && open.identity.SameFileAs(existing.identity))
+        return WriteStandardStream(file_system, stream, name, content);
     }
     if (const auto input = InputThatIs(existing.identity)) {
       return Refuse(FormatMessage(Tr("%s is the same file as the input %s"), name.c_str(), input->c_str()));
@@ -64,11 +84,7 @@ OpenedOutput OpenOutput(FileSystem& file_system, const std::string& name, Output
       case FileType::kFifo:
       case FileType::kCharacterDevice: {
         if (auto refused = RefuseWritten(name, existing.identity, content)) return std::move(*refused);
-        CreatedFile created = file_system.OpenForWriting(name);
-        OpenedOutput opened;
-        opened.file = std::move(created.file);
-        opened.status = created.status;
-        return opened;
+        return WriteInPlace(file_system, name);
       }
       case FileType::kDirectory:
         // Most likely a slip of the name: a failure to create, as on any
@@ -81,7 +97,7 @@ OpenedOutput OpenOutput(FileSystem& file_system, const std::string& name, Output
             FormatMessage(Tr("%s is neither a file, a pipe nor a character device, and is not written"), name.c_str()));
     }
   }
-  CreatedFile created = file_system.CreateReplacement(name);
+  CreatedFile created = CreateReplacement(file_system, name);
   OpenedOutput opened;
   opened.file = std::move(created.file);
   opened.status = created.status;
@@ -91,7 +107,7 @@ OpenedOutput OpenOutput(FileSystem& file_system, const std::string& name, Output
 }
 
 std::optional<Status> StandardOutputIsAnInput(FileSystem& file_system) {
-  const IdentifiedFile stream = file_system.IdentifyDescriptor(kStandardOutput);
+  const IdentifiedFile stream = file_system.IdentifyStandardStream(StandardStream::kOutput);
   if (!stream.status.ok()) return std::nullopt;
   if (const auto input = InputThatIs(stream.identity)) {
     return Status::Error(FormatMessage(Tr("%s is the same file as the input %s"), kStandardOutputName, input->c_str()));

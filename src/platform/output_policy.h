@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 
 namespace kolvento {
 

@@ -1,22 +1,18 @@
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "platform/gathered_writes.h"
 #include "platform/posix_files.h"
-#include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 
 namespace kolvento::posix {
 namespace {
-
-// Standard output's failures are the program's to report at its end, whoever
-// wrote and then ignored them.
-Status NoteIfStandardOutput(int fd, Status status) {
-  if (fd == kStandardOutput && !status.ok() && !status.stopped()) NoteStandardOutputLost(status);
-  return status;
-}
 
 class PosixInputFile final : public InputFile {
  public:
@@ -60,70 +56,82 @@ class PosixInputFile final : public InputFile {
   bool owned_;
 };
 
-class PosixDescriptorOutput final : public OutputFile {
+class PosixWritableFile final : public WritableFile {
  public:
-  PosixDescriptorOutput(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
-  PosixDescriptorOutput(const PosixDescriptorOutput&) = delete;
-  PosixDescriptorOutput& operator=(const PosixDescriptorOutput&) = delete;
-  ~PosixDescriptorOutput() override { Discard(); }
-
-  Status Write(std::span<const std::uint8_t> bytes) override {
-    return NoteIfStandardOutput(fd_, WriteAll(fd_, bytes, name_));
+  PosixWritableFile(int fd, std::string name, Held held, Pace pace) : fd_(fd), name_(std::move(name)), held_(held) {
+    if (pace == Pace::kGathered) {
+      writes_.emplace([this](std::span<const std::uint8_t> bytes) { return WriteAll(fd_, bytes, name_); });
+    }
+  }
+  PosixWritableFile(const PosixWritableFile&) = delete;
+  PosixWritableFile& operator=(const PosixWritableFile&) = delete;
+  // What is still held is dropped: a file abandoned is not written out.
+  ~PosixWritableFile() override {
+    if (held_ != Held::kBorrowed && fd_ >= 0) ::close(fd_);
   }
 
-  Status Close() override {
-    if (!owned_) return Status::Ok();
-    owned_ = false;
-    if (::close(fd_) != 0 && errno != EINTR) return ErrnoError(N_("cannot close %s"), name_, errno);
+  Status Write(std::span<const std::uint8_t> bytes) override {
+    if (flushed_) return Status::Error(FormatMessage(Tr("cannot write %s"), name_.c_str()));
+    return writes_ ? writes_->Write(bytes) : WriteAll(fd_, bytes, name_);
+  }
+
+  Status Flush() override {
+    if (flushed_) return Status::Ok();
+    flushed_ = true;
+    if (writes_) {
+      if (Status flushed = writes_->Flush(); !flushed.ok()) return flushed;
+    }
+    switch (held_) {
+      case Held::kBorrowed:
+        return Status::Ok();
+      case Held::kOpenedExisting:
+        if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR)
+          return ErrnoError(N_("cannot close %s"), name_, errno);
+        return Status::Ok();
+      case Held::kMade: {
+        // close() may report a delayed write error (NFS, quota), and then the
+        // file is not whole. It must still be removed under its lock, so the
+        // lock and the file are held through a second descriptor.
+        const int kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (kept < 0) return ErrnoError(N_("cannot write %s"), name_, errno);
+        if (::close(std::exchange(fd_, kept)) != 0 && errno != EINTR)
+          return ErrnoError(N_("cannot write %s"), name_, errno);
+        return Status::Ok();
+      }
+    }
     return Status::Ok();
   }
 
-  void Discard() override {
-    if (owned_) ::close(fd_);
-    owned_ = false;
+  Status Truncate() override {
+    if (::ftruncate(fd_, 0) != 0) return ErrnoError(N_("cannot create %s"), name_, errno);
+    return Status::Ok();
   }
+
+  IdentifiedFile Identify() const override {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return {{}, ErrnoError(N_("cannot read the status of %s"), name_, errno)};
+    IdentifiedFile identified{IdentityOf(info)};
+    identified.identity.terminal = ::isatty(fd_) == 1;
+    return identified;
+  }
+
+  LockAttempt TryLock() override { return LockDescriptor(fd_, name_); }
 
  private:
   int fd_;
   std::string name_;
-  bool owned_;
-};
-
-// A stream passed on in large pieces. What a stream has passed on cannot be
-// taken back, so a discarded one only forgets what it still holds.
-class GatheredOutput final : public OutputFile {
- public:
-  GatheredOutput(int fd, std::string name, bool owned)
-      : fd_(fd), name_(name), writes_(fd, std::move(name)), owned_(owned) {}
-  GatheredOutput(const GatheredOutput&) = delete;
-  GatheredOutput& operator=(const GatheredOutput&) = delete;
-  ~GatheredOutput() override { Discard(); }
-
-  Status Write(std::span<const std::uint8_t> bytes) override {
-    if (StopSignal() != 0) return Status::Stopped();
-    return NoteIfStandardOutput(fd_, writes_.Write(bytes));
-  }
-  Status Close() override {
-    Status flushed = NoteIfStandardOutput(fd_, writes_.Flush());
-    if (!owned_) return flushed;
-    owned_ = false;
-    if (::close(fd_) != 0 && errno != EINTR && flushed.ok()) return ErrnoError(N_("cannot close %s"), name_, errno);
-    return flushed;
-  }
-  void Discard() override {
-    writes_.Drop();
-    if (owned_) ::close(fd_);
-    owned_ = false;
-  }
-
- private:
-  int fd_;
-  std::string name_;
-  GatheredWrites writes_;
-  bool owned_;
+  Held held_;
+  std::optional<GatheredWrites> writes_;  // what is written, on its way to fd_
+  bool flushed_ = false;
 };
 
 }  // namespace
+
+LockAttempt LockDescriptor(int fd, const std::string& name) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {LockResult::kLocked};
+  if (errno == EWOULDBLOCK) return {LockResult::kHeldElsewhere};
+  return {LockResult::kFailed, ErrnoError(N_("cannot create %s"), name, errno)};
+}
 
 Status WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& name) {
   while (!bytes.empty()) {
@@ -148,12 +156,25 @@ std::unique_ptr<InputFile> DescriptorInput(int fd, std::string name, bool owned)
   return std::make_unique<PosixInputFile>(fd, std::move(name), owned);
 }
 
-std::unique_ptr<OutputFile> DescriptorOutput(int fd, std::string name, bool owned) {
-  return std::make_unique<PosixDescriptorOutput>(fd, std::move(name), owned);
+std::unique_ptr<WritableFile> DescriptorFile(int fd, std::string name, Held held, Pace pace) {
+  return std::make_unique<PosixWritableFile>(fd, std::move(name), held, pace);
 }
 
-std::unique_ptr<OutputFile> GatheredDescriptorOutput(int fd, std::string name, bool owned) {
-  return std::make_unique<GatheredOutput>(fd, std::move(name), owned);
+FileIdentity IdentityOf(const struct stat& info) {
+  FileType type = FileType::kOther;
+  if (S_ISREG(info.st_mode)) type = FileType::kRegular;
+  if (S_ISDIR(info.st_mode)) type = FileType::kDirectory;
+  if (S_ISLNK(info.st_mode)) type = FileType::kSymbolicLink;
+  if (S_ISFIFO(info.st_mode)) type = FileType::kFifo;
+  if (S_ISCHR(info.st_mode)) type = FileType::kCharacterDevice;
+  if (S_ISBLK(info.st_mode)) type = FileType::kBlockDevice;
+  if (S_ISSOCK(info.st_mode)) type = FileType::kSocket;
+  return {.device = static_cast<std::uint64_t>(info.st_dev),
+          .inode = static_cast<std::uint64_t>(info.st_ino),
+          .type = type,
+          .size = type == FileType::kRegular ? static_cast<std::uint64_t>(info.st_size) : 0,
+          .links = static_cast<std::uint64_t>(info.st_nlink),
+          .write_denied = {}};
 }
 
 }  // namespace kolvento::posix

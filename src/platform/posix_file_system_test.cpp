@@ -12,12 +12,37 @@
 #include <optional>
 
 #include "platform/file_system.h"
+#include "platform/output_policy.h"
+#include "platform/replacement.h"
+#include "platform/temporary_names.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Standard input taken from `fd` (-1: closed) while it lives, then given
+// back.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(int fd) : saved_(::dup(STDIN_FILENO)) {
+    if (fd < 0) {
+      ::close(STDIN_FILENO);
+    } else {
+      ::dup2(fd, STDIN_FILENO);
+    }
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+  ~StandardInputFrom() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
 
 class PosixFileSystemTest : public testing::Test {
  protected:
@@ -49,7 +74,7 @@ TEST(TemporaryPathForTest, IsAHiddenNameInTheSameDirectory) {
 
 TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
   Plant(path_, "the previous file");
-  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   ASSERT_TRUE(created.file->Write(Bytes("abc")).ok());
   ASSERT_TRUE(created.file->Write(Bytes("")).ok());
@@ -71,7 +96,7 @@ TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
 // and at the close whatever is left: the file is every piece in order.
 TEST_F(PosixFileSystemTest, AReplacementGathersItsWritesIntoWholeMebibytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   std::string expected;
   const auto write = [&](std::size_t size) {
@@ -100,7 +125,7 @@ TEST_F(PosixFileSystemTest, AFifoIsWrittenInGatheredPiecesAndWholeOnClose) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  CreatedFile created = PosixFileSystem().OpenForWriting(fifo);
+  OpenedOutput created = OpenOutput(PosixFileSystem(), fifo, OutputContent::kBinary);
   ASSERT_TRUE(created.file) << created.status.message();
   std::string expected;
   for (int record = 0; record < 100; ++record) {
@@ -122,7 +147,7 @@ TEST_F(PosixFileSystemTest, AFifoIsWrittenInGatheredPiecesAndWholeOnClose) {
 TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemporary) {
   Plant(path_, "the previous file");
   for (const bool discard_explicitly : {true, false}) {
-    CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+    CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
     ASSERT_TRUE(created.file) << created.status.message();
     ASSERT_TRUE(created.file->Write(Bytes("partial")).ok());
     if (discard_explicitly) created.file->Discard();
@@ -133,22 +158,22 @@ TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemp
 }
 
 TEST_F(PosixFileSystemTest, ASecondWriterOfTheSameNameIsRefusedAndTouchesNothing) {
-  CreatedFile first = PosixFileSystem().CreateReplacement(path_);
+  CreatedFile first = CreateReplacement(PosixFileSystem(), path_);
   ASSERT_TRUE(first.file);
   const std::string written(std::size_t{1} << 20, 'f');  // enough to be on the disk at once
   ASSERT_TRUE(first.file->Write(Bytes(written)).ok());
-  CreatedFile second = PosixFileSystem().CreateReplacement(path_);
+  CreatedFile second = CreateReplacement(PosixFileSystem(), path_);
   EXPECT_FALSE(second.file);
   EXPECT_NE(second.status.message().find("another run"), std::string::npos) << second.status.message();
   EXPECT_TRUE(Contents(temporary_) == written) << "the refused writer truncated the first one's file";
   ASSERT_TRUE(first.file->Close().ok());
   EXPECT_TRUE(Contents(path_) == written);
-  EXPECT_TRUE(PosixFileSystem().CreateReplacement(path_).file) << "closing releases the lock";
+  EXPECT_TRUE(CreateReplacement(PosixFileSystem(), path_).file) << "closing releases the lock";
 }
 
 TEST_F(PosixFileSystemTest, ALeftoverOfAKilledWriterIsReusedFromItsStart) {
   Plant(temporary_, "a longer leftover of a run that was killed");
-  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   ASSERT_TRUE(created.file->Write(Bytes("new")).ok());
   ASSERT_TRUE(created.file->Close().ok());
@@ -160,7 +185,7 @@ TEST_F(PosixFileSystemTest, ALinkAtTheFinalNameIsReplacedAndItsTargetNeverWritte
   const std::string target = (dir_ / "target").string();
   Plant(target, "the link's target");
   fs::create_symlink(target, path_);
-  CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   ASSERT_TRUE(created.file->Write(Bytes("new")).ok());
   ASSERT_TRUE(created.file->Close().ok());
@@ -187,7 +212,7 @@ TEST_F(PosixFileSystemTest, CreationFailuresAreReportedWithTheirCauseAndTouchNot
       {"a link planted at the temporary name", planted_link, "Too many levels of symbolic links"},
   };
   for (const auto& c : cases) {
-    CreatedFile created = PosixFileSystem().CreateReplacement(c.path);
+    CreatedFile created = CreateReplacement(PosixFileSystem(), c.path);
     EXPECT_FALSE(created.file) << c.comment;
     EXPECT_NE(created.status.message().find(c.cause), std::string::npos)
         << c.comment << ": " << created.status.message();
@@ -207,7 +232,7 @@ TEST_F(PosixFileSystemTest, AReadOnlyFileIsNotReplaced) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    CreatedFile created = PosixFileSystem().CreateReplacement(path_);
+    CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
     if (created.file) ::_exit(1);
     ::_exit(created.status.message().find("Permission denied") == std::string::npos ? 2 : 0);
   }
@@ -238,13 +263,19 @@ TEST_F(PosixFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   ASSERT_EQ(::write(pipe_ends[1], "abc", 3), 3);
-  EXPECT_EQ(PosixFileSystem().ReadDescriptor(pipe_ends[0], "pipe")->Size(), std::nullopt);
+  {
+    const StandardInputFrom piped(pipe_ends[0]);
+    EXPECT_EQ(PosixFileSystem().ReadStandardInput()->Size(), std::nullopt);
+  }
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
   // Standard input redirected from a stored file has its size.
   const int stored = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(stored, 0);
-  EXPECT_EQ(PosixFileSystem().ReadDescriptor(stored, "stdin")->Size(), std::optional<std::uint64_t>(200'000));
+  {
+    const StandardInputFrom redirected(stored);
+    EXPECT_EQ(PosixFileSystem().ReadStandardInput()->Size(), std::optional<std::uint64_t>(200'000));
+  }
   ::close(stored);
 
   for (const fs::path& bad : {dir_ / "missing.XR6", dir_.path()}) {
@@ -261,31 +292,41 @@ TEST_F(PosixFileSystemTest, IdentifiesOneFileByAnyOfItsNames) {
   fs::create_hard_link(path_, dir_ / "hard");
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
 
-  const IdentifiedFile file = PosixFileSystem().Identify(path_);
+  const auto identify = [](const fs::path& path) { return PosixFileSystem().Identify(path.string(), Links::kFollow); };
+  const IdentifiedFile file = identify(path_);
   ASSERT_TRUE(file.status.ok()) << file.status.message();
   EXPECT_EQ(file.identity.type, FileType::kRegular);
-  EXPECT_TRUE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "symbolic").string()).identity));
-  EXPECT_TRUE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "hard").string()).identity));
-  EXPECT_FALSE(file.identity.SameFileAs(PosixFileSystem().Identify((dir_ / "other").string()).identity));
-  EXPECT_EQ(PosixFileSystem().Identify((dir_ / "fifo").string()).identity.type, FileType::kFifo);
-  EXPECT_EQ(PosixFileSystem().Identify(dir_.path().string()).identity.type, FileType::kDirectory);
-  EXPECT_FALSE(PosixFileSystem().Identify((dir_ / "missing").string()).status.ok());
+  EXPECT_EQ(file.identity.links, 2u) << "its name and the hard link";
+  EXPECT_TRUE(file.identity.SameFileAs(identify(dir_ / "symbolic").identity));
+  EXPECT_TRUE(file.identity.SameFileAs(identify(dir_ / "hard").identity));
+  EXPECT_FALSE(file.identity.SameFileAs(identify(dir_ / "other").identity));
+  EXPECT_EQ(PosixFileSystem().Identify((dir_ / "symbolic").string(), Links::kNoFollow).identity.type,
+            FileType::kSymbolicLink);
+  EXPECT_EQ(identify(dir_ / "fifo").identity.type, FileType::kFifo);
+  EXPECT_EQ(identify(dir_.path()).identity.type, FileType::kDirectory);
+  EXPECT_FALSE(identify(dir_ / "missing").status.ok());
 
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
-  EXPECT_EQ(PosixFileSystem().IdentifyDescriptor(pipe_ends[1]).identity.type, FileType::kFifo);
+  {
+    const StandardInputFrom piped(pipe_ends[0]);
+    EXPECT_EQ(PosixFileSystem().IdentifyStandardStream(StandardStream::kInput).identity.type, FileType::kFifo);
+  }
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
-  EXPECT_FALSE(PosixFileSystem().IdentifyDescriptor(pipe_ends[1]).status.ok()) << "a closed descriptor";
+  {
+    const StandardInputFrom closed(-1);
+    EXPECT_FALSE(PosixFileSystem().IdentifyStandardStream(StandardStream::kInput).status.ok()) << "a closed stream";
+  }
 }
 
 TEST_F(PosixFileSystemTest, MakesADirectoryOnceAndRemovesAName) {
   const std::string made = (dir_ / "wav").string();
-  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made).ok());
-  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made).ok()) << "one that exists is fine";
+  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made, made).directory);
+  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made, made).directory) << "one that exists is fine";
   EXPECT_TRUE(fs::is_directory(made));
   Plant(path_, "x");
-  EXPECT_NE(PosixFileSystem().MakeDirectory(path_).message().find("File exists"), std::string::npos);
+  EXPECT_NE(PosixFileSystem().MakeDirectory(path_, path_).status.message().find("Not a directory"), std::string::npos);
   EXPECT_TRUE(PosixFileSystem().Remove(path_).ok());
   EXPECT_FALSE(fs::exists(path_));
   EXPECT_NE(PosixFileSystem().Remove(path_).message().find("No such file"), std::string::npos);

@@ -1,10 +1,11 @@
 #include "platform/program_frame.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
 #include "l10n/messages.h"
-#include "platform/file_system.h"
 #include "platform/live_temporaries.h"
 #include "platform/signal_pipe.h"
 #include "platform/standard_streams.h"
@@ -50,7 +51,7 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
     // The reader went away: of the data, as it ends any writer in a
     // pipeline; of the messages only, a failure.
     const int fd = BrokenPipeDescriptor();
-    const bool data = fd != kStandardError && (fd != kStandardOutput || StandardOutputCarriesData());
+    const bool data = fd != STDERR_FILENO && (fd != STDOUT_FILENO || StandardOutputCarriesData());
     status = data ? 128 + SIGPIPE : kExitFailure;
   } else if (stop != 0 && status != kExitSuccess) {
     status = 128 + stop;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_system.h"
 #include "platform/stop_signals.h"
 
 namespace kolvento {
@@ -46,7 +45,7 @@ Status CloseStandardOutput() {
   errno = 0;
   const bool closed = std::fclose(stdout) == 0;
   if (closed && !failed_earlier) return Status::Ok();
-  if (errno == EPIPE) NoteBrokenPipe(kStandardOutput);
+  if (errno == EPIPE) NoteBrokenPipe(STDOUT_FILENO);
   // A failure met earlier has left no errno behind to name its cause.
   if (errno == 0) return Status::Error(FormatMessage(Tr("cannot write %s"), "(stdout)"));
   return ErrnoError(N_("cannot write %s"), "(stdout)", errno);

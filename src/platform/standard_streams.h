@@ -4,6 +4,9 @@
 
 namespace kolvento {
 
+// The streams every process starts with.
+enum class StandardStream { kInput, kOutput, kError };
+
 // Opens each of descriptors 0, 1 and 2 that is closed at start on /dev/null,
 // read-only. Otherwise the first file the program opens would take the free
 // number and its messages would land in that file; this way a write to them

@@ -199,7 +199,7 @@ ReadResult ParseProvenance(std::string_view text, std::string_view name) {
     } else if (*mode == kRecordings) {
       provenance.mode = OutputMode::kWithRecordings;
     } else {
-      check.Fail(FormatMessage(Tr("%s must be one of %s"), "mode", "\"plain\", \"recordings\""));
+      check.Fail(FormatMessage(Tr("%s must be one of %s"), "mode", R"("plain", "recordings")"));
     }
   }
   if (const nlohmann::json* scenario = check.Member(document, "scenario", "scenario");

@@ -4,8 +4,7 @@
 
 #include "callfile/record_layout.h"
 #include "platform/monotonic_clock.h"
-#include "platform/output_policy.h"
-#include "platform/stop_signals.h"
+#include "platform/output_transaction.h"
 #include "provenance/provenance.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/call_synthesis.h"
@@ -22,10 +21,6 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 
 constexpr const char* kStandardOutputName = "(stdout)";
 
-OpenedOutput CreateOutput(const RunSettings& settings, FileSystem& file_system, const std::string& path) {
-  return OpenOutput(file_system, settings.to_standard_output ? "-" : path, OutputContent::kBinary);
-}
-
 // A failed write or close; a stop can cut either short, and that is a stop.
 RunResult Failed(Status status, RunObserver& observer, RunOutcome& outcome) {
   if (observer.StopRequested() || status.stopped()) return RunResult::kStopped;
@@ -33,7 +28,7 @@ RunResult Failed(Status status, RunObserver& observer, RunOutcome& outcome) {
   return RunResult::kWriteFailed;
 }
 
-// Every call into `file`, which is left open.
+// Every call into `file`, which is left open for the commit.
 RunResult WriteEntries(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome) {
   // Stopped before the first call: nothing is written.
   if (observer.StopRequested()) return RunResult::kStopped;
@@ -60,28 +55,22 @@ provenance::Provenance ProvenanceOf(const RunSettings& settings, std::uint32_t s
   return made;
 }
 
-// The calls into `file` and the run's provenance into `beside`, both whole
-// under their temporary names before either takes its name; the two renames
-// then go through with the stop signals held back, the provenance last, so
-// that a provenance never names a file that was not made.
-RunResult WriteCallsAndProvenance(GeneratedCalls& calls, OutputFile& file, OutputFile& beside, const std::string& text,
-                                  RunObserver& observer, RunOutcome& outcome) {
-  if (const RunResult written = WriteEntries(calls, file, observer, outcome); written != RunResult::kCompleted) {
+// Publishes the file, and its provenance after it, so that a provenance
+// never names a file that was not made; whatever did not end complete is
+// discarded.
+RunResult Finish(RunResult written, OutputTransaction& outputs, RunObserver& observer, RunOutcome& outcome) {
+  if (written != RunResult::kCompleted) {
+    outputs.Discard();
     return written;
   }
-  if (Status completed = file.Complete(); !completed.ok()) return Failed(std::move(completed), observer, outcome);
-  Status written = beside.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  if (written.ok()) written = beside.Complete();
-  if (!written.ok()) return Failed(std::move(written), observer, outcome);
-  const StopSignalsHeld held;
-  if (Status closed = file.Close(); !closed.ok()) return Failed(std::move(closed), observer, outcome);
-  if (Status closed = beside.Close(); !closed.ok()) return Failed(std::move(closed), observer, outcome);
-  return RunResult::kCompleted;
+  CommitResult committed = outputs.Commit();
+  if (committed.ok()) return RunResult::kCompleted;
+  return Failed(std::move(committed.status), observer, outcome);
 }
 
 // The steps of a run in their fixed order. `given` replaces the random source
 // that is otherwise seeded once the output is open.
-RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& file_system, RandomSource* given) {
+RunOutcome Run(const RunSettings& settings, RunObserver& observer, OutputTransaction& outputs, RandomSource* given) {
   RunOutcome outcome;
   if (settings.to_standard_output) {
     outcome.path = kStandardOutputName;
@@ -92,16 +81,18 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
   }
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
 
-  OpenedOutput created = CreateOutput(settings, file_system, outcome.path);
-  OpenedOutput provenance;
+  TransactionFile created = outputs.Open(settings.to_standard_output ? "-" : outcome.path, OutputContent::kBinary);
+  TransactionFile provenance;
   if (created.file && !settings.provenance_path.empty()) {
-    provenance = OpenOutput(file_system, settings.provenance_path, OutputContent::kText);
+    provenance = outputs.Open(settings.provenance_path, OutputContent::kText);
     if (!provenance.file) {
-      created.file->Discard();
-      created = std::move(provenance);
+      created.file = nullptr;
+      created.status = provenance.status;
+      created.refused = provenance.refused;
     }
   }
   if (!created.file) {
+    outputs.Discard();
     outcome.result = RunResult::kCreateFailed;
     outcome.refused = created.refused;
     outcome.detail = created.status;
@@ -123,30 +114,20 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, FileSystem& f
     calls.emplace(*given, settings.mode, range.size());
     observer.Started(std::nullopt, range.size());
   }
-  if (!provenance.file) {
-    WriteCalls(*calls, *created.file, observer, outcome);
-    return outcome;
+  RunResult written = WriteEntries(*calls, *created.file, observer, outcome);
+  if (written == RunResult::kCompleted && provenance.file != nullptr) {
+    const std::string text = provenance::ProvenanceText(ProvenanceOf(settings, outcome.seed));
+    if (Status status =
+            provenance.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        !status.ok()) {
+      written = Failed(std::move(status), observer, outcome);
+    }
   }
-  outcome.result =
-      WriteCallsAndProvenance(*calls, *created.file, *provenance.file,
-                              provenance::ProvenanceText(ProvenanceOf(settings, outcome.seed)), observer, outcome);
-  if (outcome.result != RunResult::kCompleted) {
-    created.file->Discard();
-    provenance.file->Discard();
-  }
+  outcome.result = Finish(written, outputs, observer, outcome);
   return outcome;
 }
 
 }  // namespace
-
-void WriteCalls(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome) {
-  outcome.result = WriteEntries(calls, file, observer, outcome);
-  if (outcome.result == RunResult::kCompleted) {
-    if (Status closed = file.Close(); !closed.ok()) outcome.result = Failed(std::move(closed), observer, outcome);
-  }
-  // Whatever is on disk after a failed or stopped run is not the file that was asked for.
-  if (outcome.result != RunResult::kCompleted) file.Discard();
-}
 
 std::uint64_t EstimatedFileSize(const RunSettings& settings) {
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
@@ -166,13 +147,19 @@ std::uint64_t EstimatedFileSize(const RunSettings& settings) {
                                     static_cast<double>(sample.size()));
 }
 
+RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer, OutputTransaction& outputs) {
+  return Run(settings, observer, outputs, nullptr);
+}
+
 RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer, FileSystem& file_system) {
-  return Run(settings, observer, file_system, nullptr);
+  OutputTransaction outputs(file_system);
+  return Run(settings, observer, outputs, nullptr);
 }
 
 RunOutcome GenerationRunWithSource(const RunSettings& settings, RunObserver& observer, FileSystem& file_system,
                                    RandomSource& random) {
-  return Run(settings, observer, file_system, &random);
+  OutputTransaction outputs(file_system);
+  return Run(settings, observer, outputs, &random);
 }
 
 }  // namespace kolvento

@@ -6,6 +6,7 @@
 
 #include "callfile/output_mode.h"
 #include "platform/file_system.h"
+#include "platform/output_transaction.h"
 #include "platform/status.h"
 #include "run/run_observer.h"
 #include "scenario/scenario.h"
@@ -71,10 +72,15 @@ inline constexpr std::int64_t kSizeSampleCalls = 2000;
 std::uint64_t EstimatedFileSize(const RunSettings& settings);
 
 // One file of random calls: opens the output settings name (the mode's file
-// in settings.directory, settings.output_path or standard output), writes
-// settings.count random calls into it (or those of settings.part), and reports
-// to `observer` as it goes. The new file takes its name only once it is whole;
-// a failed write or close, or a stop, leaves the name as it was.
+// in settings.directory, settings.output_path or standard output) in
+// `outputs`, writes settings.count random calls into it (or those of
+// settings.part), reporting to `observer` as it goes, and commits it, with
+// its provenance (settings.provenance_path) after it when asked for. The new
+// file takes its name only once it is whole; a failed write or close, or a
+// stop, discards it and leaves the name as it was. The inputs the output may
+// not be are declared in `outputs` before.
+RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer, OutputTransaction& outputs);
+// The same in a transaction of its own, with no inputs.
 RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer,
                          FileSystem& file_system = PosixFileSystem());
 
@@ -82,11 +88,5 @@ RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer,
 // is ignored. For tests that need calls of particular shapes.
 RunOutcome GenerationRunWithSource(const RunSettings& settings, RunObserver& observer, FileSystem& file_system,
                                    RandomSource& random);
-
-// The heart of a run: every call of `calls` into `file`, then the file
-// closed, stopping at the first failed write or once the observer asks. Sets
-// outcome.result (never kCreateFailed), calls_generated and detail; a file
-// that did not end complete is discarded.
-void WriteCalls(GeneratedCalls& calls, OutputFile& file, RunObserver& observer, RunOutcome& outcome);
 
 }  // namespace kolvento

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "platform/temporary_names.h"
 #include "provenance/provenance.h"
 #include "synthesis/call_synthesis.h"
 #include "test_support/fake_file_system.h"
@@ -282,7 +283,7 @@ TEST(GenerationRunTest, ANameThatIsNotAFileIsWrittenOrRefusedNeverReplaced) {
 
 TEST(GenerationRunTest, AFailedWriteToStandardOutputIsAFailedWrite) {
   FakeFileSystem files;
-  files.failing_descriptors = {kStandardOutput};
+  files.failing_streams = {StandardStream::kOutput};
   FakeRunObserver observer;
   RunSettings settings = Plain(10);
   settings.to_standard_output = true;

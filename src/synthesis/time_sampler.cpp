@@ -64,7 +64,10 @@ std::int64_t TimeSampler::TickIn(std::int64_t hour, std::int64_t first_tick, std
   // The tick's place among the hour's ticks follows x, rather than a draw of
   // its own, so that the time never decreases as u grows, within an hour too.
   double place = std::floor(std::max(x, 0.0) / TickWeight(hour));
-  place = std::min(place, static_cast<double>(ticks - 1));
+  // Written so that a NaN (0 / 0, from weights whose product underflowed,
+  // which only a law made past the scenario reader can have) also lands on
+  // the hour's last tick instead of in an undefined conversion.
+  if (!(place < static_cast<double>(ticks - 1))) place = static_cast<double>(ticks - 1);
   return (first_tick + static_cast<std::int64_t>(place)) * tick_milliseconds_;
 }
 

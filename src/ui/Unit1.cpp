@@ -102,7 +102,10 @@ void TForm1::Button1Click() {
   settings.mode = CheckBox1->isChecked() ? OutputMode::kWithRecordings : OutputMode::kPlain;
   ProgressBar1->setValue(0);
   ProgressBar1->setMaximum(settings.count);
-  const RunOutcome outcome = GenerationRun(settings, *this, file_system_);
+  // The run's one output, published whole or not at all; the window reads no
+  // input the file could be.
+  OutputTransaction outputs(file_system_);
+  const RunOutcome outcome = GenerationRun(settings, *this, outputs);
   EnableWindow();
   ShowOutcome(outcome);
   // The session asked to end during the run; it may now that the box is closed.

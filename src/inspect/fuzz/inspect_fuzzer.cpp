@@ -12,6 +12,7 @@
 #include "inspect/record_export.h"
 #include "inspect/wav_extraction.h"
 #include "platform/memory_input_file.h"
+#include "platform/replacement.h"
 #include "test_support/fake_file_system.h"
 
 using namespace kolvento;
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input.max_read = 1 + size % 4099;
 
   FakeFileSystem files;
-  CreatedFile csv_file = files.CreateReplacement("export.csv");
-  CreatedFile json_file = files.CreateReplacement("export.jsonl");
+  CreatedFile csv_file = CreateReplacement(files, "export.csv");
+  CreatedFile json_file = CreateReplacement(files, "export.jsonl");
   RecordExport csv(ExportFormat::kCsv, *csv_file.file);
   RecordExport json(ExportFormat::kJsonLines, *json_file.file);
   csv.StartFile("fuzz.XA6");
