@@ -177,5 +177,43 @@ BENCHMARK(BM_PeakMemoryScenario)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// kolvento-inspect on 3,000,000 calls of that scenario with its population
+// of a million: the check of every number against the seed's population,
+// the same without the seed (no more distinct numbers than the population),
+// and the report's page with the seed, which must stay under 64 MB.
+void BM_PeakMemoryInspectPopulation(benchmark::State& state) {
+  const fs::path dir = fs::current_path() / "bench-output" / "memory-inspect-population";
+  fs::create_directories(dir);
+  std::ofstream(dir / "office.toml") << OfficeScenario(1000000);
+  const fs::path cli = BuildDirectory() / "kolvento-cli";
+  const fs::path inspect = BuildDirectory() / "kolvento-inspect";
+  const std::vector<std::string> judged = {inspect.string(), "-q", "--scenario", "office.toml"};
+  const auto with = [&judged](std::vector<std::string> more) {
+    more.insert(more.begin(), judged.begin(), judged.end());
+    more.emplace_back("office.XR6");
+    return more;
+  };
+  long seed_kib = 0;
+  long unseeded_kib = 0;
+  long report_kib = 0;
+  for (auto _ : state) {
+    if (PeakKibOf(
+            {cli.string(), "--scenario", "office.toml", "--count", "3000000", "--seed", "1", "-q", "-o", "office.XR6"},
+            dir) < 0) {
+      seed_kib = -1;
+      break;
+    }
+    seed_kib = PeakKibOf(with({"--seed", "1"}), dir);
+    unseeded_kib = PeakKibOf(with({}), dir);
+    report_kib = PeakKibOf(with({"--seed", "1", "--report", "report.html"}), dir);
+  }
+  if (seed_kib < 0 || unseeded_kib < 0 || report_kib < 0) state.SkipWithError("a command failed");
+  state.counters["inspect_seed_peak_MiB"] = static_cast<double>(seed_kib) / 1024;
+  state.counters["inspect_unseeded_peak_MiB"] = static_cast<double>(unseeded_kib) / 1024;
+  state.counters["report_seed_peak_MiB"] = static_cast<double>(report_kib) / 1024;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PeakMemoryInspectPopulation)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kolvento::bench

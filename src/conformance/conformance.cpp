@@ -1,6 +1,7 @@
 #include "conformance/conformance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "callfile/ole_date.h"
@@ -149,9 +150,75 @@ void ConformanceCounter::Add(const Entry& entry) {
       }
     }
     if (population_ != nullptr) {
-      if (const auto place = population_->Find(number)) rank_counts_[place->pattern][place->rank] += 1;
+      if (const auto place = population_->Find(number)) {
+        if (++rank_counts_[place->pattern][place->rank] == 0) ++rank_carries_[{place->pattern, place->rank}];
+      }
     }
   }
+}
+
+std::int64_t ConformanceCounter::RankCount(std::size_t pattern, std::size_t rank) const {
+  std::int64_t count = rank_counts_[pattern][rank];
+  if (!rank_carries_.empty()) {
+    if (const auto carried = rank_carries_.find({pattern, rank}); carried != rank_carries_.end()) {
+      count += carried->second << 32;
+    }
+  }
+  return count;
+}
+
+std::optional<ChiSquare> ConformanceCounter::PopularityOfPattern(std::size_t pattern,
+                                                                 std::span<const double> weights) const {
+  // As ChiSquareOfCounts of the cells Pooled makes of the members' counts
+  // and the expected counts, the same sums in the same order, but cell by
+  // cell: only the last two cells are held, since only the last one, if it
+  // expects too little, joins the one before it. A population of a million
+  // members would hold 8 bytes a member more for each of those vectors.
+  struct Cell {
+    std::int64_t observed = 0;
+    double expected = 0;
+  };
+  const std::size_t members = rank_counts_[pattern].size();
+  std::int64_t called = 0;
+  for (std::size_t r = 0; r < members; ++r) called += RankCount(pattern, r);
+  const auto calls = static_cast<double>(called);
+  const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+  constexpr double kLeastExpected = 5;
+  double statistic = 0;
+  bool sound = true;  // every cell expects a positive finite count
+  const auto add = [&statistic, &sound](const Cell& cell) {
+    if (!(cell.expected > 0) || !std::isfinite(cell.expected)) sound = false;
+    const double difference = static_cast<double>(cell.observed) - cell.expected;
+    statistic += difference * difference / cell.expected;
+  };
+  std::optional<Cell> before_last;
+  std::optional<Cell> last;
+  std::size_t cells = 0;
+  bool open = false;  // whether the last cell still takes neighbours
+  for (std::size_t r = 0; r < members; ++r) {
+    const double expected = calls * weights[r] / total;
+    if (expected <= 0) continue;
+    if (!open) {
+      if (before_last) add(*before_last);
+      before_last = last;
+      last = Cell{};
+      ++cells;
+    }
+    last->observed += RankCount(pattern, r);
+    last->expected += expected;
+    open = last->expected < kLeastExpected;
+  }
+  if (open && cells >= 2) {
+    before_last->observed += last->observed;
+    before_last->expected += last->expected;
+    last.reset();
+    --cells;
+  }
+  if (cells < 2) return std::nullopt;
+  if (before_last) add(*before_last);
+  if (last) add(*last);
+  if (!sound) return std::nullopt;
+  return ChiSquareOf(statistic, static_cast<int>(cells) - 1);
 }
 
 ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
@@ -214,20 +281,22 @@ ConformanceVerdict ConformanceCounter::Verdict(OutputMode format) const {
     } else {
       // Each pattern's members against the popularity law, given how often
       // the pattern was called: the statistics and their degrees add up.
+      // The law's weight of each rank is the same in every pattern, and
+      // each pattern's total is a sum of the first of them.
+      std::size_t most_members = 0;
+      for (const std::vector<std::uint32_t>& counts : rank_counts_)
+        most_members = std::max(most_members, counts.size());
+      std::vector<double> rank_weights(most_members);
+      for (std::size_t r = 0; r < most_members; ++r) {
+        rank_weights[r] = law.popularity == scenario::Popularity::kZipf
+                              ? InversePower(static_cast<std::int64_t>(r) + 1, law.zipf_exponent)
+                              : 1.0;
+      }
       double statistic = 0;
       int degrees = 0;
-      for (const std::vector<std::int64_t>& observed : rank_counts_) {
-        const auto calls = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
-        std::vector<double> expected(observed.size());
-        for (std::size_t r = 0; r < observed.size(); ++r) {
-          expected[r] = law.popularity == scenario::Popularity::kZipf
-                            ? InversePower(static_cast<std::int64_t>(r) + 1, law.zipf_exponent)
-                            : 1.0;
-        }
-        const double total = std::accumulate(expected.begin(), expected.end(), 0.0);
-        for (double& e : expected) e = calls * e / total;
-        const PooledCells pooled = Pooled(observed, expected);
-        if (const std::optional<ChiSquare> part = ChiSquareOfCounts(pooled.observed, pooled.expected)) {
+      for (std::size_t p = 0; p < rank_counts_.size(); ++p) {
+        const std::span<const double> weights(rank_weights.data(), rank_counts_[p].size());
+        if (const std::optional<ChiSquare> part = PopularityOfPattern(p, weights)) {
           statistic += part->statistic;
           degrees += part->degrees;
         }

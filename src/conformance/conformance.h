@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "callfile/call_file_reader.h"
@@ -77,6 +80,11 @@ class ConformanceCounter {
   ConformanceVerdict Verdict(OutputMode format) const;
 
  private:
+  std::int64_t RankCount(std::size_t pattern, std::size_t rank) const;
+  // The popularity test of one pattern's members, whose ranks the law
+  // weighs by `weights`, one a member.
+  std::optional<ChiSquare> PopularityOfPattern(std::size_t pattern, std::span<const double> weights) const;
+
   const scenario::Scenario& scenario_;
   const PopulationIndex* population_;
   std::vector<std::size_t> pattern_cells_;  // each pattern's cell: overlapping patterns share one
@@ -85,7 +93,11 @@ class ConformanceCounter {
   std::array<std::int64_t, 24> hours_{};
   std::array<std::int64_t, 7> weekdays_{};
   std::vector<std::int64_t> pattern_counts_;
-  std::vector<std::vector<std::int64_t>> rank_counts_;  // per pattern, per member
+  // How often each member called, per pattern, per member: the low 32 bits,
+  // and the carries of the rare one that passed them (in a file of more
+  // than 2 TB). A million members take 4 MB.
+  std::vector<std::vector<std::uint32_t>> rank_counts_;
+  std::map<std::pair<std::size_t, std::size_t>, std::int64_t> rank_carries_;
   std::uint64_t calls_ = 0;
   std::uint64_t duplicates_ = 0;
   std::optional<CallRecord> previous_;

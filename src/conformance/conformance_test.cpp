@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "callfile/ole_date.h"
 #include "conformance/scenario_rules.h"
 #include "platform/memory_input_file.h"
+#include "synthesis/weighted_draws.h"
 #include "test_support/scenario_file_bytes.h"
 
 namespace kolvento {
@@ -73,6 +77,61 @@ TEST(ConformanceTest, TheTrueLawConformsWithEveryTestMade) {
   EXPECT_EQ(verdict.calls + verdict.duplicates, 100000U);
   EXPECT_NEAR(static_cast<double>(verdict.duplicates), 1000, 150);  // 1 %
   EXPECT_DOUBLE_EQ(verdict.threshold, kConformanceFalseAlarmRate / 5);
+}
+
+// The popularity test, which goes through a million members cell by cell,
+// is the chi-square of Pooled's cells of each pattern's member counts, the
+// statistics and degrees summed, to the last bit: a Zipf law and a uniform
+// one, and counts from too few calls for two cells in a pattern to many.
+TEST(ConformanceTest, ThePopularityTestIsTheSumOfEachPatternsPooledChiSquare) {
+  const std::string uniform = Replaced(std::string(kOfficeLaw), "popularity = \"zipf\"", "popularity = \"uniform\"");
+  for (const std::string_view text : {kOfficeLaw, std::string_view(uniform)}) {
+    const scenario::Scenario law = test::ScenarioOf(text);
+    const PopulationIndex population(*law.numbers, 11);
+    for (const std::int64_t count : {20, 1700, 3000, 4100, 100000}) {
+      const std::vector<std::uint8_t> bytes = test::ScenarioFileBytes(law, 11, OutputMode::kPlain, count);
+      ConformanceCounter counter(law, &population);
+      std::vector<std::vector<std::int64_t>> counts(population.pattern_count());
+      for (std::size_t p = 0; p < counts.size(); ++p) counts[p].assign(population.members_of(p), 0);
+      ScenarioRules rules(law, &population);
+      MemoryInputFile input(bytes);
+      CallFileReader reader(input, &rules);
+      std::optional<CallRecord> previous;
+      while (const CallFileEntry* entry = reader.Next()) {
+        counter.Add(*entry);
+        if (previous && std::ranges::equal(previous->bytes(), entry->record.bytes())) continue;
+        previous = entry->record;
+        if (const auto place = population.Find(entry->record.number())) ++counts[place->pattern][place->rank];
+      }
+      double statistic = 0;
+      int degrees = 0;
+      for (const std::vector<std::int64_t>& observed : counts) {
+        const auto calls = static_cast<double>(std::accumulate(observed.begin(), observed.end(), std::int64_t{0}));
+        std::vector<double> expected(observed.size());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+          expected[r] = law.numbers->popularity == scenario::Popularity::kZipf
+                            ? InversePower(static_cast<std::int64_t>(r) + 1, law.numbers->zipf_exponent)
+                            : 1.0;
+        }
+        const double total = std::accumulate(expected.begin(), expected.end(), 0.0);
+        for (double& e : expected) e = calls * e / total;
+        const PooledCells pooled = Pooled(observed, expected);
+        if (const std::optional<ChiSquare> part = ChiSquareOfCounts(pooled.observed, pooled.expected)) {
+          statistic += part->statistic;
+          degrees += part->degrees;
+        }
+      }
+      ASSERT_EQ(reader.outcome().end, ReadEnd::kValid) << "count " << count;
+      const ConformanceTest& popularity = Find(counter.Verdict(OutputMode::kPlain), ConformanceTestId::kPopularity);
+      const std::optional<ChiSquare> sum = ChiSquareOf(statistic, degrees);
+      ASSERT_EQ(popularity.not_tested == NotTested::kTested, sum.has_value()) << "count " << count;
+      ASSERT_TRUE(sum.has_value() || count < 1700) << "count " << count << ": nothing was tested";
+      if (!sum) continue;
+      EXPECT_EQ(popularity.result.statistic, sum->statistic) << "count " << count;
+      EXPECT_EQ(popularity.result.degrees, sum->degrees) << "count " << count;
+      EXPECT_EQ(popularity.result.p_value, sum->p_value) << "count " << count;
+    }
+  }
 }
 
 // The ids are what JSON and the report's page name the tests by: each

@@ -1,5 +1,6 @@
 #include "conformance/scenario_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -178,11 +179,17 @@ std::optional<Violation> ScenarioRules::CheckNext(const Entry& entry) {
         Rule::kScenarioPopulationMember, entry.index, entry.offset + layout::kNumber.offset,
         FormatMessage(Tr("number %s is not in the population that the seed draws"), std::string(number).c_str())};
   }
-  distinct_numbers_.emplace(number);
-  if (std::cmp_less_equal(distinct_numbers_.size(), numbers_->population)) return std::nullopt;
+  const bool digits_alone = std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+  if (digits_alone) {
+    distinct_numbers_.Insert(number);
+  } else {
+    distinct_other_numbers_.emplace(number);
+  }
+  const std::size_t distinct = distinct_numbers_.size() + distinct_other_numbers_.size();
+  if (std::cmp_less_equal(distinct, numbers_->population)) return std::nullopt;
   return Violation{Rule::kScenarioPopulationSize, entry.index, entry.offset + layout::kNumber.offset,
                    FormatMessage(Tr("number %s is distinct number %s, but the scenario's population is %s"),
-                                 std::string(number).c_str(), std::to_string(distinct_numbers_.size()).c_str(),
+                                 std::string(number).c_str(), std::to_string(distinct).c_str(),
                                  std::to_string(numbers_->population).c_str())};
 }
 

@@ -10,6 +10,7 @@
 #include "callfile/content_rules.h"
 #include "conformance/population_index.h"
 #include "scenario/scenario.h"
+#include "synthesis/number_set.h"
 
 namespace kolvento {
 
@@ -53,7 +54,11 @@ class ScenarioRules final : public ContentRules {
   std::optional<Numbers> numbers_;
   std::optional<std::array<double, 4>> kinds_;
   std::optional<std::int64_t> previous_millisecond_;
-  std::unordered_set<std::string> distinct_numbers_;  // without the seed's population
+  // The distinct numbers so far, without the seed's population: those of
+  // digits alone packed (a scenario read from a file makes no other), any
+  // other as it is.
+  NumberSet distinct_numbers_;
+  std::unordered_set<std::string> distinct_other_numbers_;
 };
 
 // Milliseconds since 1899-12-30 00:00 of a local time.

@@ -160,10 +160,99 @@ std::vector<std::int64_t> MemberQuotas(const scenario::NumberLaw& law, const std
   return quota;
 }
 
+namespace {
+
+// The numbers of the population so far that pattern `pattern` makes: the
+// include numbers and the members of the patterns before it that its own
+// draws must skip. Only patterns that may share numbers with it are looked
+// through: most often none but itself, whose members are its include
+// numbers so far.
+NumberSet TakenBy(const scenario::NumberLaw& law, const std::vector<std::string>& members, std::size_t pattern) {
+  const std::string_view text = law.patterns[pattern].pattern;
+  NumberSet taken;
+  for (std::size_t other = 0; other < members.size(); ++other) {
+    const std::size_t length = law.patterns[other].pattern.size();
+    if (!MayShare(law.patterns[other].pattern, text, law.digits)) continue;
+    const std::string_view of_other = members[other];
+    for (std::size_t at = 0; at < of_other.size(); at += length) {
+      const std::string_view member = of_other.substr(at, length);
+      if (scenario::PatternMakes(text, member, law.digits)) taken.Insert(member);
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
+std::vector<std::string> DrawPopulation(const scenario::NumberLaw& law, std::uint32_t seed) {
+  std::seed_seq seeds{seed, kPopulationStream};
+  Mt19937Source source(seeds);
+  const std::size_t pattern_count = law.patterns.size();
+  std::vector<std::string> members(pattern_count);
+  std::vector<std::int64_t> included(pattern_count);
+  NumberSet given;
+  for (const std::string& number : law.include) {
+    const std::size_t owner = PatternOf(law, number);
+    if (owner == pattern_count || !given.Insert(number)) continue;  // the reader refuses both
+    members[owner] += number;
+    ++included[owner];
+  }
+  const std::vector<std::int64_t> quotas = MemberQuotas(law, included);
+
+  const std::string_view digits = law.digits;
+  std::string number;
+  for (std::size_t i = 0; i < pattern_count; ++i) {
+    const std::string_view text = law.patterns[i].pattern;
+    std::string& drawn = members[i];
+    std::int64_t needed = quotas[i] - included[i];
+    if (needed <= 0) continue;
+    drawn.reserve(static_cast<std::size_t>(quotas[i]) * text.size());
+    NumberSet taken = TakenBy(law, members, i);
+    const std::int64_t capacity = Capacity(text, digits);
+    if (capacity < kDrawLimit) {
+      // Fisher and Yates's shuffle of the pattern's numbers by index,
+      // taken as far as needed: each candidate is a number of the pattern
+      // not given before.
+      SparseShuffle shuffle(static_cast<std::uint32_t>(capacity));
+      while (!shuffle.done() && needed > 0) {
+        NumberAt(text, digits, shuffle.Next(source), number);
+        if (taken.Contains(number)) continue;  // an include number, or another pattern's
+        drawn += number;
+        --needed;
+      }
+    } else {
+      // At least 2^32 numbers against a population of at most 10^9: a
+      // number drawn again is rare enough to be drawn anew.
+      number.resize(text.size());
+      while (needed > 0) {
+        DrawNumber(source, text, digits, number.begin());
+        if (!taken.Insert(number)) continue;  // drawn before, an include number, or another pattern's
+        drawn += number;
+        --needed;
+      }
+    }
+  }
+  return members;
+}
+
 NumberLaw::NumberLaw(const scenario::NumberLaw& law, std::uint32_t seed)
     : digits_(law.digits), with_population_(law.population > 0), zipf_(law.popularity == scenario::Popularity::kZipf) {
   for (const scenario::NumberPattern& pattern : law.patterns) patterns_.push_back({pattern.pattern, 0, {}, {}});
-  if (with_population_) DrawPopulation(law, seed);
+  if (with_population_) {
+    std::vector<std::string> members = DrawPopulation(law, seed);
+    for (std::size_t i = 0; i < patterns_.size(); ++i) {
+      Pattern& pattern = patterns_[i];
+      pattern.members = std::move(members[i]);
+      pattern.member_count = static_cast<std::int64_t>(pattern.members.size() / pattern.text.size());
+      if (zipf_ && pattern.member_count > 0) {
+        std::vector<double> weights(static_cast<std::size_t>(pattern.member_count));
+        for (std::size_t r = 0; r < weights.size(); ++r) {
+          weights[r] = InversePower(static_cast<std::int64_t>(r) + 1, law.zipf_exponent);
+        }
+        pattern.ranks = WeightedChoice(weights);
+      }
+    }
+  }
 
   std::vector<double> weights(patterns_.size());
   for (std::size_t i = 0; i < patterns_.size(); ++i) {
@@ -172,77 +261,6 @@ NumberLaw::NumberLaw(const scenario::NumberLaw& law, std::uint32_t seed)
     weights[i] = usable ? law.patterns[i].weight : 0.0;
   }
   choice_ = WeightedChoice(Normalised(weights));
-}
-
-void NumberLaw::DrawPopulation(const scenario::NumberLaw& law, std::uint32_t seed) {
-  std::seed_seq seeds{seed, kPopulationStream};
-  Mt19937Source source(seeds);
-  std::vector<std::int64_t> included(patterns_.size());
-  NumberSet given;
-  for (const std::string& number : law.include) {
-    const std::size_t owner = PatternOf(law, number);
-    if (owner == patterns_.size() || !given.Insert(number)) continue;  // the reader refuses both
-    patterns_[owner].members += number;
-    ++included[owner];
-  }
-  const std::vector<std::int64_t> quotas = MemberQuotas(law, included);
-
-  std::string number;
-  for (std::size_t i = 0; i < patterns_.size(); ++i) {
-    Pattern& pattern = patterns_[i];
-    std::int64_t needed = quotas[i] - included[i];
-    if (needed > 0) {
-      pattern.members.reserve(static_cast<std::size_t>(quotas[i]) * pattern.text.size());
-      NumberSet taken = TakenBy(i);
-      const std::int64_t capacity = Capacity(pattern.text, digits_);
-      if (capacity < kDrawLimit) {
-        // Fisher and Yates's shuffle of the pattern's numbers by index,
-        // taken as far as needed: each candidate is a number of the pattern
-        // not given before.
-        SparseShuffle shuffle(static_cast<std::uint32_t>(capacity));
-        while (!shuffle.done() && needed > 0) {
-          NumberAt(pattern.text, digits_, shuffle.Next(source), number);
-          if (taken.Contains(number)) continue;  // an include number, or another pattern's
-          pattern.members += number;
-          --needed;
-        }
-      } else {
-        // At least 2^32 numbers against a population of at most 10^9: a
-        // number drawn again is rare enough to be drawn anew.
-        number.resize(pattern.text.size());
-        while (needed > 0) {
-          DrawNumber(source, pattern.text, digits_, number.begin());
-          if (!taken.Insert(number)) continue;  // drawn before, an include number, or another pattern's
-          pattern.members += number;
-          --needed;
-        }
-      }
-    }
-    pattern.member_count = static_cast<std::int64_t>(pattern.members.size() / pattern.text.size());
-    if (zipf_ && pattern.member_count > 0) {
-      std::vector<double> weights(static_cast<std::size_t>(pattern.member_count));
-      for (std::size_t r = 0; r < weights.size(); ++r) {
-        weights[r] = InversePower(static_cast<std::int64_t>(r) + 1, law.zipf_exponent);
-      }
-      pattern.ranks = WeightedChoice(weights);
-    }
-  }
-}
-
-NumberSet NumberLaw::TakenBy(std::size_t pattern) const {
-  // Only patterns that may share numbers with it are looked through: most
-  // often none but itself, whose members are its include numbers so far.
-  const std::string_view text = patterns_[pattern].text;
-  NumberSet taken;
-  for (const Pattern& other : patterns_) {
-    if (!MayShare(other.text, text, digits_)) continue;
-    const std::string_view members = other.members;
-    for (std::size_t at = 0; at < members.size(); at += other.text.size()) {
-      const std::string_view member = members.substr(at, other.text.size());
-      if (scenario::PatternMakes(text, member, digits_)) taken.Insert(member);
-    }
-  }
-  return taken;
 }
 
 std::string_view NumberLaw::Next(RandomSource& random, std::array<char, 32>& scratch) const {

@@ -40,18 +40,19 @@ class NumberLaw {
     WeightedChoice ranks;  // by Zipf's law, when the popularity is "zipf"
   };
 
-  void DrawPopulation(const scenario::NumberLaw& law, std::uint32_t seed);
-  // The numbers of the population so far that pattern `pattern` makes: the
-  // include numbers and the members of the patterns before it that its own
-  // draws must skip.
-  NumberSet TakenBy(std::size_t pattern) const;
-
   std::string digits_;
   bool with_population_;
   bool zipf_;
   std::vector<Pattern> patterns_;
   WeightedChoice choice_;
 };
+
+// The population that run seed `seed` draws for `law` (population > 0), as
+// NumberLaw holds it: for each pattern its members by rank, the include
+// numbers that belong to it in the order given, then the drawn ones in the
+// order drawn, each of the pattern's length, one after another in one string.
+// For a reader who needs the members alone, without the tables that pick them.
+std::vector<std::string> DrawPopulation(const scenario::NumberLaw& law, std::uint32_t seed);
 
 // How many members each pattern of `law` gets of its population: the
 // population split by the patterns' weights by the largest remainder, each
