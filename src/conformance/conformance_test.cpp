@@ -122,7 +122,8 @@ TEST(ConformanceTest, ThePopularityTestIsTheSumOfEachPatternsPooledChiSquare) {
         }
       }
       ASSERT_EQ(reader.outcome().end, ReadEnd::kValid) << "count " << count;
-      const ConformanceTest& popularity = Find(counter.Verdict(OutputMode::kPlain), ConformanceTestId::kPopularity);
+      const ConformanceVerdict verdict = counter.Verdict(OutputMode::kPlain);
+      const ConformanceTest& popularity = Find(verdict, ConformanceTestId::kPopularity);
       const std::optional<ChiSquare> sum = ChiSquareOf(statistic, degrees);
       ASSERT_EQ(popularity.not_tested == NotTested::kTested, sum.has_value()) << "count " << count;
       ASSERT_TRUE(sum.has_value() || count < 1700) << "count " << count << ": nothing was tested";
