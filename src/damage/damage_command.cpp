@@ -70,8 +70,8 @@ class DamageCommand {
     if (const auto refused = transaction_.StandardOutputIsAnInput()) return console_.Refuse(refused->message());
     if (const int refused = run_.Read(file_system_, console_, options_); refused != kExitSuccess) return refused;
     source_.emplace(file_system_, console_,
-                    SourceSpec{options_.from, run_.seed(), run_.count(), run_.part(), run_.recordings(),
-                               run_.scenario(), run_.run_known()});
+                    SourceOfCorpus{options_.from, run_.seed(), run_.count(), run_.part(), run_.recordings(),
+                                   run_.scenario(), run_.run_known()});
     bool readable = true;
     const std::optional<OutputMode> format = source_->Format(readable);
     if (!readable) return kExitFailure;

@@ -51,38 +51,39 @@ class DamageSource::StoredOrPiped final : public InputFile {
   std::size_t replay_position_ = 0;
 };
 
-DamageSource::DamageSource(FileSystem& file_system, Console& console, SourceSpec spec)
-    : file_system_(file_system), console_(console), spec_(std::move(spec)) {}
+DamageSource::DamageSource(FileSystem& file_system, Console& console, SourceOfCorpus source)
+    : file_system_(file_system), console_(console), source_(std::move(source)) {}
 
 DamageSource::~DamageSource() = default;
 
 std::string DamageSource::Name() const {
-  if (spec_.from) return *spec_.from;
-  return "(--seed " + std::to_string(*spec_.seed) + " --count " + std::to_string(*spec_.count) +
-         (spec_.part ? " --part " + std::to_string(spec_.part->index) + "/" + std::to_string(spec_.part->count) : "") +
-         (spec_.recordings ? " --recordings)" : ")");
+  if (source_.from) return *source_.from;
+  return "(--seed " + std::to_string(*source_.seed) + " --count " + std::to_string(*source_.count) +
+         (source_.part ? " --part " + std::to_string(source_.part->index) + "/" + std::to_string(source_.part->count)
+                       : "") +
+         (source_.recordings ? " --recordings)" : ")");
 }
 
 InputFile* DamageSource::Open() {
-  if (!spec_.from) {
-    const OutputMode mode = spec_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
-    const CallRange range = spec_.part ? CallsOfPart(*spec_.count, *spec_.part) : CallRange{0, *spec_.count};
-    generated_ = spec_.scenario != nullptr
-                     ? std::make_unique<GeneratedCalls>(*spec_.seed, mode, range, *spec_.count, *spec_.scenario)
-                     : std::make_unique<GeneratedCalls>(*spec_.seed, mode, range);
+  if (!source_.from) {
+    const OutputMode mode = source_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
+    const CallRange range = source_.part ? CallsOfPart(*source_.count, *source_.part) : CallRange{0, *source_.count};
+    generated_ = source_.scenario != nullptr
+                     ? std::make_unique<GeneratedCalls>(*source_.seed, mode, range, *source_.count, *source_.scenario)
+                     : std::make_unique<GeneratedCalls>(*source_.seed, mode, range);
     return generated_.get();
   }
   if (file_) {
     if (Status rewound = file_->Rewind(); !rewound.ok()) {
-      console_.Err(texts::ErrorLine(*spec_.from, Tr(texts::kCannotRead) + rewound.message()));
+      console_.Err(texts::ErrorLine(*source_.from, Tr(texts::kCannotRead) + rewound.message()));
       return nullptr;
     }
     return file_.get();
   }
-  OpenedInput opened = file_system_.OpenForReading(*spec_.from);
+  OpenedInput opened = file_system_.OpenForReading(*source_.from);
   if (!opened.file) {
     if (opened.status.stopped()) return nullptr;  // told as a stop
-    console_.Err(texts::ErrorLine(*spec_.from, Tr(texts::kCannotRead) + opened.status.message()));
+    console_.Err(texts::ErrorLine(*source_.from, Tr(texts::kCannotRead) + opened.status.message()));
     return nullptr;
   }
   file_ = std::make_unique<StoredOrPiped>(std::move(opened.file));
@@ -91,7 +92,7 @@ InputFile* DamageSource::Open() {
 
 std::optional<OutputMode> DamageSource::Format(bool& readable) {
   readable = true;
-  if (!spec_.from) return spec_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
+  if (!source_.from) return source_.recordings ? OutputMode::kWithRecordings : OutputMode::kPlain;
   InputFile* source = Open();
   if (source == nullptr) {
     readable = false;
@@ -100,14 +101,14 @@ std::optional<OutputMode> DamageSource::Format(bool& readable) {
   Status status = Status::Ok();
   std::optional<OutputMode> format = PeekFormat(*source, status);
   if (!status.ok()) {
-    console_.Err(texts::ErrorLine(*spec_.from, Tr(texts::kCannotRead) + status.message()));
+    console_.Err(texts::ErrorLine(*source_.from, Tr(texts::kCannotRead) + status.message()));
     readable = false;
   }
   return format;
 }
 
 std::string DamageSource::DescribeSourceViolation(const Violation& violation) const {
-  return spec_.run_known ? DescribeViolation(violation) : DescribeViolationWithoutScenario(violation);
+  return source_.run_known ? DescribeViolation(violation) : DescribeViolationWithoutScenario(violation);
 }
 
 std::optional<std::uint64_t> DamageSource::CountEntries(ContentRules* rules, bool& refused) {
@@ -115,7 +116,7 @@ std::optional<std::uint64_t> DamageSource::CountEntries(ContentRules* rules, boo
   // A generated plain source holds an entry per call, each made sound: no
   // pass needed (at a billion calls, one of minutes). With recordings it
   // holds only the calls of kinds 0 and 1.
-  if (!spec_.from && !spec_.recordings) return counted_entries_ = static_cast<std::uint64_t>(*spec_.count);
+  if (!source_.from && !source_.recordings) return counted_entries_ = static_cast<std::uint64_t>(*source_.count);
   if (file_ && !file_->CanRewind()) {
     refused = true;
     console_.Refuse(Tr(texts::kSourceReadOnce));

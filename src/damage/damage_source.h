@@ -18,7 +18,7 @@ namespace kolvento {
 
 // What the damage tool damages: a call file (--from), or the file
 // kolvento-cli makes for a seed and count, under a scenario or not.
-struct SourceSpec {
+struct SourceOfCorpus {
   std::optional<std::string> from;
   std::optional<std::uint32_t> seed;  // of a generated source
   std::optional<int> count;           // of a generated source
@@ -36,14 +36,14 @@ struct SourceSpec {
 // wrong is told on the console, in the inspector's words where it reads.
 class DamageSource {
  public:
-  DamageSource(FileSystem& file_system, Console& console, SourceSpec spec);
+  DamageSource(FileSystem& file_system, Console& console, SourceOfCorpus source);
   DamageSource(const DamageSource&) = delete;
   DamageSource& operator=(const DamageSource&) = delete;
   ~DamageSource();
 
   // How messages name it: the file, or "(--seed S --count N)".
   std::string Name() const;
-  bool generated() const { return !spec_.from; }
+  bool generated() const { return !source_.from; }
 
   // The source for the next pass, from its start; none, told, when it cannot
   // be opened or read again (or a stop came while it opened).
@@ -67,7 +67,7 @@ class DamageSource {
 
   FileSystem& file_system_;
   Console& console_;
-  SourceSpec spec_;
+  SourceOfCorpus source_;
   std::unique_ptr<StoredOrPiped> file_;        // a --from source, once opened
   std::unique_ptr<GeneratedCalls> generated_;  // a generated one, for the pass under way
   std::uint64_t counted_entries_ = 0;

@@ -65,21 +65,21 @@ bool ParseConversion(std::string_view format, std::size_t& at, Conversion& conve
 // The conversion formatted by the C library, its * taken from `args`.
 template <typename Value>
 std::string Formatted(const Conversion& conversion, std::va_list& args) {
-  std::string spec = "%" + conversion.flags;
-  spec += conversion.width == "*" ? std::to_string(va_arg(args, int)) : conversion.width;
-  spec += conversion.precision == ".*" ? "." + std::to_string(va_arg(args, int)) : conversion.precision;
-  spec += conversion.length;
-  spec += conversion.type;
+  std::string conversion_text = "%" + conversion.flags;
+  conversion_text += conversion.width == "*" ? std::to_string(va_arg(args, int)) : conversion.width;
+  conversion_text += conversion.precision == ".*" ? "." + std::to_string(va_arg(args, int)) : conversion.precision;
+  conversion_text += conversion.length;
+  conversion_text += conversion.type;
   // Integer types narrower than int arrive as int.
   using Passed = std::conditional_t<std::is_integral_v<Value> && sizeof(Value) < sizeof(int), int, Value>;
   const Passed value = va_arg(args, Passed);
-  // The spec is built here from a checked conversion and handed its own
+  // The conversion text is built here from a checked conversion and handed its own
   // argument's type, which the compiler cannot see through.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+  const int size = std::snprintf(nullptr, 0, conversion_text.c_str(), value);
   std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (size > 0) std::snprintf(text.data(), text.size() + 1, spec.c_str(), value);
+  if (size > 0) std::snprintf(text.data(), text.size() + 1, conversion_text.c_str(), value);
 #pragma GCC diagnostic pop
   return text;
 }
