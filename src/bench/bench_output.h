@@ -33,7 +33,7 @@ inline std::filesystem::path GeneratedCallFile(const std::filesystem::path& path
                                                std::uint32_t seed = 1) {
   if (std::filesystem::exists(path)) return path;
   std::filesystem::create_directories(path.parent_path());
-  CreatedFile created = CreateReplacement(PosixFileSystem(), path.string());
+  CreatedFile created = CreateReplacement(SystemFileSystem(), path.string());
   if (!created.file) throw std::runtime_error(created.status.message());
   GeneratedCalls calls(seed, mode, {0, count});
   std::vector<std::uint8_t> piece(std::size_t{1} << 20);

@@ -43,14 +43,14 @@ void Extract(benchmark::State& state, WavEncoding encoding, bool labelled) {
   for (auto _ : state) {
     // As the inspector does it: in a directory built beside wav, which takes
     // its place with the labels, or, unlabelled, is no corpus and goes.
-    OpenedInput input = PosixFileSystem().OpenForReading(path);
-    OutputTransaction outputs(PosixFileSystem());
+    OpenedInput input = SystemFileSystem().OpenForReading(path);
+    OutputTransaction outputs(SystemFileSystem());
     const TransactionDirectory directory = outputs.OpenDirectory(wav, earlier);
     if (!directory.directory) {
       state.SkipWithError(directory.status.message().c_str());
       return;
     }
-    WavExtraction extraction(PosixFileSystem(), directory.directory->path(), encoding);
+    WavExtraction extraction(SystemFileSystem(), directory.directory->path(), encoding);
     SpeechLabelFiles labels(outputs, *directory.directory);
     if (labelled && !labels.Start().ok()) state.SkipWithError("the label files cannot be created");
     CallFileReader reader(*input.file);

@@ -49,7 +49,7 @@ const std::string& MillionPlainFile() {
 // The loop of a plain `kolvento-inspect FILE`: a stop check before each
 // entry, then the summary.
 bool ValidatesAsInspectDoes(const std::string& path) {
-  OpenedInput input = PosixFileSystem().OpenForReading(path);
+  OpenedInput input = SystemFileSystem().OpenForReading(path);
   if (!input.file) return false;
   const std::function<int()> no_stop = [] { return 0; };
   SummaryCollector summary;
@@ -126,7 +126,7 @@ void BM_InspectFile(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    OpenedInput input = PosixFileSystem().OpenForReading(path);
+    OpenedInput input = SystemFileSystem().OpenForReading(path);
     SummaryCollector summary;
     CallFileReader reader(*input.file);
     while (const CallFileEntry* entry = reader.Next()) summary.Add(*entry);
@@ -144,7 +144,7 @@ void BM_ReadFileRaw(benchmark::State& state) {
   }
   std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
   for (auto _ : state) {
-    OpenedInput input = PosixFileSystem().OpenForReading(path);
+    OpenedInput input = SystemFileSystem().OpenForReading(path);
     std::size_t total = 0;
     for (ReadResult read = input.file->Read(buffer); read.count > 0 && read.status.ok();
          read = input.file->Read(buffer)) {
@@ -163,7 +163,7 @@ BENCHMARK(BM_ReadFileRaw)->Unit(benchmark::kMillisecond);
 int InspectAs(std::vector<std::string_view> args) {
   const ParsedInspectOptions parsed = ParseInspectOptions(args);
   if (!parsed.options) return -1;
-  return RunInspect(*parsed.options, PosixFileSystem());
+  return RunInspect(*parsed.options, SystemFileSystem());
 }
 
 void InspectOrReport(benchmark::State& state, const std::string& path, bool report) {

@@ -103,7 +103,7 @@ void BM_MillionPlainCallsWriteSequential(benchmark::State& state) {
   const std::int64_t total = kMillion * kRecordBytes;
   const long before = WriteSyscalls();
   for (auto _ : state) {
-    CreatedFile created = CreateReplacement(PosixFileSystem(), path);
+    CreatedFile created = CreateReplacement(SystemFileSystem(), path);
     if (!created.file) {
       state.SkipWithError(created.status.message().c_str());
       return;

@@ -32,7 +32,7 @@ void WritePattern(benchmark::State& state, const std::vector<std::size_t>& sizes
   const std::vector<std::uint8_t> bytes(1 << 20, 0x55);
   std::size_t total = 0;
   for (auto _ : state) {
-    CreatedFile created = CreateReplacement(PosixFileSystem(), path);
+    CreatedFile created = CreateReplacement(SystemFileSystem(), path);
     if (!created.file) {
       state.SkipWithError(created.status.message().c_str());
       return;
@@ -135,7 +135,7 @@ void WriteExisting(benchmark::State& state, OutputMode mode, bool replace) {
   const std::vector<std::uint8_t> bytes(*std::max_element(sizes.begin(), sizes.end()), 0x55);
   const auto write_file = [&] {
     if (replace) {
-      CreatedFile created = CreateReplacement(PosixFileSystem(), path);
+      CreatedFile created = CreateReplacement(SystemFileSystem(), path);
       if (!created.file) return false;
       for (std::size_t size : sizes) {
         if (!created.file->Write(std::span(bytes.data(), size)).ok()) return false;

@@ -270,7 +270,7 @@ TEST(CliOptionsTest, TheCommandLineWinsOverTheScenarioWhichWinsOverTheDefaults) 
     ParsedOptions parsed = ParseOptions(c.args);
     ASSERT_TRUE(parsed.options) << c.comment << ": " << parsed.error;
     CliOptions& options = *parsed.options;
-    EXPECT_EQ(ApplyScenario(options, PosixFileSystem()), std::nullopt) << c.comment;
+    EXPECT_EQ(ApplyScenario(options, SystemFileSystem()), std::nullopt) << c.comment;
     EXPECT_EQ(options.settings.count, c.count) << c.comment;
     EXPECT_EQ(options.settings.seed, c.seed) << c.comment;
     EXPECT_EQ(options.settings.mode, c.mode) << c.comment;
@@ -308,7 +308,7 @@ TEST(CliOptionsTest, AScenarioThatCannotBeTakenIsRefusedInOneLine) {
   for (const Case& c : cases) {
     ParsedOptions parsed = ParseOptions(c.args);
     ASSERT_TRUE(parsed.options) << c.comment << ": " << parsed.error;
-    EXPECT_EQ(ApplyScenario(*parsed.options, PosixFileSystem()), c.error) << c.comment;
+    EXPECT_EQ(ApplyScenario(*parsed.options, SystemFileSystem()), c.error) << c.comment;
   }
 }
 

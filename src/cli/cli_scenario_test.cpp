@@ -178,7 +178,7 @@ TEST_F(CliScenario, EveryExampleScenarioIsTakenAndMakesACallFile) {
   }
   for (const std::string& name : names) {
     const std::string path = (kExamples / name).string();
-    const scenario::ScenarioResult read = scenario::ReadScenarioFile(PosixFileSystem(), path);
+    const scenario::ScenarioResult read = scenario::ReadScenarioFile(SystemFileSystem(), path);
     ASSERT_TRUE(read.scenario) << read.error;
 
     const Finished printed = Run({"--scenario", path, "--print-scenario"});
@@ -216,7 +216,7 @@ TEST_F(CliScenario, EveryExampleScenarioIsTakenAndMakesACallFile) {
 // the minute, and no duplicates.
 TEST(ExampleScenarios, TheDefaultLawIsTheDefaultGeneratorsWhereKeysCanSayIt) {
   const scenario::ScenarioResult read =
-      scenario::ReadScenarioFile(PosixFileSystem(), (kExamples / "default-law.toml").string());
+      scenario::ReadScenarioFile(SystemFileSystem(), (kExamples / "default-law.toml").string());
   ASSERT_TRUE(read.scenario) << read.error;
   const scenario::Scenario& law = *read.scenario;
   EXPECT_EQ(law.duplicates, 0);

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace {
 
 void Say(const std::string& line) { std::fprintf(stderr, "kolvento-cli: %s\n", line.c_str()); }
 
-bool IsTerminal(StandardStream stream) { return PosixFileSystem().IdentifyStandardStream(stream).identity.terminal; }
+bool IsTerminal(StandardStream stream) { return SystemFileSystem().IdentifyStandardStream(stream).identity.terminal; }
 
 // How the run ended, told; the exit status before the frame's (which makes a
 // stop 128 + its signal).
@@ -62,9 +63,9 @@ int Tell(const RunOutcome& outcome, const cli::CliOptions& options) {
   return kExitFailure;
 }
 
-int Main(int argc, char** argv) {
+int Main(const std::vector<std::string>& arguments) {
   // The options.
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   cli::ParsedOptions parsed = cli::ParseOptions(args);
   if (!parsed.options) {
     Say(parsed.error);
@@ -82,10 +83,10 @@ int Main(int argc, char** argv) {
 
   // The inputs: the scenario, read whole before anything is opened for
   // writing, and one that no output may be.
-  OutputTransaction outputs(PosixFileSystem());
+  OutputTransaction outputs(SystemFileSystem());
   if (!options.scenario_path.empty()) {
     outputs.DeclareInput(options.scenario_path);
-    if (const std::optional<std::string> refused = cli::ApplyScenario(options, PosixFileSystem())) {
+    if (const std::optional<std::string> refused = cli::ApplyScenario(options, SystemFileSystem())) {
       Say(*refused);
       return kExitUsage;
     }
@@ -100,7 +101,7 @@ int Main(int argc, char** argv) {
     Say(Tr(cli::texts::kOutputIsATerminal));
     return kExitUsage;
   }
-  if (const std::optional<std::string> refused = RefuseWithoutRoom(settings, PosixFileSystem())) {
+  if (const std::optional<std::string> refused = RefuseWithoutRoom(settings, SystemFileSystem())) {
     Say(*refused);
     return kExitFailure;
   }
@@ -122,5 +123,5 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunProgram({"kolvento-cli", StopHandling::kInterrupt}, [&] { return Main(argc, argv); });
+  return RunProgram({"kolvento-cli", StopHandling::kInterrupt}, [&] { return Main(ProgramArguments(argc, argv)); });
 }

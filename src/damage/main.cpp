@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,12 +11,13 @@ using namespace kolvento;
 
 int main(int argc, char** argv) {
   return RunProgram({"kolvento-damage", StopHandling::kInterrupt}, [&] {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const ParsedDamageOptions parsed = ParseDamageOptions(args);
     if (!parsed.options) {
       std::fprintf(stderr, "kolvento-damage: %s\n", parsed.error.c_str());
       return kExitUsage;
     }
-    return RunDamage(*parsed.options, PosixFileSystem());
+    return RunDamage(*parsed.options, SystemFileSystem());
   });
 }

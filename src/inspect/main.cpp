@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,12 +12,13 @@ using namespace kolvento;
 
 int main(int argc, char** argv) {
   return RunProgram({"kolvento-inspect", StopHandling::kInterrupt}, [&] {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const ParsedInspectOptions parsed = ParseInspectOptions(args);
     if (!parsed.options) {
       std::fprintf(stderr, "kolvento-inspect: %s\n", parsed.error.c_str());
       return kExitUsage;
     }
-    return RunInspect(*parsed.options, PosixFileSystem(), StopSignal);
+    return RunInspect(*parsed.options, SystemFileSystem(), StopSignal);
   });
 }

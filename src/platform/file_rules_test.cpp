@@ -74,7 +74,7 @@ class Disk {
 class RealDisk final : public Disk {
  public:
   const char* name() const override { return "the real file system"; }
-  FileSystem& files() override { return PosixFileSystem(); }
+  FileSystem& files() override { return SystemFileSystem(); }
   std::string Path(const std::string& name) const override {
     return name.empty() ? dir_.path().string() : (dir_ / name).string();
   }

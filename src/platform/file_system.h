@@ -202,6 +202,6 @@ class FileSystem {
 };
 
 // The real file system.
-FileSystem& PosixFileSystem();
+FileSystem& SystemFileSystem();
 
 }  // namespace kolvento

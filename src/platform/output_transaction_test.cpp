@@ -98,7 +98,7 @@ class OutputTransactionTest : public testing::Test {
                                          "corpus/corpus.jsonl: {\"name\":\"y.XR6\"}\n", "corpus/y.XR6: new y"};
 
   test::TemporaryDirectory dir_{"kolvento-transaction"};
-  FaultyFileSystem files_{PosixFileSystem()};
+  FaultyFileSystem files_{SystemFileSystem()};
 };
 
 TEST_F(OutputTransactionTest, ACommitPublishesEveryOutputTogether) {
@@ -125,7 +125,7 @@ TEST_F(OutputTransactionTest, AFailureBeforeTheFirstRenameLeavesEveryNameAsItWas
     fs::remove_all(dir_.path());
     fs::create_directory(dir_.path());
     PlantEarlierOutputs();
-    FaultyFileSystem files(PosixFileSystem());
+    FaultyFileSystem files(SystemFileSystem());
     OutputTransaction transaction(files);
     const Opened opened = OpenAndWrite(transaction);
     ASSERT_TRUE(opened.all_written);
@@ -147,7 +147,7 @@ TEST_F(OutputTransactionTest, AFailedWriteOfAnyOutputIsDiscardedWithTheRest) {
     fs::remove_all(dir_.path());
     fs::create_directory(dir_.path());
     PlantEarlierOutputs();
-    FaultyFileSystem files(PosixFileSystem());
+    FaultyFileSystem files(SystemFileSystem());
     files.fail_write_number = failing;
     {
       OutputTransaction transaction(files);
@@ -221,7 +221,7 @@ TEST_F(OutputTransactionTest, AStopDuringTheCommitTakesEffectOnlyOnceEveryOutput
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::signal(SIGTERM, SIG_DFL);
-    FaultyFileSystem files(PosixFileSystem());
+    FaultyFileSystem files(SystemFileSystem());
     files.before_rename = [] { ::kill(::getpid(), SIGTERM); };
     OutputTransaction transaction(files);
     OpenAndWrite(transaction);

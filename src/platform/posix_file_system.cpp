@@ -216,7 +216,7 @@ class RealFileSystem final : public FileSystem {
 
 }  // namespace
 
-FileSystem& PosixFileSystem() {
+FileSystem& SystemFileSystem() {
   static RealFileSystem file_system;
   return file_system;
 }

@@ -74,14 +74,14 @@ TEST(TemporaryPathForTest, IsAHiddenNameInTheSameDirectory) {
 
 TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
   Plant(path_, "the previous file");
-  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
+  CreatedFile created = CreateReplacement(SystemFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   ASSERT_TRUE(created.file->Write(Bytes("abc")).ok());
   ASSERT_TRUE(created.file->Write(Bytes("")).ok());
   ASSERT_TRUE(created.file->Write(Bytes("def")).ok());
   EXPECT_EQ(Contents(path_), "the previous file") << "untouched while the new one is written";
   EXPECT_TRUE(fs::exists(temporary_));
-  OpenedInput reader = PosixFileSystem().OpenForReading(path_);
+  OpenedInput reader = SystemFileSystem().OpenForReading(path_);
   ASSERT_TRUE(reader.file);
   ASSERT_TRUE(created.file->Close().ok());
   EXPECT_EQ(Contents(path_), "abcdef");
@@ -96,7 +96,7 @@ TEST_F(PosixFileSystemTest, AReplacementTakesTheFinalNameOnlyWhenClosed) {
 // and at the close whatever is left: the file is every piece in order.
 TEST_F(PosixFileSystemTest, AReplacementGathersItsWritesIntoWholeMebibytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
+  CreatedFile created = CreateReplacement(SystemFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   std::string expected;
   const auto write = [&](std::size_t size) {
@@ -125,7 +125,7 @@ TEST_F(PosixFileSystemTest, AFifoIsWrittenInGatheredPiecesAndWholeOnClose) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  OpenedOutput created = OpenOutput(PosixFileSystem(), fifo, OutputContent::kBinary);
+  OpenedOutput created = OpenOutput(SystemFileSystem(), fifo, OutputContent::kBinary);
   ASSERT_TRUE(created.file) << created.status.message();
   std::string expected;
   for (int record = 0; record < 100; ++record) {
@@ -147,7 +147,7 @@ TEST_F(PosixFileSystemTest, AFifoIsWrittenInGatheredPiecesAndWholeOnClose) {
 TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemporary) {
   Plant(path_, "the previous file");
   for (const bool discard_explicitly : {true, false}) {
-    CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
+    CreatedFile created = CreateReplacement(SystemFileSystem(), path_);
     ASSERT_TRUE(created.file) << created.status.message();
     ASSERT_TRUE(created.file->Write(Bytes("partial")).ok());
     if (discard_explicitly) created.file->Discard();
@@ -158,22 +158,22 @@ TEST_F(PosixFileSystemTest, AnAbandonedReplacementLeavesThePreviousFileAndNoTemp
 }
 
 TEST_F(PosixFileSystemTest, ASecondWriterOfTheSameNameIsRefusedAndTouchesNothing) {
-  CreatedFile first = CreateReplacement(PosixFileSystem(), path_);
+  CreatedFile first = CreateReplacement(SystemFileSystem(), path_);
   ASSERT_TRUE(first.file);
   const std::string written(std::size_t{1} << 20, 'f');  // enough to be on the disk at once
   ASSERT_TRUE(first.file->Write(Bytes(written)).ok());
-  CreatedFile second = CreateReplacement(PosixFileSystem(), path_);
+  CreatedFile second = CreateReplacement(SystemFileSystem(), path_);
   EXPECT_FALSE(second.file);
   EXPECT_NE(second.status.message().find("another run"), std::string::npos) << second.status.message();
   EXPECT_TRUE(Contents(temporary_) == written) << "the refused writer truncated the first one's file";
   ASSERT_TRUE(first.file->Close().ok());
   EXPECT_TRUE(Contents(path_) == written);
-  EXPECT_TRUE(CreateReplacement(PosixFileSystem(), path_).file) << "closing releases the lock";
+  EXPECT_TRUE(CreateReplacement(SystemFileSystem(), path_).file) << "closing releases the lock";
 }
 
 TEST_F(PosixFileSystemTest, ALeftoverOfAKilledWriterIsReusedFromItsStart) {
   Plant(temporary_, "a longer leftover of a run that was killed");
-  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
+  CreatedFile created = CreateReplacement(SystemFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   ASSERT_TRUE(created.file->Write(Bytes("new")).ok());
   ASSERT_TRUE(created.file->Close().ok());
@@ -185,7 +185,7 @@ TEST_F(PosixFileSystemTest, ALinkAtTheFinalNameIsReplacedAndItsTargetNeverWritte
   const std::string target = (dir_ / "target").string();
   Plant(target, "the link's target");
   fs::create_symlink(target, path_);
-  CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
+  CreatedFile created = CreateReplacement(SystemFileSystem(), path_);
   ASSERT_TRUE(created.file) << created.status.message();
   ASSERT_TRUE(created.file->Write(Bytes("new")).ok());
   ASSERT_TRUE(created.file->Close().ok());
@@ -212,7 +212,7 @@ TEST_F(PosixFileSystemTest, CreationFailuresAreReportedWithTheirCauseAndTouchNot
       {"a link planted at the temporary name", planted_link, "Too many levels of symbolic links"},
   };
   for (const auto& c : cases) {
-    CreatedFile created = CreateReplacement(PosixFileSystem(), c.path);
+    CreatedFile created = CreateReplacement(SystemFileSystem(), c.path);
     EXPECT_FALSE(created.file) << c.comment;
     EXPECT_NE(created.status.message().find(c.cause), std::string::npos)
         << c.comment << ": " << created.status.message();
@@ -232,7 +232,7 @@ TEST_F(PosixFileSystemTest, AReadOnlyFileIsNotReplaced) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    CreatedFile created = CreateReplacement(PosixFileSystem(), path_);
+    CreatedFile created = CreateReplacement(SystemFileSystem(), path_);
     if (created.file) ::_exit(1);
     ::_exit(created.status.message().find("Permission denied") == std::string::npos ? 2 : 0);
   }
@@ -248,7 +248,7 @@ TEST_F(PosixFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
   std::string text(200'000, 'x');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i % 251);
   Plant(path_, text);
-  OpenedInput opened = PosixFileSystem().OpenForReading(path_);
+  OpenedInput opened = SystemFileSystem().OpenForReading(path_);
   ASSERT_TRUE(opened.file) << opened.status.message();
   std::string got;
   std::vector<std::uint8_t> buffer(4096);
@@ -265,7 +265,7 @@ TEST_F(PosixFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
   ASSERT_EQ(::write(pipe_ends[1], "abc", 3), 3);
   {
     const StandardInputFrom piped(pipe_ends[0]);
-    EXPECT_EQ(PosixFileSystem().ReadStandardInput()->Size(), std::nullopt);
+    EXPECT_EQ(SystemFileSystem().ReadStandardInput()->Size(), std::nullopt);
   }
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
@@ -274,12 +274,12 @@ TEST_F(PosixFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
   ASSERT_GE(stored, 0);
   {
     const StandardInputFrom redirected(stored);
-    EXPECT_EQ(PosixFileSystem().ReadStandardInput()->Size(), std::optional<std::uint64_t>(200'000));
+    EXPECT_EQ(SystemFileSystem().ReadStandardInput()->Size(), std::optional<std::uint64_t>(200'000));
   }
   ::close(stored);
 
   for (const fs::path& bad : {dir_ / "missing.XR6", dir_.path()}) {
-    const OpenedInput failed = PosixFileSystem().OpenForReading(bad.string());
+    const OpenedInput failed = SystemFileSystem().OpenForReading(bad.string());
     EXPECT_FALSE(failed.file);
     EXPECT_NE(failed.status.message().find(bad.string()), std::string::npos) << failed.status.message();
   }
@@ -292,7 +292,7 @@ TEST_F(PosixFileSystemTest, IdentifiesOneFileByAnyOfItsNames) {
   fs::create_hard_link(path_, dir_ / "hard");
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
 
-  const auto identify = [](const fs::path& path) { return PosixFileSystem().Identify(path.string(), Links::kFollow); };
+  const auto identify = [](const fs::path& path) { return SystemFileSystem().Identify(path.string(), Links::kFollow); };
   const IdentifiedFile file = identify(path_);
   ASSERT_TRUE(file.status.ok()) << file.status.message();
   EXPECT_EQ(file.identity.type, FileType::kRegular);
@@ -300,7 +300,7 @@ TEST_F(PosixFileSystemTest, IdentifiesOneFileByAnyOfItsNames) {
   EXPECT_TRUE(file.identity.SameFileAs(identify(dir_ / "symbolic").identity));
   EXPECT_TRUE(file.identity.SameFileAs(identify(dir_ / "hard").identity));
   EXPECT_FALSE(file.identity.SameFileAs(identify(dir_ / "other").identity));
-  EXPECT_EQ(PosixFileSystem().Identify((dir_ / "symbolic").string(), Links::kNoFollow).identity.type,
+  EXPECT_EQ(SystemFileSystem().Identify((dir_ / "symbolic").string(), Links::kNoFollow).identity.type,
             FileType::kSymbolicLink);
   EXPECT_EQ(identify(dir_ / "fifo").identity.type, FileType::kFifo);
   EXPECT_EQ(identify(dir_.path()).identity.type, FileType::kDirectory);
@@ -310,26 +310,26 @@ TEST_F(PosixFileSystemTest, IdentifiesOneFileByAnyOfItsNames) {
   ASSERT_EQ(::pipe(pipe_ends), 0);
   {
     const StandardInputFrom piped(pipe_ends[0]);
-    EXPECT_EQ(PosixFileSystem().IdentifyStandardStream(StandardStream::kInput).identity.type, FileType::kFifo);
+    EXPECT_EQ(SystemFileSystem().IdentifyStandardStream(StandardStream::kInput).identity.type, FileType::kFifo);
   }
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
   {
     const StandardInputFrom closed(-1);
-    EXPECT_FALSE(PosixFileSystem().IdentifyStandardStream(StandardStream::kInput).status.ok()) << "a closed stream";
+    EXPECT_FALSE(SystemFileSystem().IdentifyStandardStream(StandardStream::kInput).status.ok()) << "a closed stream";
   }
 }
 
 TEST_F(PosixFileSystemTest, MakesADirectoryOnceAndRemovesAName) {
   const std::string made = (dir_ / "wav").string();
-  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made, made).directory);
-  EXPECT_TRUE(PosixFileSystem().MakeDirectory(made, made).directory) << "one that exists is fine";
+  EXPECT_TRUE(SystemFileSystem().MakeDirectory(made, made).directory);
+  EXPECT_TRUE(SystemFileSystem().MakeDirectory(made, made).directory) << "one that exists is fine";
   EXPECT_TRUE(fs::is_directory(made));
   Plant(path_, "x");
-  EXPECT_NE(PosixFileSystem().MakeDirectory(path_, path_).status.message().find("Not a directory"), std::string::npos);
-  EXPECT_TRUE(PosixFileSystem().Remove(path_).ok());
+  EXPECT_NE(SystemFileSystem().MakeDirectory(path_, path_).status.message().find("Not a directory"), std::string::npos);
+  EXPECT_TRUE(SystemFileSystem().Remove(path_).ok());
   EXPECT_FALSE(fs::exists(path_));
-  EXPECT_NE(PosixFileSystem().Remove(path_).message().find("No such file"), std::string::npos);
+  EXPECT_NE(SystemFileSystem().Remove(path_).message().find("No such file"), std::string::npos);
 }
 
 }  // namespace

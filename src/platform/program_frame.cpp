@@ -47,16 +47,21 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
     if (stop == 0 && !closed.stopped()) std::fprintf(stderr, "%s: %s\n", frame.name, closed.message().c_str());
     if (status == kExitSuccess) status = kExitFailure;
   }
-  if (stop == SIGPIPE) {
+  if (stop == kStopBrokenPipe) {
     // The reader went away: of the data, as it ends any writer in a
     // pipeline; of the messages only, a failure.
     const int fd = BrokenPipeDescriptor();
-    const bool data = fd != STDERR_FILENO && (fd != STDOUT_FILENO || StandardOutputCarriesData());
-    status = data ? 128 + SIGPIPE : kExitFailure;
+    const bool data =
+        fd != kStandardErrorDescriptor && (fd != kStandardOutputDescriptor || StandardOutputCarriesData());
+    status = data ? 128 + kStopBrokenPipe : kExitFailure;
   } else if (stop != 0 && status != kExitSuccess) {
     status = 128 + stop;
   }
   return status;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
 int StopSignalPipe() { return g_stop_signal_pipe; }

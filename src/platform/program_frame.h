@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kolvento {
 
@@ -37,6 +39,11 @@ struct ProgramFrame {
 // data (StandardOutputCarriesData(), a pipe named as an output) and 1 if it
 // read only messages.
 int RunProgram(const ProgramFrame& frame, const std::function<int()>& body);
+
+// The program's arguments after its own name, in UTF-8, as every option and
+// name is read. On Windows they come from the wide command line: argv there
+// is in the ANSI code page, which cannot hold every name a user can type.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // The read end of the pipe on which a kDeferToEventLoop program is told of
 // stop signals (one byte each, the signal's number), or -1.

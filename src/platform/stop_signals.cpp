@@ -8,6 +8,11 @@
 #include <initializer_list>
 
 namespace kolvento {
+
+static_assert(kStopHangUp == SIGHUP && kStopInterrupt == SIGINT && kStopQuit == SIGQUIT && kStopBrokenPipe == SIGPIPE &&
+              kStopTerminate == SIGTERM);
+static_assert(kStandardOutputDescriptor == STDOUT_FILENO && kStandardErrorDescriptor == STDERR_FILENO);
+
 namespace {
 
 volatile std::sig_atomic_t g_stop_signal = 0;
@@ -15,6 +20,8 @@ volatile std::sig_atomic_t g_stop_signal = 0;
 bool g_installed = false;
 int g_broken_pipe = -1;
 int g_holds = 0;
+// The mask from before the outermost hold, which its end puts back.
+sigset_t g_before_holds;
 
 void OnStopSignal(int signal_number) {
   if (g_stop_signal == 0) g_stop_signal = signal_number;
@@ -62,13 +69,13 @@ void NoteBrokenPipe(int fd) {
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &set, &previous);
   if (g_stop_signal == 0) {
-    g_stop_signal = SIGPIPE;
+    g_stop_signal = kStopBrokenPipe;
     g_broken_pipe = fd;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-int BrokenPipeDescriptor() { return g_stop_signal == SIGPIPE ? g_broken_pipe : -1; }
+int BrokenPipeDescriptor() { return g_stop_signal == kStopBrokenPipe ? g_broken_pipe : -1; }
 
 bool MayPublish() {
   if (g_installed && g_holds == 0) LookForBrokenStandardPipes();
@@ -77,14 +84,17 @@ bool MayPublish() {
 
 StopSignalsHeld::StopSignalsHeld() {
   const sigset_t set = StopSignalSet();
-  sigprocmask(SIG_BLOCK, &set, &previous_);
-  if (g_installed && g_holds == 0) LookForBrokenStandardPipes();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &set, &previous);
+  if (g_holds == 0) {
+    g_before_holds = previous;
+    if (g_installed) LookForBrokenStandardPipes();
+  }
   ++g_holds;
 }
 
 StopSignalsHeld::~StopSignalsHeld() {
-  --g_holds;
-  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  if (--g_holds == 0) sigprocmask(SIG_SETMASK, &g_before_holds, nullptr);
 }
 
 }  // namespace kolvento

@@ -1,11 +1,24 @@
 #pragma once
 
-#include <csignal>
-
 namespace kolvento {
 
+// The stops a program tells apart, by the numbers POSIX gives their signals,
+// on every system: a stopped program ends with 128 plus the number (130 for
+// an interrupt), and that status is documented the same way everywhere. On
+// Windows the console's events stand for them: Ctrl+C is the interrupt,
+// Ctrl+Break the quit, closing the console (or the session ending) the hang-up.
+inline constexpr int kStopHangUp = 1;       // SIGHUP
+inline constexpr int kStopInterrupt = 2;    // SIGINT
+inline constexpr int kStopQuit = 3;         // SIGQUIT
+inline constexpr int kStopBrokenPipe = 13;  // SIGPIPE: the reader of a pipe went away
+inline constexpr int kStopTerminate = 15;   // SIGTERM
+
+// The descriptors of the standard streams, as NoteBrokenPipe() names them.
+inline constexpr int kStandardOutputDescriptor = 1;
+inline constexpr int kStandardErrorDescriptor = 2;
+
 // The signals that ask a program to stop: SIGINT, SIGTERM, SIGHUP, SIGQUIT.
-inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+inline constexpr int kStopSignals[] = {kStopInterrupt, kStopTerminate, kStopHangUp, kStopQuit};
 
 // The command-line tools stop on those signals between steps, never in the
 // middle of one, so that they can take back what they had not finished. Each
@@ -45,15 +58,13 @@ bool MayPublish();
 // Holds the stop signals back while it lives: for steps that must not be cut
 // in two, such as the renames that publish several files as one. A signal
 // that arrives meanwhile is taken when it ends.
+// Holds nest; the outermost one lets the stops go.
 class StopSignalsHeld {
  public:
   StopSignalsHeld();
   ~StopSignalsHeld();
   StopSignalsHeld(const StopSignalsHeld&) = delete;
   StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
 };
 
 }  // namespace kolvento

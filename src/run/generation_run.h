@@ -82,7 +82,7 @@ std::uint64_t EstimatedFileSize(const RunSettings& settings);
 RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer, OutputTransaction& outputs);
 // The same in a transaction of its own, with no inputs.
 RunOutcome GenerationRun(const RunSettings& settings, RunObserver& observer,
-                         FileSystem& file_system = PosixFileSystem());
+                         FileSystem& file_system = SystemFileSystem());
 
 // The same run drawing from `random` instead of a seeded source; settings.seed
 // is ignored. For tests that need calls of particular shapes.

@@ -390,7 +390,7 @@ class RealDiskRunTest : public testing::Test {
   RunOutcome RunPlain(int count, std::uint32_t seed = 1) {
     RunSettings settings = Plain(count, seed);
     settings.directory = dir_.path().string();
-    return GenerationRun(settings, observer_, PosixFileSystem());
+    return GenerationRun(settings, observer_, SystemFileSystem());
   }
   fs::path PlainFile() const { return dir_ / "Rozmowy.XR6"; }
 
@@ -469,7 +469,7 @@ TEST_F(RealDiskRunTest, PinnedSeedsGiveThePinnedFiles) {
     RunSettings settings = Plain(c.count, 20261215);
     settings.mode = c.mode;
     settings.directory = dir_.path().string();
-    ASSERT_EQ(GenerationRun(settings, observer_, PosixFileSystem()).result, RunResult::kCompleted);
+    ASSERT_EQ(GenerationRun(settings, observer_, SystemFileSystem()).result, RunResult::kCompleted);
     const fs::path file = dir_ / OutputFileName(c.mode);
     const std::string command = "sha256sum '" + file.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");

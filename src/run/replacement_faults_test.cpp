@@ -74,7 +74,7 @@ std::vector<std::string> Names(const fs::path& directory) {
 // The writes a run of Settings(...) makes, counted on a run that succeeds.
 std::size_t WritesOfARun(OutputMode mode, bool with_provenance) {
   const test::TemporaryDirectory dir("kolvento-faults");
-  FaultyFileSystem files(PosixFileSystem());
+  FaultyFileSystem files(SystemFileSystem());
   test::FakeRunObserver observer;
   EXPECT_EQ(GenerationRun(Settings(mode, dir.path(), with_provenance), observer, files).result, RunResult::kCompleted);
   return files.write_calls;
@@ -97,7 +97,7 @@ TEST(ReplacementFaultsTest, EveryFailedStepLeavesThePreviousFileAndNoTemporary) 
         const std::string path = (dir / name).string();
         Plant(path, previous);
         if (with_provenance) Plant(dir / kProvenanceName, previous_provenance);
-        FaultyFileSystem files(PosixFileSystem());
+        FaultyFileSystem files(SystemFileSystem());
         files.fail_create = fault.step == Step::kCreate;
         files.fail_flush = fault.step == Step::kClose;
         if (fault.step == Step::kRename) files.fail_rename_number = 0;

@@ -28,7 +28,7 @@ TEST(ScenarioFileDiskTest, ReadsAFileOnDiskAsItsText) {
   test::TemporaryDirectory directory;
   const std::string path = (directory / "office.toml").string();
   std::ofstream(path, std::ios::binary) << kOffice;
-  const ScenarioResult from_disk = ReadScenarioFile(PosixFileSystem(), path);
+  const ScenarioResult from_disk = ReadScenarioFile(SystemFileSystem(), path);
   ASSERT_TRUE(from_disk.scenario) << from_disk.error;
   EXPECT_EQ(*from_disk.scenario, *expected.scenario);
   EXPECT_EQ(from_disk.sha256, expected.sha256);

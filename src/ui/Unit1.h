@@ -28,7 +28,7 @@ class TForm1 final : public QWidget, public RunObserver {
 
  public:
   // Runs write through `file_system`, into the current working directory.
-  explicit TForm1(FileSystem& file_system = PosixFileSystem(), QWidget* parent = nullptr);
+  explicit TForm1(FileSystem& file_system = SystemFileSystem(), QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Shows a run's message instead of the modal box; returns once it is "closed".

@@ -140,7 +140,7 @@ void WindowTest::init() {
   QVERIFY(QDir::setCurrent(work_->path()));
   messages_.clear();
   seeds_.clear();
-  MakeForm(kolvento::PosixFileSystem());
+  MakeForm(kolvento::SystemFileSystem());
 }
 
 void WindowTest::cleanup() {
