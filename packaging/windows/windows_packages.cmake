@@ -33,15 +33,15 @@ set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 include(CPack)
 
-if(NOT KOLVENTO_BUILD_TESTS OR NOT TARGET kolvento-cli)
+if(NOT KOLVENTO_BUILD_TESTS)
   return()
 endif()
 
 # The tests: one makes both packages (with the programs built), the others
-# look at them. The zip is unpacked and its tools run in the tests' Wine
-# prefix; the installer is run in a prefix of its own, made by its test, which
-# can wait for everything in it to end (the uninstaller returns before it has
-# finished).
+# look at them, and run the tools from them once the build has them. The zip
+# is unpacked and its tools run in the tests' Wine prefix; the installer is
+# run in a prefix of its own, made by its test, which can wait for everything
+# in it to end (the uninstaller returns before it has finished).
 set(package_work ${CMAKE_BINARY_DIR}/windows-package-test)
 set(package_test ${CMAKE_CURRENT_LIST_DIR}/windows_package_test.sh)
 set(package_programs)
@@ -49,9 +49,13 @@ foreach(program IN LISTS programs)
   list(APPEND package_programs $<TARGET_FILE_NAME:${program}>)
 endforeach()
 list(JOIN package_programs "," package_programs)
+set(build_cli "")
+if(TARGET kolvento-cli)
+  set(build_cli $<TARGET_FILE:kolvento-cli>)
+endif()
 set(package_environment KOLVENTO_WINE=${KOLVENTO_WINE} KOLVENTO_WINESERVER=${KOLVENTO_WINESERVER}
   KOLVENTO_TEST_WINEPREFIX=${KOLVENTO_WINE_PREFIX} KOLVENTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-  KOLVENTO_BUILD_CLI=$<TARGET_FILE:kolvento-cli> KOLVENTO_PROGRAMS=${package_programs})
+  KOLVENTO_BUILD_CLI=${build_cli} KOLVENTO_PROGRAMS=${package_programs})
 add_test(NAME windows_package_build
   COMMAND env ${package_environment} bash ${package_test} build ${CMAKE_BINARY_DIR} ${package_work})
 set_tests_properties(windows_package_build PROPERTIES FIXTURES_SETUP kolvento_windows_package TIMEOUT 300)
