@@ -15,7 +15,7 @@
 # KOLVENTO_TEST_WINEPREFIX (the tests' prefix, with its server kept running), KOLVENTO_SOURCE_DIR,
 # KOLVENTO_BUILD_CLI (the build's kolvento-cli.exe; empty while the Windows build makes no programs, when the
 # packages hold the documents alone and no tool is run) and KOLVENTO_PROGRAMS (every program's file name, by
-# commas).
+# commas), and KOLVENTO_WINDOW_PROGRAMS (those of them with an entry in the Start menu).
 set -eEuo pipefail
 say_failed() { if [[ $BASHPID == "$$" ]]; then echo "FAIL line $2: $3 (status $1)" >&2; fi; }
 trap 'say_failed $? $LINENO "$BASH_COMMAND"' ERR
@@ -38,6 +38,8 @@ finish() {
 
 programs=()
 [[ -z $KOLVENTO_PROGRAMS ]] || IFS=, read -r -a programs <<<"$KOLVENTO_PROGRAMS"
+window_programs=()
+[[ -z ${KOLVENTO_WINDOW_PROGRAMS:-} ]] || IFS=, read -r -a window_programs <<<"$KOLVENTO_WINDOW_PROGRAMS"
 # Without kolvento-cli in the build, the checks that run it are left out, and
 # said to be.
 without_cli() {
@@ -175,6 +177,7 @@ case $step in
     program_files=$prefix/drive_c/Program\ Files
     install_dir=$program_files/Kolvento
     tools_dir='C:\Program Files\Kolvento\bin'
+    start_menu_entry=$prefix/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Kolvento.lnk
     # The system's PATH as the registry holds it (reg prints "Path REG_EXPAND_SZ value").
     system_path() {
       wine_in reg query "$environment_key" /v Path | tr -d '\r' | sed -n 's/^ *Path *REG_[A-Z_]*SZ *//p'
@@ -190,6 +193,7 @@ case $step in
         fail "the uninstaller left in $install_dir:"$'\n'"$(cd "$install_dir" && find . -printf '%P\n')"
       fi
       if wine_in reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstaller left $uninstall_key"; fi
+      [[ ! -e $start_menu_entry ]] || fail "the uninstaller left $start_menu_entry"
       [[ $(system_path) == "$1" ]] ||
         fail "after the uninstall the PATH is not the one before the install:"$'\n'"$(system_path)"
       ok "$since" "the uninstaller leaves no file, no uninstall key and no PATH entry"
@@ -219,6 +223,11 @@ case $step in
     grep -q "UninstallString *REG_SZ *\"C:\\\\Program Files\\\\Kolvento\\\\Uninstall.exe\"" <<<"$registered" ||
       fail "the uninstall key does not name C:\\Program Files\\Kolvento\\Uninstall.exe:"$'\n'"$registered"
     [[ $(system_path) == "$long_path" ]] || fail "an install without /PATH changed the PATH"
+    if [[ ${#window_programs[@]} -gt 0 ]]; then
+      [[ -f $start_menu_entry ]] || fail "no Start menu entry $start_menu_entry for ${window_programs[*]}"
+    else
+      [[ ! -e $start_menu_entry ]] || fail "a Start menu entry without the window: $start_menu_entry"
+    fi
     ok "$since" "a silent install without /PATH: in Program Files, in the uninstall key with its version, the PATH untouched"
 
     # With /PATH, twice: the tools' folder once at the end of the PATH, the

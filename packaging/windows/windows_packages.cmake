@@ -28,6 +28,22 @@ set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_MUI_ICON ${KOLVENTO_INSTALLER_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${KOLVENTO_INSTALLER_ICON})
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The window's program, once the build has it, gets an entry in the Start
+# menu for every user, which the uninstaller removes.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "")
+set(window_programs)
+foreach(program IN LISTS programs)
+  get_target_property(component ${program} KOLVENTO_COMPONENT)
+  if(component STREQUAL "window")
+    list(APPEND window_programs ${program}${CMAKE_EXECUTABLE_SUFFIX})
+    string(APPEND CPACK_NSIS_CREATE_ICONS_EXTRA
+      "  CreateShortCut \"$SMPROGRAMS\\Kolvento.lnk\" \"$INSTDIR\\bin\\${program}${CMAKE_EXECUTABLE_SUFFIX}\"\n")
+    string(APPEND CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\Kolvento.lnk\"\n")
+  endif()
+endforeach()
+list(JOIN window_programs "," window_programs)
 # Our template (NSIS.template.in) in place of CPack's: the PATH edited in
 # memory, whatever its length; a silent install's /PATH.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
@@ -55,7 +71,7 @@ if(TARGET kolvento-cli)
 endif()
 set(package_environment KOLVENTO_WINE=${KOLVENTO_WINE} KOLVENTO_WINESERVER=${KOLVENTO_WINESERVER}
   KOLVENTO_TEST_WINEPREFIX=${KOLVENTO_WINE_PREFIX} KOLVENTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-  KOLVENTO_BUILD_CLI=${build_cli} KOLVENTO_PROGRAMS=${package_programs})
+  KOLVENTO_BUILD_CLI=${build_cli} KOLVENTO_PROGRAMS=${package_programs} KOLVENTO_WINDOW_PROGRAMS=${window_programs})
 add_test(NAME windows_package_build
   COMMAND env ${package_environment} bash ${package_test} build ${CMAKE_BINARY_DIR} ${package_work})
 set_tests_properties(windows_package_build PROPERTIES FIXTURES_SETUP kolvento_windows_package TIMEOUT 300)
