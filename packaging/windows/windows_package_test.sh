@@ -11,7 +11,7 @@
 #                                                     the uninstaller leaves no file, no registry key and no
 #                                                     PATH entry behind
 #
-# From the environment (packaging/windows/windows_packages.cmake): KOLVENTO_WINE, KOLVENTO_WINESERVER,
+# From the environment (packaging/windows/windows_packages.cmake): KOLVENTO_CMAKE, KOLVENTO_CPACK, KOLVENTO_WINE, KOLVENTO_WINESERVER,
 # KOLVENTO_TEST_WINEPREFIX (the tests' prefix, with its server kept running), KOLVENTO_SOURCE_DIR,
 # KOLVENTO_BUILD_CLI (the build's kolvento-cli.exe; empty while the Windows build makes no programs, when the
 # packages hold the documents alone and no tool is run) and KOLVENTO_PROGRAMS (every program's file name, by
@@ -121,8 +121,8 @@ case $step in
     rm -rf "$work"
     mkdir -p "$work"
     # The programs are stripped in the packages, as in cmake --install --strip.
-    cmake --install "$build" --prefix "$work/installed" --strip >"$work/install.log"
-    cpack --config "$build/CPackConfig.cmake" -G "ZIP;NSIS" -B "$work" >"$work/cpack.log" 2>&1 || {
+    "$KOLVENTO_CMAKE" --install "$build" --prefix "$work/installed" --strip >"$work/install.log"
+    "$KOLVENTO_CPACK" --config "$build/CPackConfig.cmake" -G "ZIP;NSIS" -B "$work" >"$work/cpack.log" 2>&1 || {
       cat "$work/cpack.log"
       find "$work/_CPack_Packages" -name NSISOutput.log -exec tail -n 30 {} +
       exit 1
@@ -136,13 +136,13 @@ case $step in
     name=$(basename "$zip" .zip)
     since=$failures
     # One folder named as the zip, so that unpacking it puts nothing beside.
-    cmake -E tar tf "$zip" | sed 's|/$||' >"$work/zip.list"
+    "$KOLVENTO_CMAKE" -E tar tf "$zip" | sed 's|/$||' >"$work/zip.list"
     stray=$(grep -v "^$name\(/\|$\)" "$work/zip.list" || true)
     [[ -z $stray ]] || fail "the zip holds entries outside $name/:"$'\n'"$stray"
     ok "$since" "the zip holds one folder, $name"
     rm -rf "$work/unzipped"
     mkdir -p "$work/unzipped"
-    (cd "$work/unzipped" && cmake -E tar xf "$zip")
+    (cd "$work/unzipped" && "$KOLVENTO_CMAKE" -E tar xf "$zip")
     check_tree "$work/unzipped/$name" "the zip"
     unzipped_bin=$work/unzipped/$name/bin
     check_tools "$KOLVENTO_TEST_WINEPREFIX" "Z:${unzipped_bin//\//\\}" "from the unpacked zip"

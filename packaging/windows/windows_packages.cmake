@@ -28,9 +28,10 @@ set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_MUI_ICON ${KOLVENTO_INSTALLER_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${KOLVENTO_INSTALLER_ICON})
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The values reach CPack as they are written here: NSIS's "$" and "\" too.
+set(CPACK_VERBATIM_VARIABLES ON)
 # The window's program, once the build has it, gets an entry in the Start
 # menu for every user, which the uninstaller removes.
-set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_NSIS_CREATE_ICONS_EXTRA "")
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "")
 set(window_programs)
@@ -69,7 +70,8 @@ set(build_cli "")
 if(TARGET kolvento-cli)
   set(build_cli $<TARGET_FILE:kolvento-cli>)
 endif()
-set(package_environment KOLVENTO_WINE=${KOLVENTO_WINE} KOLVENTO_WINESERVER=${KOLVENTO_WINESERVER}
+set(package_environment KOLVENTO_CMAKE=${CMAKE_COMMAND} KOLVENTO_CPACK=${CMAKE_CPACK_COMMAND}
+  KOLVENTO_WINE=${KOLVENTO_WINE} KOLVENTO_WINESERVER=${KOLVENTO_WINESERVER}
   KOLVENTO_TEST_WINEPREFIX=${KOLVENTO_WINE_PREFIX} KOLVENTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
   KOLVENTO_BUILD_CLI=${build_cli} KOLVENTO_PROGRAMS=${package_programs} KOLVENTO_WINDOW_PROGRAMS=${window_programs})
 add_test(NAME windows_package_build
