@@ -12,6 +12,7 @@ TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy cla
 # The Windows build that ./test makes and tests under Wine: the cross compiler
 # (with POSIX threads, for std::thread), Wine, and GoogleTest's sources.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+
 # NSIS (makensis), which makes the Windows installer, and rsvg-convert, which
 # draws its icon.
 WINDOWS_PACKAGES+=(nsis librsvg2-bin)
