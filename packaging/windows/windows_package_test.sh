@@ -247,6 +247,19 @@ case $step in
     wait_prefix
     uninstall_leaves_nothing "$long_path"
 
+    # A PATH that names the tools' folder already, in other letters' case and
+    # with a trailing backslash: an install with /PATH adds nothing, and the
+    # uninstaller takes that entry out, the ones around it kept.
+    since=$failures
+    named_path="$wine_path;c:\\program files\\kolvento\\BIN\\;C:\\Other\\bin"
+    wine_in reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$named_path" /f >/dev/null
+    wine_in "$installer" /S /PATH || fail "the silent install with /PATH on a PATH naming it failed (status $?)"
+    wait_prefix
+    [[ $(system_path) == "$named_path" ]] ||
+      fail "an install with /PATH added the tools' folder to a PATH that names it already:"$'\n'"$(system_path)"
+    ok "$since" "a silent install with /PATH adds nothing to a PATH that names the tools' folder in other case"
+    uninstall_leaves_nothing "$wine_path;C:\\Other\\bin"
+
     # A program started afterwards finds the tools by name. Wine gives its
     # programs only the first 1019 characters of the system's PATH (Windows
     # gives all of it), so this is seen on Wine's own, short, PATH.
