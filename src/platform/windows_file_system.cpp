@@ -12,6 +12,7 @@
 #include "platform/stop_signals.h"
 #include "platform/windows_files.h"
 #include "platform/windows_paths.h"
+#include "platform/windows_retries.h"
 
 namespace kolvento {
 namespace {
@@ -19,6 +20,11 @@ namespace {
 using windows::SystemError;
 using windows::SystemPath;
 using windows::ToSystemPath;
+
+static_assert(windows::kAccessDenied == ERROR_ACCESS_DENIED && windows::kInvalidFunction == ERROR_INVALID_FUNCTION &&
+              windows::kSharingViolation == ERROR_SHARING_VIOLATION &&
+              windows::kLockViolation == ERROR_LOCK_VIOLATION && windows::kNotSupported == ERROR_NOT_SUPPORTED &&
+              windows::kInvalidParameter == ERROR_INVALID_PARAMETER);
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -69,34 +75,24 @@ bool IsReadOnly(const std::wstring& path) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Runs `call` (0 when it succeeded, the error otherwise) again for as long
-// as another program holds what it needs, or refuses it access though the
-// file is not read-only (which is how Windows refuses to replace or move a
-// file that another program has open), within the bounded time; a stop
-// ends the wait. The last error, or 0.
+// Runs `call` again for as long as another program holds `target`, within
+// the bounded time; a stop ends the wait.
 template <typename Call>
 DWORD RetriedWhileHeld(const std::wstring& target, Call call) {
-  DWORD error = call();
-  for (int attempt = 1; attempt < kHeldTries && error != 0; ++attempt) {
-    const bool held = windows::IsHeldByAnother(error) || (error == ERROR_ACCESS_DENIED && !IsReadOnly(target));
-    if (!held || StopSignal() != 0) break;
-    ::Sleep(kHeldPause);
-    error = call();
-  }
-  return error;
+  return windows::RetriedWhileHeld(
+      kHeldTries, call, [&] { return IsReadOnly(target); }, [] { ::Sleep(kHeldPause); },
+      [] { return StopSignal() != 0; });
 }
 
 Status HeldOrFailed(const char* action, const std::string& name, const std::wstring& target, DWORD error) {
-  if (windows::IsHeldByAnother(error) || (error == ERROR_ACCESS_DENIED && !IsReadOnly(target))) {
+  if (windows::IsHeldByAnother(error, IsReadOnly(target))) {
     return Status::Error(FormatMessage(Tr("cannot create %s: another program holds it open"), name.c_str()));
   }
   return SystemError(action, name, error);
 }
 
-// Whether the rename by handle with POSIX semantics is there: Wine and
-// file systems without it say ERROR_INVALID_PARAMETER (or that the call
-// is not supported), and the rename falls back to MoveFileExW.
-std::atomic<bool> g_posix_rename{true};
+// Set once the rename by handle is known to be missing.
+std::atomic<bool> g_posix_rename_missing{false};
 
 // FileRenameInfoEx, by its number: mingw-w64's header gives the name only
 // for a _WIN32_WINNT past Windows 10's.
@@ -127,15 +123,13 @@ DWORD RenameByHandle(const std::wstring& from, const std::wstring& to) {
 }
 
 DWORD RenameFile(const std::wstring& from, const std::wstring& to) {
-  if (g_posix_rename.load()) {
-    const DWORD error = RenameByHandle(from, to);
-    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
-      return error;
-    }
-    g_posix_rename.store(false);
-  }
-  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return 0;
-  return ::GetLastError();
+  return windows::RenameWithFallback(
+      g_posix_rename_missing, [&] { return RenameByHandle(from, to); },
+      [&] {
+        return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+                   ? DWORD{0}
+                   : ::GetLastError();
+      });
 }
 
 // A directory this process holds open. Its lock is a second opening that

@@ -41,8 +41,4 @@ IdentifiedFile IdentifyHandle(Handle handle, const std::string& name);
 // The identities of the devices Windows has by name, which no volume holds.
 FileIdentity DeviceIdentity(DeviceName device);
 
-// Whether `code` is a refusal that goes once another program lets go of the
-// file (an antivirus, the indexer): a sharing violation or a lock.
-bool IsHeldByAnother(std::uint32_t code);
-
 }  // namespace kolvento::windows

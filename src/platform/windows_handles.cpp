@@ -273,6 +273,4 @@ IdentifiedFile IdentifyHandle(Handle opaque, const std::string& name) {
   return {identity};
 }
 
-bool IsHeldByAnother(std::uint32_t code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
-
 }  // namespace kolvento::windows
