@@ -254,6 +254,7 @@ TEST_F(WindowsFileSystemTest, StandardInputFromAPipeEndsWhenItsWriterGoes) {
 // A write to a pipe whose reader has gone is noted, as EPIPE is on POSIX,
 // on the standard stream it was.
 TEST_F(WindowsFileSystemTest, AWriteToAPipeWithoutAReaderIsNotedOnItsStream) {
+  InstallStopSignals();  // as every program's frame does: only then is a broken pipe a stop
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   ASSERT_NE(::CreatePipe(&read_end, &write_end, nullptr, 0), 0);
@@ -267,6 +268,7 @@ TEST_F(WindowsFileSystemTest, AWriteToAPipeWithoutAReaderIsNotedOnItsStream) {
   ::CloseHandle(write_end);
   EXPECT_FALSE(written.ok());
   EXPECT_EQ(BrokenPipeDescriptor(), kStandardErrorDescriptor);
+  EXPECT_EQ(StopSignal(), kStopBrokenPipe);
 }
 
 }  // namespace
