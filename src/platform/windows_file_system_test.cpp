@@ -144,6 +144,79 @@ TEST_F(WindowsFileSystemTest, NulAndConAreTheDevicesAndOtherReservedNamesNoFiles
   EXPECT_TRUE(Names(PathOf("")).empty());
 }
 
+TEST_F(WindowsFileSystemTest, ReadsAWholeFileAndNamesTheOneItCannotOpen) {
+  std::string text(200'000, 'x');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i % 251);
+  Plant(PathOf("in.XR6"), text);
+  OpenedInput opened = files().OpenForReading(PathOf("in.XR6"));
+  ASSERT_TRUE(opened.file) << opened.status.message();
+  EXPECT_EQ(opened.file->Size(), std::optional<std::uint64_t>(200'000)) << "a stored file's size is known";
+  EXPECT_TRUE(opened.file->CanRewind());
+  std::vector<std::uint8_t> first(10);
+  ASSERT_EQ(opened.file->Read(first).count, 10u);
+  ASSERT_TRUE(opened.file->Rewind().ok());
+  std::string got;
+  std::vector<std::uint8_t> buffer(4096);
+  for (ReadResult read = opened.file->Read(buffer); read.count > 0; read = opened.file->Read(buffer)) {
+    ASSERT_TRUE(read.status.ok()) << read.status.message();
+    got.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.count));
+  }
+  EXPECT_TRUE(got == text) << "every byte as it is: binary, no line ends changed";
+
+  const OpenedInput missing = files().OpenForReading(PathOf("missing.XR6"));
+  EXPECT_FALSE(missing.file);
+  EXPECT_NE(missing.status.message().find(PathOf("missing.XR6")), std::string::npos) << missing.status.message();
+  const OpenedInput directory = files().OpenForReading(PathOf(""));
+  EXPECT_FALSE(directory.file);
+  EXPECT_NE(directory.status.message().find("Is a directory"), std::string::npos) << directory.status.message();
+}
+
+TEST_F(WindowsFileSystemTest, IdentifiesOneFileByAnyOfItsNames) {
+  Plant(PathOf("one"), "one file");
+  Plant(PathOf("other"), "another");
+  ASSERT_NE(::CreateHardLinkW((dir_.path() / "hard").c_str(), (dir_.path() / "one").c_str(), nullptr), 0);
+  const IdentifiedFile file = files().Identify(PathOf("one"), Links::kFollow);
+  ASSERT_TRUE(file.status.ok()) << file.status.message();
+  EXPECT_EQ(file.identity.type, FileType::kRegular);
+  EXPECT_EQ(file.identity.size, 8u);
+  EXPECT_EQ(file.identity.links, 2u) << "its name and the hard link";
+  EXPECT_TRUE(file.identity.SameFileAs(files().Identify(PathOf("hard"), Links::kFollow).identity));
+  EXPECT_FALSE(file.identity.SameFileAs(files().Identify(PathOf("other"), Links::kFollow).identity));
+  EXPECT_EQ(files().Identify(PathOf(""), Links::kFollow).identity.type, FileType::kDirectory);
+  const IdentifiedFile missing = files().Identify(PathOf("missing"), Links::kFollow);
+  EXPECT_FALSE(missing.status.ok());
+  EXPECT_NE(missing.status.message().find(PathOf("missing")), std::string::npos) << missing.status.message();
+}
+
+// A read-only file is not the user's to replace: the rules above are told
+// why (Wine would rename over it, where Windows refuses), and it is removed
+// as unlink would remove it.
+TEST_F(WindowsFileSystemTest, AReadOnlyFileSaysWhyItIsNotReplaced) {
+  const std::string target = PathOf("out.XR6");
+  Plant(target, "keep me");
+  Plant(PathOf("writable"), "x");
+  ASSERT_NE(::SetFileAttributesW((dir_.path() / "out.XR6").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  EXPECT_EQ(files().Identify(target, Links::kNoFollow).identity.write_denied, "the file is read-only");
+  EXPECT_TRUE(files().Identify(PathOf("writable"), Links::kNoFollow).identity.write_denied.empty());
+  ASSERT_TRUE(files().Remove(target).ok());
+  EXPECT_EQ(Names(PathOf("")), std::vector<std::string>{"writable"});
+}
+
+TEST_F(WindowsFileSystemTest, MakesADirectoryOnceAndRemovesAName) {
+  const std::string made = PathOf("wav");
+  EXPECT_TRUE(files().MakeDirectory(made, made).directory);
+  EXPECT_TRUE(files().MakeDirectory(made, made).directory) << "one that exists is fine";
+  Plant(made + "\\00001.wav", "RIFF");
+  Plant(PathOf("file"), "x");
+  EXPECT_NE(files().MakeDirectory(PathOf("file"), "file").status.message().find("Not a directory"), std::string::npos);
+  EXPECT_TRUE(files().Remove(PathOf("file")).ok());
+  EXPECT_TRUE(files().Remove(made).ok()) << "with everything in it";
+  EXPECT_TRUE(Names(PathOf("")).empty());
+  const Status again = files().Remove(PathOf("file"));
+  EXPECT_FALSE(again.ok());
+  EXPECT_NE(again.message().find(PathOf("file")), std::string::npos) << again.message();
+}
+
 // Windows refuses to replace a file that another program holds open
 // without letting it be deleted: after a bounded wait, one line naming the
 // file, and the old file is kept.
