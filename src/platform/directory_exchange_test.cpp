@@ -80,7 +80,7 @@ class Disk {
     std::vector<std::string> names;
     for (const DirectoryEntry& entry : files().ListDirectory(Path(directory)).entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
-    const std::string which = Contents(directory + "/which");
+    std::string which = Contents(directory + "/which");
     if (names == std::vector<std::string>{which + "-only", "which"} &&
         Contents(directory + "/" + which + "-only") == which)
       return which;
