@@ -294,6 +294,18 @@ TEST_F(WindowsFileSystemTest, ADirectoryIsExchangedWhileItsBuilderHoldsItLocked)
       << "the directory built is the one published";
   building.directory.reset();
 
+  // A builder that gives up removes what it built while it still holds it.
+  {
+    const std::string abandoned = PathOf(".abandoned.kolvento-tmp");
+    OpenedDirectory held = files().MakeDirectory(abandoned, abandoned);
+    ASSERT_TRUE(held.directory);
+    ASSERT_EQ(held.directory->TryLock().result, LockResult::kLocked);
+    Plant(abandoned + "\\half.bin", "half");
+    const Status removed = files().Remove(abandoned);
+    EXPECT_TRUE(removed.ok()) << removed.message();
+  }
+  EXPECT_FALSE(files().Identify(PathOf(".abandoned.kolvento-tmp"), Links::kNoFollow).status.ok());
+
   // Killed after the old one went aside: the next run puts it back.
   ASSERT_TRUE(files().MakeDirectory(temporary, final_path).directory);
   ASSERT_TRUE(files().PublishDirectory(final_path, aside, DirectoryPublish::kNew, final_path).ok());
