@@ -39,6 +39,9 @@ class Disk {
   virtual std::string Path(const std::string& name) const = 0;
   virtual void HardLink(const std::string& existing, const std::string& name) = 0;
   virtual void SymbolicLink(const std::string& target, const std::string& name) = 0;
+  // Whether SymbolicLink() can be made here: not by a test on Windows, where
+  // it takes a privilege (and mingw-w64's std::filesystem has none).
+  virtual bool MakesSymbolicLinks() const { return true; }
 
   // A file with `text`, written through the seam.
   void Plant(const std::string& name, std::string_view text) {
@@ -84,6 +87,9 @@ class RealDisk final : public Disk {
   void SymbolicLink(const std::string& target, const std::string& name) override {
     fs::create_symlink(Path(target), Path(name));
   }
+#ifdef _WIN32
+  bool MakesSymbolicLinks() const override { return false; }
+#endif
 
  private:
   test::TemporaryDirectory dir_{"kolvento-rules"};
@@ -137,6 +143,7 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
     const char* refusal;  // a part of the message; null when the new file takes the name
     bool usage_error;
     std::vector<std::pair<std::string, std::string>> then;  // names and what they must hold
+    bool symbolic_link = false;                             // the case needs one
   };
   const std::string temporary = ".out.XR6.kolvento-tmp";
   const Case cases[] = {
@@ -168,7 +175,8 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
        },
        "symbolic links",
        false,
-       {{"elsewhere", "keep"}}},
+       {{"elsewhere", "keep"}},
+       true},
       {"the final name is an input",
        [&](Disk& disk) {
          disk.Plant("out.XR6", "input");
@@ -193,7 +201,8 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
        },
        nullptr,
        false,
-       {{"out.XR6", "new"}, {"target", "the link's target"}}},
+       {{"out.XR6", "new"}, {"target", "the link's target"}},
+       true},
       {"a directory at the final name",
        [&](Disk& disk) { disk.MakeDirectory("out.XR6"); },
        "Is a directory",
@@ -202,6 +211,7 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
   };
   for (const Case& c : cases) {
     for (const std::unique_ptr<Disk>& disk : BothDisks()) {
+      if (c.symbolic_link && !disk->MakesSymbolicLinks()) continue;
       SCOPED_TRACE(std::string(c.comment) + ", on " + disk->name());
       c.set_up(*disk);
       const std::vector<std::string> names_before = disk->Names();
@@ -360,10 +370,14 @@ TEST_F(FileRulesTest, AnOutputThatIsAnInputIsRefusedInEveryForm) {
   for (const std::unique_ptr<Disk>& disk : BothDisks()) {
     SCOPED_TRACE(disk->name());
     disk->Plant("in.XR6", "input");
-    disk->SymbolicLink("in.XR6", "symbolic");
+    std::vector<std::string> names = {"hard", "in.XR6"};
+    if (disk->MakesSymbolicLinks()) {
+      disk->SymbolicLink("in.XR6", "symbolic");
+      names.emplace_back("symbolic");
+    }
     disk->HardLink("in.XR6", "hard");
     DeclareInput(disk->files(), disk->Path("in.XR6"));
-    for (const char* name : {"in.XR6", "symbolic", "hard"}) {
+    for (const std::string& name : names) {
       const OpenedOutput opened = OpenOutput(disk->files(), disk->Path(name), OutputContent::kText);
       EXPECT_FALSE(opened.file) << name;
       EXPECT_TRUE(opened.refused) << name;
@@ -371,7 +385,7 @@ TEST_F(FileRulesTest, AnOutputThatIsAnInputIsRefusedInEveryForm) {
           << opened.status.message();
     }
     EXPECT_EQ(disk->Contents("in.XR6"), "input");
-    EXPECT_EQ(disk->Names(), (std::vector<std::string>{"hard", "in.XR6", "symbolic"}));
+    EXPECT_EQ(disk->Names(), names);
     ForgetInputs();
   }
 }
