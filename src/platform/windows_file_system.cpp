@@ -123,7 +123,7 @@ DWORD RenameByHandle(const std::wstring& from, const std::wstring& to) {
 }
 
 DWORD RenameFile(const std::wstring& from, const std::wstring& to) {
-  return windows::RenameWithFallback(
+  return windows::PosixOrFallback(
       g_posix_rename_missing, [&] { return RenameByHandle(from, to); },
       [&] {
         return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
@@ -213,6 +213,40 @@ DWORD FindEntries(const std::wstring& path, std::vector<WIN32_FIND_DATAW>& entri
   return error;
 }
 
+// FileDispositionInfoEx, by its number, for the same reason.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
+// Set once the removal by handle is known to be missing.
+std::atomic<bool> g_posix_delete_missing{false};
+
+// Removes the file at `path` with POSIX semantics where the system has
+// them: the name goes at once, though a program (this one too) still has
+// the file open, so that a new file can be made there; DeleteFileW, whose
+// name stays until the last handle goes, elsewhere (Wine, FAT).
+DWORD DeleteFileByHandle(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+  FILE_DISPOSITION_INFO_EX disposition{};
+  disposition.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                      FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE;
+  const BOOL removed = ::SetFileInformationByHandle(file, kFileDispositionInfoEx, &disposition, sizeof disposition);
+  const DWORD error = removed != 0 ? 0 : ::GetLastError();
+  ::CloseHandle(file);
+  return error;
+}
+
+DWORD DeleteFileNamed(const std::wstring& path, DWORD attributes) {
+  return windows::PosixOrFallback(
+      g_posix_delete_missing, [&] { return DeleteFileByHandle(path); },
+      [&] {
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+          ::SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        }
+        return ::DeleteFileW(path.c_str()) != 0 ? DWORD{0} : ::GetLastError();
+      });
+}
+
 std::wstring Child(const std::wstring& directory, const wchar_t* name) {
   return directory.ends_with(L'\\') ? directory + name : directory + L'\\' + name;
 }
@@ -222,10 +256,7 @@ std::wstring Child(const std::wstring& directory, const wchar_t* name) {
 // error, or 0.
 DWORD RemoveName(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      ::SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    }
-    return RetriedWhileHeld(path, [&] { return ::DeleteFileW(path.c_str()) != 0 ? 0 : ::GetLastError(); });
+    return RetriedWhileHeld(path, [&] { return DeleteFileNamed(path, attributes); });
   }
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     std::vector<WIN32_FIND_DATAW> entries;

@@ -39,19 +39,20 @@ std::uint32_t RetriedWhileHeld(int tries, Call call, ReadOnly read_only, Pause p
   return error;
 }
 
-// A rename by handle with POSIX semantics (the replaced file's readers keep
-// it, and a target open with delete sharing is replaced) where the system
-// has it; MoveFileExW where it says it has not (Wine, FAT, Windows before
-// 10 1607: ERROR_INVALID_PARAMETER, or that the call is not supported),
-// which `posix_missing` then remembers for the process.
-template <typename ByHandle, typename MoveFile>
-std::uint32_t RenameWithFallback(std::atomic<bool>& posix_missing, ByHandle by_handle, MoveFile move_file) {
+// A call by handle with POSIX semantics where the system has it (a rename:
+// the replaced file's readers keep it, and a target open with delete
+// sharing is replaced; a removal: the name goes at once, though the file is
+// still open); the older call where the system says it has not (Wine, FAT,
+// Windows before 10 1607: ERROR_INVALID_PARAMETER, or that the call is not
+// supported), which `posix_missing` then remembers for the process.
+template <typename ByHandle, typename Older>
+std::uint32_t PosixOrFallback(std::atomic<bool>& posix_missing, ByHandle by_handle, Older older) {
   if (!posix_missing.load()) {
     const std::uint32_t error = by_handle();
     if (error != kInvalidParameter && error != kNotSupported && error != kInvalidFunction) return error;
     posix_missing.store(true);
   }
-  return move_file();
+  return older();
 }
 
 }  // namespace kolvento::windows

@@ -70,7 +70,7 @@ TEST(WindowsRetriesTest, FallsBackToMoveFileOnlyWhereTheRenameByHandleIsMissing)
   for (const Case& c : cases) {
     std::atomic<bool> missing{false};
     bool moved = false;
-    const std::uint32_t result = RenameWithFallback(
+    const std::uint32_t result = PosixOrFallback(
         missing, [&] { return c.by_handle; },
         [&] {
           moved = true;
@@ -82,7 +82,7 @@ TEST(WindowsRetriesTest, FallsBackToMoveFileOnlyWhereTheRenameByHandleIsMissing)
   }
   std::atomic<bool> missing{true};
   bool tried_by_handle = false;
-  RenameWithFallback(
+  PosixOrFallback(
       missing,
       [&] {
         tried_by_handle = true;
