@@ -290,10 +290,10 @@ TEST_F(FileRulesTest, AnExistingDirectoryIsReplacedOnlyWhenItHoldsExactlyAnEarli
 #ifdef _WIN32
   // Windows takes no '"' in a name: one that JSON escapes all the same.
   const std::string escaped = "b \xC4\x85.bin";  // "b ą.bin"
-  const std::string escaped_in_json = "b \\u0105.bin";
+  const std::string escaped_in_json = R"(b \u0105.bin)";
 #else
   const std::string escaped = "b \"quoted\".bin";
-  const std::string escaped_in_json = "b \\\"quoted\\\".bin";
+  const std::string escaped_in_json = R"(b \"quoted\".bin)";
 #endif
   const auto in_json = [](const std::string& text) {
     std::string json;
