@@ -90,7 +90,9 @@ void ConsoleStops::CancelWatchedIo() {
   // be about to block in a read or write: until it has seen the stop, or a
   // read or write of its was cancelled, the cancel is tried again. Never
   // while stops are held (a publishing rename is not cut in two; the thread
-  // takes the stop when the hold ends, running), nor in its cleanup.
+  // takes the stop when the hold ends, running), nor in its cleanup. Wine
+  // cannot cancel a read of a Linux pipe (ERROR_NOT_FOUND each time): there
+  // the thread sees the stop once its read returns.
   for (;;) {
     {
       const Locked locked(lock_);
