@@ -82,4 +82,8 @@ class ConsoleStops {
   int broken_pipe_ = -1;
 };
 
+// The process's own: the ones the console's handler feeds and the functions
+// of stop_signals.h read.
+ConsoleStops& ProcessConsoleStops();
+
 }  // namespace kolvento

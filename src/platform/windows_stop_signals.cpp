@@ -9,12 +9,15 @@
 #include "platform/windows_console_stops.h"
 
 namespace kolvento {
-namespace {
 
-ConsoleStops& Stops() {
+ConsoleStops& ProcessConsoleStops() {
   static ConsoleStops stops(kSystemClosingWaits);
   return stops;
 }
+
+namespace {
+
+ConsoleStops& Stops() { return ProcessConsoleStops(); }
 
 // Only the main thread installs, notes pipes and publishes outputs.
 bool g_installed = false;
