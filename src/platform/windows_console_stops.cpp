@@ -60,7 +60,7 @@ void ConsoleStops::WatchOver(HANDLE thread) {
   const Locked locked(lock_);
   if (watched_ != nullptr) CloseHandle(watched_);
   watched_ = copy;
-  watched_id_ = copy != nullptr ? GetThreadId(copy) : 0;
+  watched_id_.store(copy != nullptr ? GetThreadId(copy) : 0);
 }
 
 BOOL ConsoleStops::OnConsoleEvent(DWORD event) {
@@ -106,7 +106,7 @@ void ConsoleStops::CancelWatchedIo() {
 
 int ConsoleStops::Stop() {
   const int stop = stop_.load();
-  if (stop != 0 && watched_id_ != 0 && GetCurrentThreadId() == watched_id_) stop_seen_.store(true);
+  if (stop != 0 && GetCurrentThreadId() == watched_id_.load()) stop_seen_.store(true);
   return stop;
 }
 

@@ -72,7 +72,7 @@ class ConsoleStops {
   mutable CRITICAL_SECTION lock_;
   HANDLE cleaned_up_event_;
   HANDLE watched_ = nullptr;
-  DWORD watched_id_ = 0;
+  std::atomic<DWORD> watched_id_{0};
   std::atomic<int> stop_{0};
   std::atomic<bool> stop_seen_{false};
   std::atomic<bool> cleaned_up_{false};
