@@ -12,13 +12,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console_text.h"
+#include "platform/program_frame.h"
 #include "platform/program_frame_system.h"
 #include "platform/standard_streams.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/windows_command_line.h"
+#include "platform/windows_console_stops.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento {
@@ -218,6 +222,37 @@ TEST(WindowsTerminalTest, AFileOrPipeHasNoWidth) {
   EXPECT_EQ(TerminalColumns(StandardStream::kOutput), std::nullopt);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
   CloseHandle(file);
+}
+
+// The frame's exit status for a stop the console gave while the program
+// ran: 128 + the stop when the program then failed, its own status when it
+// had finished. In a process of its own, since the frame ends standard
+// output.
+TEST(WindowsProgramFrameDeathTest, AStopIsTheExitStatusOfAProgramItCutShort) {
+  struct Case {
+    DWORD event;
+    int body_status;
+    int exit_status;
+  };
+  const Case cases[] = {
+      {CTRL_C_EVENT, kExitFailure, 130},
+      {CTRL_BREAK_EVENT, kExitFailure, 131},
+      {CTRL_C_EVENT, kExitSuccess, kExitSuccess},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Case& c : cases) {
+    // The handler goes on cancelling until the program has seen the stop:
+    // the program looks before it waits for the handler's thread.
+    const auto body = [&] {
+      std::thread console([&] { ProcessConsoleStops().OnConsoleEvent(c.event); });
+      while (StopSignal() == 0) Sleep(1);
+      console.join();
+      return StopSignal() == StopOfConsoleEvent(c.event) ? c.body_status : 99;
+    };
+    EXPECT_EXIT(std::exit(RunProgram({"kolvento-test", StopHandling::kInterrupt}, body)),
+                testing::ExitedWithCode(c.exit_status), "")
+        << "event " << c.event << ", the program's own status " << c.body_status;
+  }
 }
 
 }  // namespace
