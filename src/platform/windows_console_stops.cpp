@@ -89,16 +89,20 @@ void ConsoleStops::CancelWatchedIo() {
   // The watched thread may have looked at the stop just before it came and
   // be about to block in a read or write: until it has seen the stop, or a
   // read or write of its was cancelled, the cancel is tried again. Never
-  // while stops are held (a publishing rename is not cut in two; the thread
-  // takes the stop when the hold ends, running), nor in its cleanup. Wine
-  // cannot cancel a read of a Linux pipe (ERROR_NOT_FOUND each time): there
-  // the thread sees the stop once its read returns.
+  // while stops are held (a publishing rename is not cut in two): then once
+  // the hold has ended. Nor in the cleanup, nor once the thread has ended.
+  // Wine cannot cancel a read of a Linux pipe (ERROR_NOT_FOUND each time):
+  // there the thread sees the stop once its read returns.
   for (;;) {
     {
       const Locked locked(lock_);
-      if (watched_ == nullptr || holds_ > 0 || stop_.load() == 0 || stop_seen_.load() || cleaned_up_.load()) return;
-      if (CancelSynchronousIo(watched_) != 0) return;
-      if (GetLastError() != ERROR_NOT_FOUND) return;
+      if (watched_ == nullptr || stop_seen_.load() || cleaned_up_.load()) return;
+      if (WaitForSingleObject(watched_, 0) != WAIT_TIMEOUT) return;
+      if (holds_ == 0) {
+        if (stop_.load() == 0) return;
+        if (CancelSynchronousIo(watched_) != 0) return;
+        if (GetLastError() != ERROR_NOT_FOUND) return;
+      }
     }
     Sleep(kCancelRetryMs);
   }
@@ -137,6 +141,11 @@ void ConsoleStops::Release() {
 bool ConsoleStops::Held() const {
   const Locked locked(lock_);
   return holds_ > 0;
+}
+
+int ConsoleStops::HeldBack() const {
+  const Locked locked(lock_);
+  return held_back_;
 }
 
 void ConsoleStops::CleanedUp() {

@@ -18,6 +18,9 @@ namespace {
 TEST_F(OutputTransactionTest, AStopDuringTheCommitTakesEffectOnlyOnceEveryOutputIsPublished) {
   InstallStopSignals();
   ASSERT_EQ(StopSignal(), 0) << "this process has had its stop already; run the test in a process of its own";
+  // No thread watched: the handler then returns at once, and the test can
+  // wait for it in the middle of the commit.
+  ProcessConsoleStops().WatchOver(nullptr);
   PlantEarlierOutputs();
   int renames = 0;
   int stop_seen_in_commit = 0;
