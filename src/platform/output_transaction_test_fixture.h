@@ -40,7 +40,7 @@ class OutputTransactionTest : public testing::Test {
   std::vector<std::string> Snapshot() const {
     std::vector<std::string> lines;
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
-      const std::string name = fs::relative(entry.path(), dir_.path()).string();
+      const std::string name = fs::relative(entry.path(), dir_.path()).generic_string();
       lines.push_back(entry.is_directory() ? name + "/" : name + ": " + Contents(entry.path()));
     }
     std::sort(lines.begin(), lines.end());
