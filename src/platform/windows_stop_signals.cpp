@@ -11,7 +11,9 @@
 namespace kolvento {
 
 ConsoleStops& ProcessConsoleStops() {
-  static ConsoleStops stops(kSystemClosingWaits);
+  // Never destroyed: a handler's thread may still be at work while the
+  // process ends, which runs the destructors of statics first.
+  static ConsoleStops& stops = *new ConsoleStops(kSystemClosingWaits);
   return stops;
 }
 
