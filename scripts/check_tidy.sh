@@ -78,6 +78,7 @@ else
   fi
 fi
 
+# shellcheck disable=SC2016 # the command line is the inner bash's to expand
 if ! printf '%s\n' "${files[@]}" |
   xargs -P "$(nproc)" -I '{}' bash -c 'exec "${@:2}" "$1" >"$0/${1//\//_}.log" 2>&1' "$logs" '{}' "${tidy[@]}"; then
   cat "$logs"/*.log | grep -E '(warning|error):' | sort -u
