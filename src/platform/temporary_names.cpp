@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/path_names.h"
+
 namespace kolvento {
 namespace {
 
@@ -27,8 +29,7 @@ std::uint64_t NameDigest(std::string_view name) {
 }  // namespace
 
 std::string TemporaryPathFor(const std::string& final_path) {
-  const std::size_t slash = final_path.rfind('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t name_start = LastNameStart(final_path);
   const std::string_view name = std::string_view(final_path).substr(name_start);
   std::string temporary = final_path.substr(0, name_start);
   temporary += kTemporaryPrefix;
@@ -46,8 +47,7 @@ std::string TemporaryPathFor(const std::string& final_path) {
 }
 
 bool IsTemporaryPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string_view name = LastName(path);
   return name.size() > kTemporaryPrefix.size() + kTemporarySuffix.size() && name.starts_with(kTemporaryPrefix) &&
          name.ends_with(kTemporarySuffix);
 }
