@@ -10,8 +10,9 @@ TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy cla
   python3-jsonschema python3-kaitaistruct chromium chromium-driver python3-selenium tmux jq openbox x11-utils
   slurmctld slurmd slurm-client munge)
 # The Windows build that ./test makes and tests under Wine: the cross compiler
-# (with POSIX threads, for std::thread), Wine, and GoogleTest's sources.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+# (with POSIX threads, for std::thread), Wine, GoogleTest's sources, and
+# dpkg-source, which unpacks KISS FFT's Debian source (scripts/debian_source.sh).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev)
 
 # The compiler cache, when installed (ccache is among the build packages): a
 # fresh clone on a machine that built before compiles only what changed. Paths
