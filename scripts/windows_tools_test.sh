@@ -169,6 +169,22 @@ expect_status 0 $? "the extraction after a publish cut short"
 wavs=$(find extracted -name '*.wav' | wc -l)
 [[ $wavs -eq 20 ]] || fail "the extraction after a publish cut short holds $wavs recordings, not 20"
 expect_no_temporaries "the extraction after a publish cut short"
+# Windows has no exchange of directories: the old one is moved aside under
+# the temporary name of the new one's temporary, the new one moved in, the
+# old one removed. A kill between the steps leaves the old one aside, with
+# the new one in place or not; the next run puts either right and publishes
+# its own, and nothing of the old one is left.
+aside=..extracted.kolvento-tmp.kolvento-tmp
+for state in "the new one in place" "nothing in place"; do
+  mkdir "$aside"
+  touch "$aside/0001_1.wav" "$aside/0002_2.wav"
+  [[ $state == "nothing in place" ]] && rm -rf extracted
+  inspect -q --extract-wav extracted few.XA6
+  expect_status 0 $? "the extraction after the old one was moved aside, $state"
+  [[ -e $aside ]] && fail "the old extraction moved aside stayed there, $state"
+  wavs=$(find extracted -name '*.wav' | wc -l)
+  [[ $wavs -eq 5 ]] || fail "the extraction after the old one was moved aside, $state, holds $wavs recordings, not 5"
+done
 
 # Messages in Polish under a Polish LANG, in UTF-8.
 message=$(LC_ALL= LANG=pl_PL.UTF-8 cli -q --seed 42 --count 10 -o missing-directory/x.XR6 2>&1)
