@@ -37,9 +37,9 @@ std::optional<std::string> DirectoryTakingRoom(const std::string& path, FileSyst
   }
   // "corpus/" names the directory corpus, in the current one.
   const std::string_view name = WithoutTrailingSeparators(path);
-  const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+  const std::filesystem::path parent = FilesystemPath(name).parent_path();
   // A whole string moved in: g++ 12 warns falsely (-Wrestrict) on assigning "." here.
-  return parent.empty() ? std::string(".") : parent.string();
+  return parent.empty() ? std::string(".") : Utf8Path(parent);
 }
 
 std::optional<std::string> RefuseWithoutRoom(const RunSettings& settings, FileSystem& file_system) {

@@ -44,4 +44,19 @@ std::string PathInDirectory(std::string_view directory, std::string_view name, P
   return path;
 }
 
+#ifdef _WIN32
+std::filesystem::path FilesystemPath(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Path(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+#else
+std::filesystem::path FilesystemPath(std::string_view utf8) { return std::filesystem::path(utf8); }
+
+std::string Utf8Path(const std::filesystem::path& path) { return path.string(); }
+#endif
+
 }  // namespace kolvento

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,12 @@ std::string_view WithoutTrailingSeparators(std::string_view path, PathStyle styl
 // directory already ends with a separator or is a drive alone ("C:" names the
 // drive's current directory, "C:/" its root).
 std::string PathInDirectory(std::string_view directory, std::string_view name, PathStyle style = kSystemPathStyle);
+
+// A path as std::filesystem takes it, from the UTF-8 the programs hold their
+// paths in, and back. On Windows a narrow string would be taken in the ANSI
+// code page, which spells "ąęłńóśźż" otherwise or not at all; on POSIX a
+// name is bytes, kept as they are, UTF-8 or not.
+std::filesystem::path FilesystemPath(std::string_view utf8);
+std::string Utf8Path(const std::filesystem::path& path);
 
 }  // namespace kolvento

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,23 @@ TEST(PathNamesTest, TheSystemsOwnStyleByDefault) {
   EXPECT_EQ(LastName("out\\x.wav"), "out\\x.wav");
 #endif
   EXPECT_TRUE(IsPathSeparator('/'));
+}
+
+// A name in Polish letters goes through std::filesystem and comes back the
+// same, in its parts too; on Windows it is the wide name Windows is given.
+TEST(PathNamesTest, UnicodeNamesThroughTheStandardLibrarysPaths) {
+  const std::string directory = "rozmowy-\xc4\x85\xc4\x99\xc5\x82\xc5\x84";  // rozmowy-ąęłń
+  const std::string name = "\xc3\xb3\xc5\x9b\xc5\xba\xc5\xbc.XR6";           // óśźż.XR6
+  const std::filesystem::path path = FilesystemPath(directory + "/" + name);
+  EXPECT_EQ(Utf8Path(path), directory + "/" + name);
+  EXPECT_EQ(Utf8Path(path.parent_path()), directory);
+  EXPECT_EQ(Utf8Path(path.filename()), name);
+#ifdef _WIN32
+  EXPECT_EQ(FilesystemPath(name).wstring(), L"\u00f3\u015b\u017a\u017c.XR6");
+#else
+  // A POSIX name need not be UTF-8: its bytes are kept.
+  EXPECT_EQ(Utf8Path(FilesystemPath("\xff\xfe.XR6")), "\xff\xfe.XR6");
+#endif
 }
 
 }  // namespace
