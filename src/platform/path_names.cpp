@@ -45,16 +45,14 @@ std::string PathInDirectory(std::string_view directory, std::string_view name, P
 }
 
 #ifdef _WIN32
-std::filesystem::path FilesystemPath(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path FilesystemPath(std::string_view utf8) { return {std::u8string(utf8.begin(), utf8.end())}; }
 
 std::string Utf8Path(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
   return std::string(utf8.begin(), utf8.end());
 }
 #else
-std::filesystem::path FilesystemPath(std::string_view utf8) { return std::filesystem::path(utf8); }
+std::filesystem::path FilesystemPath(std::string_view utf8) { return {utf8}; }
 
 std::string Utf8Path(const std::filesystem::path& path) { return path.string(); }
 #endif
