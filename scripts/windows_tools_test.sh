@@ -19,9 +19,11 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export LC_ALL=C LANGUAGE=
+# UTF-8, which Wine reads the command line in; the messages in English.
+export LC_ALL=C.UTF-8 LANGUAGE=
 
-cli() { "${launcher[@]}" "$build/kolvento-cli.exe" "$@"; }
+cli_exe=$build/kolvento-cli.exe
+cli() { "${launcher[@]}" "$cli_exe" "$@"; }
 inspect() { "${launcher[@]}" "$build/kolvento-inspect.exe" "$@"; }
 
 failures=0
@@ -60,12 +62,15 @@ fi
 inspect -q --csv --output from-file.csv named.XA6
 inspect -q --csv --output from-input.csv - <named.XA6
 expect_status 0 $? "kolvento-inspect - < file"
-cmp -s from-file.csv from-input.csv || fail "kolvento-inspect - reads the standard input otherwise than the file"
+# The first column names the input: the file, or "-".
+cmp -s <(cut -d, -f2- from-file.csv) <(cut -d, -f2- from-input.csv) ||
+  fail "kolvento-inspect - reads the standard input otherwise than the file"
 
 # NUL is the device it is on Windows: written to, never made a file.
 cli -q --seed 42 --count 1000 -o NUL
 expect_status 0 $? "kolvento-cli -o NUL"
-find . -maxdepth 1 -iname 'nul*' | grep -q . && fail "-o NUL made a file: $(find . -maxdepth 1 -iname 'nul*')"
+made=$(find . -maxdepth 1 -iname 'nul*')
+[[ -z $made ]] || fail "-o NUL made a file: $made"
 expect_no_temporaries "-o NUL"
 
 # A name of letters outside ASCII: made under its name, read back, and named
@@ -76,7 +81,7 @@ expect_status 0 $? "kolvento-cli -o $polish.XR6"
 [[ -f $polish.XR6 ]] || fail "no file named $polish.XR6: $(ls)"
 cli -q --seed 42 --count 100 -o ascii.XR6
 cmp -s ascii.XR6 "$polish.XR6" || fail "$polish.XR6 differs from the same run under an ASCII name"
-inspect --verdict json "$polish.XR6" >verdict.json
+inspect --verdict json "$polish.XR6" >verdict.json 2>/dev/null
 expect_status 0 $? "kolvento-inspect $polish.XR6"
 grep -q "\"$polish.XR6\"" verdict.json || fail "the verdict does not name $polish.XR6: $(cat verdict.json)"
 message=$(inspect "missing-$polish.XR6" 2>&1 >/dev/null)
@@ -98,7 +103,7 @@ cp ascii.XR6 held.XR6
 holder=$!
 held=false
 for ((tries = 0; tries < 600; tries++)); do
-  if find /proc/[0-9]*/fd -lname "$work/held.XR6" 2>/dev/null | grep -q .; then
+  if [[ -n $(find /proc/[0-9]*/fd -lname "$work/held.XR6" 2>/dev/null) ]]; then
     held=true
     break
   fi
@@ -118,9 +123,10 @@ wait "$holder" 2>/dev/null
 
 # Ctrl+C (SIGINT to Wine) during a long run (4 GB, which takes seconds, and
 # is stopped once its temporary is there): 130, and nothing of the run left.
-# Job control, so that the run in the background takes SIGINT.
+# Job control, so that the run in the background takes SIGINT; started
+# straight from here, so that the signal goes to Wine and no shell between.
 set -m
-cli -q --seed 42 --count 8000000 -o long.XR6 </dev/null 2>stopped.err &
+"${launcher[@]}" "$cli_exe" -q --seed 42 --count 8000000 -o long.XR6 </dev/null 2>stopped.err &
 run=$!
 if wait_for_file .long.XR6.kolvento-tmp; then
   kill -INT "$run"
@@ -135,7 +141,7 @@ fi
 
 # A run killed outright leaves its temporary; the next run on the name takes
 # it over.
-cli -q --seed 42 --count 8000000 -o killed.XR6 </dev/null 2>/dev/null &
+"${launcher[@]}" "$cli_exe" -q --seed 42 --count 8000000 -o killed.XR6 </dev/null 2>/dev/null &
 run=$!
 if wait_for_file .killed.XR6.kolvento-tmp; then
   kill -KILL "$run"
@@ -151,23 +157,28 @@ else
 fi
 set +m
 
-# An extraction directory is replaced whole: the second extraction's files
-# alone, none of the first's.
+# An extraction directory is replaced whole: it holds what an extraction of
+# its input into a new directory holds, and nothing of the one before.
 cli -q --seed 1 --count 20 --recordings -o many.XA6
 cli -q --seed 2 --count 5 --recordings -o few.XA6
+inspect -q --extract-wav fresh-many many.XA6
+inspect -q --extract-wav fresh-few few.XA6
+# expect_extraction WHAT FRESH: extracted holds what FRESH holds, no more.
+expect_extraction() {
+  local difference
+  difference=$(diff -r "$2" extracted 2>&1) || fail "$1: the extraction differs from one made afresh: $difference"
+}
 inspect -q --extract-wav extracted many.XA6
 expect_status 0 $? "the first extraction"
 inspect -q --extract-wav extracted few.XA6
 expect_status 0 $? "the second extraction"
-wavs=$(find extracted -name '*.wav' | wc -l)
-[[ $wavs -eq 5 ]] || fail "the second extraction holds $wavs recordings, not its 5 alone"
+expect_extraction "the second extraction" fresh-few
 # A temporary directory of a publish cut short is discarded by the next run.
 mkdir .extracted.kolvento-tmp
 touch .extracted.kolvento-tmp/0001_1.wav
 inspect -q --extract-wav extracted many.XA6
 expect_status 0 $? "the extraction after a publish cut short"
-wavs=$(find extracted -name '*.wav' | wc -l)
-[[ $wavs -eq 20 ]] || fail "the extraction after a publish cut short holds $wavs recordings, not 20"
+expect_extraction "the extraction after a publish cut short" fresh-many
 expect_no_temporaries "the extraction after a publish cut short"
 # Windows has no exchange of directories: the old one is moved aside under
 # the temporary name of the new one's temporary, the new one moved in, the
@@ -176,14 +187,14 @@ expect_no_temporaries "the extraction after a publish cut short"
 # its own, and nothing of the old one is left.
 aside=..extracted.kolvento-tmp.kolvento-tmp
 for state in "the new one in place" "nothing in place"; do
-  mkdir "$aside"
-  touch "$aside/0001_1.wav" "$aside/0002_2.wav"
-  [[ $state == "nothing in place" ]] && rm -rf extracted
+  rm -rf extracted
+  inspect -q --extract-wav extracted many.XA6
+  mv extracted "$aside"
+  [[ $state == "the new one in place" ]] && inspect -q --extract-wav extracted many.XA6
   inspect -q --extract-wav extracted few.XA6
   expect_status 0 $? "the extraction after the old one was moved aside, $state"
   [[ -e $aside ]] && fail "the old extraction moved aside stayed there, $state"
-  wavs=$(find extracted -name '*.wav' | wc -l)
-  [[ $wavs -eq 5 ]] || fail "the extraction after the old one was moved aside, $state, holds $wavs recordings, not 5"
+  expect_extraction "the extraction after the old one was moved aside, $state" fresh-few
 done
 
 # Messages in Polish under a Polish LANG, in UTF-8.
