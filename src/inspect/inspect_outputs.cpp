@@ -70,7 +70,8 @@ std::optional<int> InspectOutputs::OpenExtraction() {
     }
     absolute = absolute.lexically_normal();
     if (!absolute.has_filename()) absolute = absolute.parent_path();  // "wav/" names "wav"
-    audio_directory = Utf8Path(absolute) + '/';
+    // With the system's own separator at its end (a backslash on Windows).
+    audio_directory = Utf8Path(absolute / "");
     // wav.scp, text and the rest hold one recording a line.
     if (audio_directory.find_first_of("\n\r") != std::string::npos) {
       return inspection_.console.Refuse(
