@@ -14,6 +14,7 @@ namespace {
 HANDLE ConsoleOf(std::FILE* stream) {
   const int fd = _fileno(stream);
   if (fd < 0) return nullptr;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives the system's handle as an integer
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode = 0;
   if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) return nullptr;

@@ -127,6 +127,7 @@ TEST(WindowsStandardStreamsTest, AClosedStreamIsOpenedOnNul) {
   ReopenClosedStandardStreams();
   const intptr_t handle = _get_osfhandle(0);
   EXPECT_NE(handle, -1) << "standard input is still closed";
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives the system's handle as an integer
   EXPECT_EQ(reinterpret_cast<HANDLE>(handle), GetStdHandle(STD_INPUT_HANDLE));
   char byte = 0;
   EXPECT_EQ(_read(0, &byte, 1), 0) << "standard input is not on NUL";
@@ -193,6 +194,7 @@ TEST_F(ConsoleTest, AConsoleShowsEveryCharacterWhateverItsCodePage) {
   std::fputs("a ", console);
   EXPECT_TRUE(WriteText(console, "zażółć 日本 \U0001F4DE"));
   std::fflush(console);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives the system's handle as an integer
   screen_ = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const std::wstring expected = L"a za\u017C\u00F3\u0142\u0107 \u65E5\u672C \U0001F4DE";
   EXPECT_EQ(ScreenStart(expected.size()), expected);

@@ -23,6 +23,7 @@ void ReopenClosedStandardStreams() {
       _close(opened);
       if (!moved) continue;
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives the system's handle as an integer
     SetStdHandle(kStandardHandles[fd], reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
   }
 }

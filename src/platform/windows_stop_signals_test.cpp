@@ -98,7 +98,7 @@ class BlockedReadTest : public testing::Test {
   // Starts a thread that reads one byte from the pipe, watched by `stops`,
   // once `go` is ready, and looks at the stop once its read has returned,
   // as the program does.
-  std::thread StartReader(ConsoleStops& stops, std::shared_future<void> go = Ready()) {
+  std::thread StartReader(ConsoleStops& stops, const std::shared_future<void>& go = Ready()) {
     std::promise<void> watched;
     std::future<void> watching = watched.get_future();
     std::thread reader([this, &stops, go, watched = std::move(watched)]() mutable {
