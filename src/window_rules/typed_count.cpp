@@ -83,7 +83,7 @@ int CountFromTypedText(std::string_view text, std::string_view group_separator, 
 }
 
 std::string GroupedCountText(int count, std::string_view group_separator) {
-  const std::string digits = std::to_string(count);
+  std::string digits = std::to_string(count);
   if (count < 1000) return digits;
   const std::size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
   std::string grouped = digits.substr(0, lead);
