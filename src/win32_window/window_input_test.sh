@@ -288,11 +288,11 @@ drive() {
   use_dpi 96
   KOLVENTO_DRIVE_OUTCOME=create-failed start_window_failing
   click 40 20
-  name=$(close_box '^Błąd$' box-96-error)
+  name=$(close_box '^B.+d$' box-96-error)
   [[ $name == "Błąd" ]] || fail "error box named '$name'"
   before=$(runs)
   click 40 20
-  close_box '^Błąd$' >/dev/null
+  close_box '^B.+d$' >/dev/null
   [[ $(runs) -eq $((before + 1)) ]] || fail "the window did not start a run after its error box"
   close_window
 }
@@ -347,7 +347,7 @@ files() {
   mkdir "$work/Rozmowy.XR6"
   start_window
   click 40 20
-  name=$(close_box '^Błąd$')
+  name=$(close_box '^B.+d$')
   [[ $name == "Błąd" ]] || fail "error box named '$name'"
   close_window
   rmdir "$work/Rozmowy.XR6"
