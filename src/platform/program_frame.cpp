@@ -41,6 +41,7 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
   // Whatever was not published by now is not a whole file.
   DiscardLiveTemporaries();
   const Status closed = CloseStandardOutput();
+  NoteCleanedUp();
   // A flush of standard output that a stop cut short is the stop.
   const int stop = StopSignal();
   if (!closed.ok()) {

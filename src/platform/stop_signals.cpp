@@ -82,6 +82,8 @@ bool MayPublish() {
   return g_stop_signal == 0;
 }
 
+void NoteCleanedUp() {}
+
 StopSignalsHeld::StopSignalsHeld() {
   const sigset_t set = StopSignalSet();
   sigset_t previous;

@@ -55,6 +55,13 @@ int BrokenPipeDescriptor();
 // together under one hold go all or none.
 bool MayPublish();
 
+// The program frame says so once the program has removed what it had not
+// published and only its ending is left. On Windows, a console that is being
+// closed (or a session that ends) ends the process as soon as the stop's
+// handler returns: the handler waits for this, up to the time the system
+// gives. On POSIX the process ends in its own time, and this does nothing.
+void NoteCleanedUp();
+
 // Holds the stop signals back while it lives: for steps that must not be cut
 // in two, such as the renames that publish several files as one. A signal
 // that arrives meanwhile is taken when it ends.
