@@ -26,6 +26,15 @@ int CaptionWidth(HWND box, const std::wstring& caption) {
   return size.cx + MulDiv(16, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI) + 2 * metrics.iCaptionWidth;
 }
 
+BOOL CALLBACK MoveRight(HWND control, LPARAM shift) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  SetWindowPos(control, nullptr, place.left + *reinterpret_cast<const int*>(shift), place.top, 0, 0,
+               SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  return TRUE;
+}
+
 void FitToCaption(HWND box) {
   RECT window{};
   GetWindowRect(box, &window);
@@ -35,17 +44,9 @@ void FitToCaption(HWND box) {
   const int wider = needed - width;
   SetWindowPos(box, nullptr, window.left - wider / 2, window.top, needed, window.bottom - window.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  // The OK button stays in the middle.
-  HWND ok = GetDlgItem(box, IDOK);
-  if (ok == nullptr) return;
-  RECT button{};
-  GetWindowRect(ok, &button);
-  MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
-  RECT client{};
-  GetClientRect(box, &client);
-  const int button_width = button.right - button.left;
-  SetWindowPos(ok, nullptr, (client.right - button_width) / 2, button.top, 0, 0,
-               SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The icon, the text and the button move with the middle of the box.
+  int shift = wider / 2;
+  EnumChildWindows(box, MoveRight, reinterpret_cast<LPARAM>(&shift));
 }
 
 LRESULT CALLBACK WatchActivation(int code, WPARAM wparam, LPARAM lparam) {
