@@ -26,15 +26,6 @@ int CaptionWidth(HWND box, const std::wstring& caption) {
   return size.cx + MulDiv(16, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI) + 2 * metrics.iCaptionWidth;
 }
 
-BOOL CALLBACK MoveRight(HWND control, LPARAM shift) {
-  RECT place{};
-  GetWindowRect(control, &place);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
-  SetWindowPos(control, nullptr, place.left + *reinterpret_cast<const int*>(shift), place.top, 0, 0,
-               SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
-  return TRUE;
-}
-
 void FitToCaption(HWND box) {
   RECT window{};
   GetWindowRect(box, &window);
@@ -42,11 +33,9 @@ void FitToCaption(HWND box) {
   const int needed = CaptionWidth(box, *box_caption);
   if (needed <= width) return;
   const int wider = needed - width;
+  // Its icon, text and button stay where the box put them, from the left.
   SetWindowPos(box, nullptr, window.left - wider / 2, window.top, needed, window.bottom - window.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  // The icon, the text and the button move with the middle of the box.
-  int shift = wider / 2;
-  EnumChildWindows(box, MoveRight, reinterpret_cast<LPARAM>(&shift));
 }
 
 LRESULT CALLBACK WatchActivation(int code, WPARAM wparam, LPARAM lparam) {
