@@ -19,6 +19,9 @@ struct TypedCase {
   int count;  // with kLast as the last count
 };
 
+// The case's name in the test's listing, rather than its bytes.
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.why; }
+
 class CountFromTypedTextTest : public testing::TestWithParam<TypedCase> {};
 
 TEST_P(CountFromTypedTextTest, BecomesTheCount) {
