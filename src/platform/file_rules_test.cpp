@@ -18,6 +18,7 @@
 #include "platform/replacement.h"
 #include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
+#include "test_support/system_quirks.h"
 #include "test_support/temporary_directory.h"
 
 namespace kolvento {
@@ -39,6 +40,11 @@ class Disk {
   virtual std::string Path(const std::string& name) const = 0;
   virtual void HardLink(const std::string& existing, const std::string& name) = 0;
   virtual void SymbolicLink(const std::string& target, const std::string& name) = 0;
+  // Whether a removed file keeps its name while it is open (Wine).
+  virtual bool RemovedNameStaysWhileOpen() const { return false; }
+  // Whether SymbolicLink() can be made here: not by a test on Windows, where
+  // it takes a privilege (and mingw-w64's std::filesystem has none).
+  virtual bool MakesSymbolicLinks() const { return true; }
 
   // A file with `text`, written through the seam.
   void Plant(const std::string& name, std::string_view text) {
@@ -75,8 +81,12 @@ class RealDisk final : public Disk {
  public:
   const char* name() const override { return "the real file system"; }
   FileSystem& files() override { return SystemFileSystem(); }
+  // Joined as UTF-8: a std::filesystem::path made of a narrow string takes
+  // it in the code page on Windows, not as UTF-8.
   std::string Path(const std::string& name) const override {
-    return name.empty() ? dir_.path().string() : (dir_ / name).string();
+    const std::u8string directory = dir_.path().u8string();
+    const std::string path(directory.begin(), directory.end());
+    return name.empty() ? path : path + "/" + name;
   }
   void HardLink(const std::string& existing, const std::string& name) override {
     fs::create_hard_link(Path(existing), Path(name));
@@ -84,6 +94,10 @@ class RealDisk final : public Disk {
   void SymbolicLink(const std::string& target, const std::string& name) override {
     fs::create_symlink(Path(target), Path(name));
   }
+#ifdef _WIN32
+  bool MakesSymbolicLinks() const override { return false; }
+#endif
+  bool RemovedNameStaysWhileOpen() const override { return test::RemovedNameStaysWhileOpen(); }
 
  private:
   test::TemporaryDirectory dir_{"kolvento-rules"};
@@ -137,6 +151,7 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
     const char* refusal;  // a part of the message; null when the new file takes the name
     bool usage_error;
     std::vector<std::pair<std::string, std::string>> then;  // names and what they must hold
+    bool symbolic_link = false;                             // the case needs one
   };
   const std::string temporary = ".out.XR6.kolvento-tmp";
   const Case cases[] = {
@@ -168,7 +183,8 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
        },
        "symbolic links",
        false,
-       {{"elsewhere", "keep"}}},
+       {{"elsewhere", "keep"}},
+       true},
       {"the final name is an input",
        [&](Disk& disk) {
          disk.Plant("out.XR6", "input");
@@ -193,7 +209,8 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
        },
        nullptr,
        false,
-       {{"out.XR6", "new"}, {"target", "the link's target"}}},
+       {{"out.XR6", "new"}, {"target", "the link's target"}},
+       true},
       {"a directory at the final name",
        [&](Disk& disk) { disk.MakeDirectory("out.XR6"); },
        "Is a directory",
@@ -202,6 +219,7 @@ TEST_F(FileRulesTest, AReplacementTakesOverOnlyALeftoverThatCanBeNothingElse) {
   };
   for (const Case& c : cases) {
     for (const std::unique_ptr<Disk>& disk : BothDisks()) {
+      if (c.symbolic_link && !disk->MakesSymbolicLinks()) continue;
       SCOPED_TRACE(std::string(c.comment) + ", on " + disk->name());
       c.set_up(*disk);
       const std::vector<std::string> names_before = disk->Names();
@@ -248,7 +266,13 @@ TEST_F(FileRulesTest, NothingIsPublishedWhenTheTemporaryNameNoLongerHoldsTheLock
     ASSERT_TRUE(first.file) << first.status.message();
     ASSERT_TRUE(first.file->Write(Bytes("first")).ok());
     ASSERT_TRUE(disk->files().Remove(TemporaryPathFor(disk->Path("out.XR6"))).ok());
-    ASSERT_TRUE(Replace(*disk, "out.XR6", "second").status.ok());
+    if (disk->RemovedNameStaysWhileOpen()) {
+      // No second run can make a new file at the name until the first lets go.
+      first.file->Discard();
+      continue;
+    }
+    const Replaced second = Replace(*disk, "out.XR6", "second");
+    ASSERT_TRUE(second.status.ok()) << second.status.message();
     const Status closed = first.file->Close();
     EXPECT_NE(closed.message().find("was removed or replaced by someone else"), std::string::npos) << closed.message();
     EXPECT_EQ(disk->Contents("out.XR6"), "second");
@@ -263,20 +287,34 @@ TEST_F(FileRulesTest, AnExistingDirectoryIsReplacedOnlyWhenItHoldsExactlyAnEarli
     std::function<void(Disk&)> set_up;
     const char* refusal;  // null when the new directory takes the name
   };
-  const auto earlier_output = [](Disk& disk, const std::string& index) {
+#ifdef _WIN32
+  // Windows takes no '"' in a name: one that JSON escapes all the same.
+  const std::string escaped = "b \xC4\x85.bin";  // "b ą.bin"
+  const std::string escaped_in_json = R"(b \u0105.bin)";
+#else
+  const std::string escaped = "b \"quoted\".bin";
+  const std::string escaped_in_json = R"(b \"quoted\".bin)";
+#endif
+  const auto in_json = [](const std::string& text) {
+    std::string json;
+    for (const char c : text) json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return json;
+  };
+  const auto earlier_output = [&](Disk& disk, const std::string& index) {
     disk.MakeDirectory("out");
     disk.Plant("out/a.bin", "a");
-    disk.Plant("out/b \"quoted\".bin", "b");
+    disk.Plant("out/" + escaped, "b");
     disk.Plant("out/extra.txt", "extra");
     disk.Plant("out/index.jsonl", index);
   };
-  const std::string index = "{\"file\":\"a.bin\"}\n{\"file\":\"b \\\"quoted\\\".bin\"}\n";
+  const std::string index = "{\"file\":\"a.bin\"}\n{\"file\":\"" + escaped_in_json + "\"}\n";
   const Case cases[] = {
       {"an earlier output", [&](Disk& disk) { earlier_output(disk, index); }, nullptr},
       {"an earlier output naming its files by absolute paths",
        [&](Disk& disk) {
          const std::string directory = fs::absolute(disk.Path("out")).lexically_normal().string();
-         earlier_output(disk, R"({"file":")" + directory + R"(/a.bin"})" + "\n" + R"({"file":"b \"quoted\".bin"})");
+         earlier_output(disk, R"({"file":")" + in_json(directory) + R"(/a.bin"})" + "\n" + R"({"file":")" +
+                                  escaped_in_json + R"("})");
        },
        nullptr},
       {"a leftover of a killed run beside it",
@@ -294,7 +332,7 @@ TEST_F(FileRulesTest, AnExistingDirectoryIsReplacedOnlyWhenItHoldsExactlyAnEarli
        "holds mine.txt, which is not part of an earlier output"},
       {"a file named by an absolute path elsewhere",
        [&](Disk& disk) {
-         earlier_output(disk, "{\"file\":\"/elsewhere/a.bin\"}\n{\"file\":\"b \\\"quoted\\\".bin\"}\n");
+         earlier_output(disk, "{\"file\":\"/elsewhere/a.bin\"}\n{\"file\":\"" + escaped_in_json + "\"}\n");
        },
        "holds a.bin, which is not part of an earlier output"},
       {"a directory inside it",
@@ -360,10 +398,14 @@ TEST_F(FileRulesTest, AnOutputThatIsAnInputIsRefusedInEveryForm) {
   for (const std::unique_ptr<Disk>& disk : BothDisks()) {
     SCOPED_TRACE(disk->name());
     disk->Plant("in.XR6", "input");
-    disk->SymbolicLink("in.XR6", "symbolic");
+    std::vector<std::string> names = {"hard", "in.XR6"};
+    if (disk->MakesSymbolicLinks()) {
+      disk->SymbolicLink("in.XR6", "symbolic");
+      names.emplace_back("symbolic");
+    }
     disk->HardLink("in.XR6", "hard");
     DeclareInput(disk->files(), disk->Path("in.XR6"));
-    for (const char* name : {"in.XR6", "symbolic", "hard"}) {
+    for (const std::string& name : names) {
       const OpenedOutput opened = OpenOutput(disk->files(), disk->Path(name), OutputContent::kText);
       EXPECT_FALSE(opened.file) << name;
       EXPECT_TRUE(opened.refused) << name;
@@ -371,7 +413,7 @@ TEST_F(FileRulesTest, AnOutputThatIsAnInputIsRefusedInEveryForm) {
           << opened.status.message();
     }
     EXPECT_EQ(disk->Contents("in.XR6"), "input");
-    EXPECT_EQ(disk->Names(), (std::vector<std::string>{"hard", "in.XR6", "symbolic"}));
+    EXPECT_EQ(disk->Names(), names);
     ForgetInputs();
   }
 }
