@@ -9,6 +9,7 @@
 #include "cli/terminal_observer.h"
 #include "free_space/free_space_check.h"
 #include "l10n/messages.h"
+#include "platform/console_text.h"
 #include "platform/output_transaction.h"
 #include "platform/program_frame.h"
 #include "platform/terminal.h"
@@ -19,7 +20,7 @@ using namespace kolvento;
 
 namespace {
 
-void Say(const std::string& line) { std::fprintf(stderr, "kolvento-cli: %s\n", line.c_str()); }
+void Say(const std::string& line) { WriteText(stderr, "kolvento-cli: " + line + "\n"); }
 
 bool IsTerminal(StandardStream stream) { return SystemFileSystem().IdentifyStandardStream(stream).identity.terminal; }
 
@@ -32,16 +33,15 @@ int Tell(const RunOutcome& outcome, const cli::CliOptions& options) {
       if (!options.quiet) {
         // On standard error when standard output carries the file.
         std::FILE* messages = settings.to_standard_output ? stderr : stdout;
-        std::fprintf(messages, "%s\n", Tr(cli::texts::kDone));
+        WriteText(messages, std::string(Tr(cli::texts::kDone)) + "\n");
         std::fflush(messages);
       }
       if (!options.quiet && !settings.to_standard_output) {
         // Where the file is, in full: the run may have started far from here.
         std::error_code error;
         const std::filesystem::path written = std::filesystem::absolute(outcome.path, error).lexically_normal();
-        std::printf(
-            "%s\n",
-            cli::texts::Fill(cli::texts::kWrittenTo, (error ? outcome.path : written.string()).c_str()).c_str());
+        WriteText(stdout,
+                  cli::texts::Fill(cli::texts::kWrittenTo, (error ? outcome.path : written.string()).c_str()) + "\n");
       }
       return kExitSuccess;
     case RunResult::kCreateFailed:
@@ -73,11 +73,11 @@ int Main(const std::vector<std::string>& arguments) {
   }
   cli::CliOptions& options = *parsed.options;
   if (options.show_help) {
-    std::fputs(cli::HelpText().c_str(), stdout);
+    WriteText(stdout, cli::HelpText());
     return kExitSuccess;
   }
   if (options.show_version) {
-    std::printf("kolvento-cli %s\n", KOLVENTO_VERSION);
+    WriteText(stdout, std::string("kolvento-cli ") + KOLVENTO_VERSION + "\n");
     return kExitSuccess;
   }
 
@@ -92,7 +92,7 @@ int Main(const std::vector<std::string>& arguments) {
     }
   }
   if (options.print_scenario) {
-    std::fputs(scenario::PrintScenario(cli::ScenarioInEffect(options)).c_str(), stdout);
+    WriteText(stdout, scenario::PrintScenario(cli::ScenarioInEffect(options)));
     return kExitSuccess;
   }
   const RunSettings& settings = options.settings;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/cli_texts.h"
+#include "platform/console_text.h"
 #include "platform/stop_signals.h"
 #include "progress/progress_line.h"
 
@@ -25,7 +26,7 @@ void TerminalObserver::Started(std::optional<std::uint32_t> seed, std::int64_t c
   const std::string line = options_.scenario_sha256.empty()
                                ? texts::Fill(texts::kSeedLine, *seed)
                                : texts::Fill(texts::kSeedLineWithScenario, *seed, options_.scenario_sha256.c_str());
-  seed_lost_ = std::fputs(line.c_str(), err_) < 0 || std::fflush(err_) != 0;
+  seed_lost_ = !WriteText(err_, line) || std::fflush(err_) != 0;
 }
 
 void TerminalObserver::CallMade(std::int64_t calls_made) {
@@ -41,7 +42,7 @@ void TerminalObserver::CallMade(std::int64_t calls_made) {
 void TerminalObserver::DrawProgress() {
   const int columns = options_.terminal_columns().value_or(kDefaultTerminalColumns);
   const std::string line = ProgressLine(calls_made_, calls_, std::chrono::steady_clock::now() - started_, columns);
-  std::fputs(redraw_.Over(line, columns).c_str(), err_);
+  WriteText(err_, redraw_.Over(line, columns));
   std::fflush(err_);
   line_open_ = true;
 }

@@ -5,6 +5,7 @@
 
 #include "damage/damage_command.h"
 #include "damage/damage_options.h"
+#include "platform/console_text.h"
 #include "platform/program_frame.h"
 
 using namespace kolvento;
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const ParsedDamageOptions parsed = ParseDamageOptions(args);
     if (!parsed.options) {
-      std::fprintf(stderr, "kolvento-damage: %s\n", parsed.error.c_str());
+      WriteText(stderr, "kolvento-damage: " + parsed.error + "\n");
       return kExitUsage;
     }
     return RunDamage(*parsed.options, SystemFileSystem());

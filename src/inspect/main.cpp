@@ -5,6 +5,7 @@
 
 #include "inspect/inspect_command.h"
 #include "inspect/inspect_options.h"
+#include "platform/console_text.h"
 #include "platform/program_frame.h"
 #include "platform/stop_signals.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const ParsedInspectOptions parsed = ParseInspectOptions(args);
     if (!parsed.options) {
-      std::fprintf(stderr, "kolvento-inspect: %s\n", parsed.error.c_str());
+      WriteText(stderr, "kolvento-inspect: " + parsed.error + "\n");
       return kExitUsage;
     }
     return RunInspect(*parsed.options, SystemFileSystem(), StopSignal);

@@ -15,8 +15,10 @@ inline constexpr const char* kTextDomain = "kolvento";
 
 // The formats of the messages are the C library's printf's; on Windows, those
 // of mingw-w64's own printf (%zu, %lld), which the code uses there, rather
-// than those of msvcrt.dll's, which the compiler would otherwise check them by.
-#if defined(__MINGW32__)
+// than those of msvcrt.dll's, which GCC would otherwise check them by. clang
+// (clang-tidy) has no gnu_printf, and checks printf's formats for mingw-w64
+// as mingw-w64's stdio.h has it do.
+#if defined(__MINGW32__) && !defined(__clang__)
 #define KOLVENTO_PRINTF_FORMAT gnu_printf
 #else
 #define KOLVENTO_PRINTF_FORMAT printf

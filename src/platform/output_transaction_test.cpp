@@ -4,102 +4,13 @@
 // temporary is left.
 #include "platform/output_transaction.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
 #include "platform/live_temporaries.h"
-#include "test_support/faulty_file_system.h"
-#include "test_support/temporary_directory.h"
+#include "platform/output_transaction_test_fixture.h"
 
 namespace kolvento {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-class OutputTransactionTest : public testing::Test {
- protected:
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  static void Plant(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  }
-  static std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "(none)";
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  // Every name under the work directory, with what each file holds.
-  std::vector<std::string> Snapshot() const {
-    std::vector<std::string> lines;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
-      const std::string name = fs::relative(entry.path(), dir_.path()).string();
-      lines.push_back(entry.is_directory() ? name + "/" : name + ": " + Contents(entry.path()));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-  }
-
-  // Three files and a directory of two more, all holding earlier outputs.
-  void PlantEarlierOutputs() {
-    Plant(dir_ / "a.XR6", "old a");
-    Plant(dir_ / "a.XR6.json", "old manifest");
-    fs::create_directory(dir_ / "corpus");
-    Plant(dir_ / "corpus" / "corpus.jsonl", "{\"name\":\"x.XR6\"}\n");
-    Plant(dir_ / "corpus" / "x.XR6", "old x");
-  }
-
-  // Opens and writes every output: the copy, its manifest, and a corpus of
-  // a file with its index.
-  struct Opened {
-    OutputFile* copy = nullptr;
-    OutputFile* manifest = nullptr;
-    DirectoryOutput* corpus = nullptr;
-    OutputFile* corpus_file = nullptr;
-    OutputFile* corpus_index = nullptr;
-    bool all_written = true;
-  };
-  Opened OpenAndWrite(OutputTransaction& transaction) {
-    Opened opened;
-    const TransactionDirectory corpus = transaction.OpenDirectory(Path("corpus"), {"corpus.jsonl", "name", {}});
-    EXPECT_TRUE(corpus.directory) << corpus.status.message();
-    opened.corpus = corpus.directory;
-    const auto open = [&](const TransactionFile& file, std::string_view text) {
-      EXPECT_TRUE(file.file) << file.status.message();
-      const bool written = file.file != nullptr && file.file->Write(Bytes(text)).ok();
-      opened.all_written = opened.all_written && written;
-      return file.file;
-    };
-    opened.copy = open(transaction.Open(Path("a.XR6"), OutputContent::kBinary), "new a");
-    opened.manifest = open(transaction.Open(Path("a.XR6.json"), OutputContent::kText), "new manifest");
-    if (opened.corpus) {
-      opened.corpus_file = open(transaction.Open(*opened.corpus, "y.XR6", OutputContent::kBinary), "new y");
-      opened.corpus_index =
-          open(transaction.Open(*opened.corpus, "corpus.jsonl", OutputContent::kText), "{\"name\":\"y.XR6\"}\n");
-    }
-    return opened;
-  }
-
-  const std::vector<std::string> kOld = {"a.XR6.json: old manifest", "a.XR6: old a", "corpus/",
-                                         "corpus/corpus.jsonl: {\"name\":\"x.XR6\"}\n", "corpus/x.XR6: old x"};
-  const std::vector<std::string> kNew = {"a.XR6.json: new manifest", "a.XR6: new a", "corpus/",
-                                         "corpus/corpus.jsonl: {\"name\":\"y.XR6\"}\n", "corpus/y.XR6: new y"};
-
-  test::TemporaryDirectory dir_{"kolvento-transaction"};
-  FaultyFileSystem files_{SystemFileSystem()};
-};
 
 TEST_F(OutputTransactionTest, ACommitPublishesEveryOutputTogether) {
   PlantEarlierOutputs();
@@ -209,29 +120,6 @@ TEST_F(OutputTransactionTest, TheFrameDiscardsATransactionLeftUncommitted) {
   EXPECT_EQ(Snapshot(), kOld);
   delete forgotten;
   EXPECT_EQ(Snapshot(), kOld);
-}
-
-// The renames of a commit are not cut in two by a stop: a signal that
-// arrives between the first and the second takes effect once they are done.
-// In a child process, where SIGTERM has its default action and so ends the
-// process outright, the moment it is let through.
-TEST_F(OutputTransactionTest, AStopDuringTheCommitTakesEffectOnlyOnceEveryOutputIsPublished) {
-  PlantEarlierOutputs();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGTERM, SIG_DFL);
-    FaultyFileSystem files(SystemFileSystem());
-    files.before_rename = [] { ::kill(::getpid(), SIGTERM); };
-    OutputTransaction transaction(files);
-    OpenAndWrite(transaction);
-    (void)transaction.Commit();
-    ::_exit(0);  // not reached: the signal was let through at the end of the commit
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-  EXPECT_EQ(Snapshot(), kNew) << "every output published before the stop took effect";
 }
 
 }  // namespace

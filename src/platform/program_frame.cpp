@@ -1,13 +1,12 @@
 #include "platform/program_frame.h"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "l10n/messages.h"
+#include "platform/console_text.h"
 #include "platform/live_temporaries.h"
-#include "platform/signal_pipe.h"
+#include "platform/program_frame_system.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 
@@ -23,20 +22,20 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
   // starting (reading the locale, say) is then a stop like any other, not a
   // death by the signal's default action.
   if (frame.stops == StopHandling::kInterrupt) InstallStopSignals();
-  ReopenClosedStandardStreams();
-  // Past a file-size limit a write fails and the program says so, instead of
-  // being killed with its file half written. A reader that goes away is the
-  // same: the write fails (EPIPE), and the program takes back what it had not
-  // published before it ends.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  PrepareStandardStreams();
   if (frame.stops == StopHandling::kInterrupt) {
     UseUserLanguage();
   } else {
-    g_stop_signal_pipe = InstallSignalPipe({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
+    g_stop_signal_pipe = InstallEventLoopStops();
   }
 
-  int status = body();
+  // Arguments that are no text are refused before anything is read of them.
+  int status = kExitUsage;
+  if (const std::optional<std::string> refused = ArgumentsRefused()) {
+    WriteText(stderr, std::string(frame.name) + ": " + *refused + "\n");
+  } else {
+    status = body();
+  }
 
   // Whatever was not published by now is not a whole file.
   DiscardLiveTemporaries();
@@ -45,7 +44,7 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
   // A flush of standard output that a stop cut short is the stop.
   const int stop = StopSignal();
   if (!closed.ok()) {
-    if (stop == 0 && !closed.stopped()) std::fprintf(stderr, "%s: %s\n", frame.name, closed.message().c_str());
+    if (stop == 0 && !closed.stopped()) WriteText(stderr, std::string(frame.name) + ": " + closed.message() + "\n");
     if (status == kExitSuccess) status = kExitFailure;
   }
   if (stop == kStopBrokenPipe) {
@@ -59,10 +58,6 @@ int RunProgram(const ProgramFrame& frame, const std::function<int()>& body) {
     status = 128 + stop;
   }
   return status;
-}
-
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
 int StopSignalPipe() { return g_stop_signal_pipe; }

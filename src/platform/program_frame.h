@@ -27,10 +27,12 @@ struct ProgramFrame {
 };
 
 // The one way into every program. Before `body`: standard streams that were
-// closed are opened on /dev/null; the user's language is taken (terminal
-// tools); the stop signals are installed; a file-size limit and a reader
-// that goes away make a write fail instead of killing the process, and for a
-// terminal tool the reader's going is a stop (NoteBrokenPipe). After `body`:
+// closed are opened on the null device (/dev/null, NUL), and on Windows all
+// three are binary; the user's language is taken (terminal tools); the stop
+// signals are installed; a file-size limit and a reader that goes away make
+// a write fail instead of killing the process, and for a terminal tool the
+// reader's going is a stop (NoteBrokenPipe); arguments that are no UTF-8
+// text are refused (exit 2) without `body`. After `body`:
 // every temporary file or directory still live is removed, whatever `body`
 // did; standard output is flushed and checked, and output lost there is a
 // failure; a failure while a stop was under way is the stop. Returns the exit

@@ -1,8 +1,5 @@
 #include "platform/standard_streams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,15 +7,6 @@
 #include "platform/stop_signals.h"
 
 namespace kolvento {
-
-void ReopenClosedStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number is `fd` itself, the ones below being open.
-    const int opened = ::open("/dev/null", O_RDONLY);
-    if (opened != fd && opened >= 0) ::close(opened);
-  }
-}
 
 namespace {
 Status& LostOutput() {
@@ -45,7 +33,7 @@ Status CloseStandardOutput() {
   errno = 0;
   const bool closed = std::fclose(stdout) == 0;
   if (closed && !failed_earlier) return Status::Ok();
-  if (errno == EPIPE) NoteBrokenPipe(STDOUT_FILENO);
+  if (errno == EPIPE) NoteBrokenPipe(kStandardOutputDescriptor);
   // A failure met earlier has left no errno behind to name its cause.
   if (errno == 0) return Status::Error(FormatMessage(Tr("cannot write %s"), "(stdout)"));
   return ErrnoError(N_("cannot write %s"), "(stdout)", errno);

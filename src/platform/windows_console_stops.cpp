@@ -60,7 +60,7 @@ void ConsoleStops::WatchOver(HANDLE thread) {
   const Locked locked(lock_);
   if (watched_ != nullptr) CloseHandle(watched_);
   watched_ = copy;
-  watched_id_ = copy != nullptr ? GetThreadId(copy) : 0;
+  watched_id_.store(copy != nullptr ? GetThreadId(copy) : 0);
 }
 
 BOOL ConsoleStops::OnConsoleEvent(DWORD event) {
@@ -89,14 +89,20 @@ void ConsoleStops::CancelWatchedIo() {
   // The watched thread may have looked at the stop just before it came and
   // be about to block in a read or write: until it has seen the stop, or a
   // read or write of its was cancelled, the cancel is tried again. Never
-  // while stops are held (a publishing rename is not cut in two; the thread
-  // takes the stop when the hold ends, running), nor in its cleanup.
+  // while stops are held (a publishing rename is not cut in two): then once
+  // the hold has ended. Nor in the cleanup, nor once the thread has ended.
+  // Wine cannot cancel a read of a Linux pipe (ERROR_NOT_FOUND each time):
+  // there the thread sees the stop once its read returns.
   for (;;) {
     {
       const Locked locked(lock_);
-      if (watched_ == nullptr || holds_ > 0 || stop_.load() == 0 || stop_seen_.load() || cleaned_up_.load()) return;
-      if (CancelSynchronousIo(watched_) != 0) return;
-      if (GetLastError() != ERROR_NOT_FOUND) return;
+      if (watched_ == nullptr || stop_seen_.load() || cleaned_up_.load()) return;
+      if (WaitForSingleObject(watched_, 0) != WAIT_TIMEOUT) return;
+      if (holds_ == 0) {
+        if (stop_.load() == 0) return;
+        if (CancelSynchronousIo(watched_) != 0) return;
+        if (GetLastError() != ERROR_NOT_FOUND) return;
+      }
     }
     Sleep(kCancelRetryMs);
   }
@@ -104,7 +110,7 @@ void ConsoleStops::CancelWatchedIo() {
 
 int ConsoleStops::Stop() {
   const int stop = stop_.load();
-  if (stop != 0 && watched_id_ != 0 && GetCurrentThreadId() == watched_id_) stop_seen_.store(true);
+  if (stop != 0 && GetCurrentThreadId() == watched_id_.load()) stop_seen_.store(true);
   return stop;
 }
 
@@ -135,6 +141,11 @@ void ConsoleStops::Release() {
 bool ConsoleStops::Held() const {
   const Locked locked(lock_);
   return holds_ > 0;
+}
+
+int ConsoleStops::HeldBack() const {
+  const Locked locked(lock_);
+  return held_back_;
 }
 
 void ConsoleStops::CleanedUp() {

@@ -41,7 +41,8 @@ class ConsoleStops {
   // console calls it: TRUE when the event is a stop (the process then goes
   // on), FALSE for the next handler. The first stop is recorded; one that
   // comes while stops are held is taken when the hold ends. A read or write
-  // the watched thread is blocked in is cancelled, unless stops are held.
+  // the watched thread is blocked in, or blocks in before it has seen the
+  // stop, is cancelled; while stops are held, only once the hold has ended.
   // For the closed console and the ended session, returns only once the
   // program has cleaned up (CleanedUp()), or when its waits are over.
   BOOL OnConsoleEvent(DWORD event);
@@ -61,6 +62,8 @@ class ConsoleStops {
   bool Hold();
   void Release();
   bool Held() const;
+  // The stop that came during the hold and waits for its end, or 0.
+  int HeldBack() const;
 
   // The program has removed what it had not published, and may be ended.
   void CleanedUp();
@@ -72,7 +75,7 @@ class ConsoleStops {
   mutable CRITICAL_SECTION lock_;
   HANDLE cleaned_up_event_;
   HANDLE watched_ = nullptr;
-  DWORD watched_id_ = 0;
+  std::atomic<DWORD> watched_id_{0};
   std::atomic<int> stop_{0};
   std::atomic<bool> stop_seen_{false};
   std::atomic<bool> cleaned_up_{false};
@@ -81,5 +84,9 @@ class ConsoleStops {
   int held_back_ = 0;
   int broken_pipe_ = -1;
 };
+
+// The process's own: the ones the console's handler feeds and the functions
+// of stop_signals.h read.
+ConsoleStops& ProcessConsoleStops();
 
 }  // namespace kolvento

@@ -23,10 +23,10 @@ TEST(WindowsPathsTest, GivesEveryPathTheLongFormAbsoluteAndWithBackslashes) {
   };
   const Case cases[] = {
       {"C:/calls/Rozmowy.XR6", L"\\\\?\\C:\\calls\\Rozmowy.XR6"},
-      {"C:\\calls\\wav\\..\\.\\Rozmowy.XR6", L"\\\\?\\C:\\calls\\Rozmowy.XR6"},
-      {"\\\\server\\share\\Rozmowy.XR6", L"\\\\?\\UNC\\server\\share\\Rozmowy.XR6"},
+      {R"(C:\calls\wav\..\.\Rozmowy.XR6)", L"\\\\?\\C:\\calls\\Rozmowy.XR6"},
+      {R"(\\server\share\Rozmowy.XR6)", L"\\\\?\\UNC\\server\\share\\Rozmowy.XR6"},
       {"//server/share/a", L"\\\\?\\UNC\\server\\share\\a"},
-      {"\\\\?\\C:\\already\\long", L"\\\\?\\C:\\already\\long"},
+      {R"(\\?\C:\already\long)", L"\\\\?\\C:\\already\\long"},
       {"NUL", L"\\\\.\\NUL"},
       {"C:\\out\\nul", L"\\\\.\\NUL"},
   };

@@ -13,7 +13,7 @@ struct Script {
   int calls = 0;
   int pauses = 0;
   std::uint32_t operator()() {
-    const std::size_t call = static_cast<std::size_t>(calls++);
+    const auto call = static_cast<std::size_t>(calls++);
     return call < errors.size() ? errors[call] : 0;
   }
 };

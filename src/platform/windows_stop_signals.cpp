@@ -9,12 +9,17 @@
 #include "platform/windows_console_stops.h"
 
 namespace kolvento {
-namespace {
 
-ConsoleStops& Stops() {
-  static ConsoleStops stops(kSystemClosingWaits);
+ConsoleStops& ProcessConsoleStops() {
+  // Never destroyed: a handler's thread may still be at work while the
+  // process ends, which runs the destructors of statics first.
+  static ConsoleStops& stops = *new ConsoleStops(kSystemClosingWaits);
   return stops;
 }
+
+namespace {
+
+ConsoleStops& Stops() { return ProcessConsoleStops(); }
 
 // Only the main thread installs, notes pipes and publishes outputs.
 bool g_installed = false;

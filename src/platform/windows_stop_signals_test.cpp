@@ -82,20 +82,29 @@ TEST(WindowsStopSignalsTest, AStopDuringAHoldIsTakenWhenTheOutermostHoldEnds) {
 // A pipe that nobody writes to: a read from it blocks until it is cancelled.
 class BlockedReadTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(CreatePipe(&read_end_, &write_end_, nullptr, 0), 0) << GetLastError(); }
-  void TearDown() override {
-    CloseHandle(read_end_);
-    CloseHandle(write_end_);
+  void SetUp() override { NewPipe(); }
+  void TearDown() override { ClosePipe(); }
+  // An empty pipe again, for the next case.
+  void NewPipe() {
+    ClosePipe();
+    ASSERT_NE(CreatePipe(&read_end_, &write_end_, nullptr, 0), 0) << GetLastError();
+  }
+  void ClosePipe() {
+    if (read_end_ != nullptr) CloseHandle(read_end_);
+    if (write_end_ != nullptr) CloseHandle(write_end_);
+    read_end_ = write_end_ = nullptr;
   }
 
   // Starts a thread that reads one byte from the pipe, watched by `stops`,
-  // and looks at the stop once its read has returned, as the program does.
-  std::thread StartReader(ConsoleStops& stops) {
+  // once `go` is ready, and looks at the stop once its read has returned,
+  // as the program does.
+  std::thread StartReader(ConsoleStops& stops, const std::shared_future<void>& go = Ready()) {
     std::promise<void> watched;
     std::future<void> watching = watched.get_future();
-    std::thread reader([this, &stops, watched = std::move(watched)]() mutable {
+    std::thread reader([this, &stops, go, watched = std::move(watched)]() mutable {
       stops.WatchOver(GetCurrentThread());
       watched.set_value();
+      go.wait();
       char byte = 0;
       DWORD got = 0;
       read_succeeded_ = ReadFile(read_end_, &byte, 1, &got, nullptr) != 0;
@@ -104,6 +113,18 @@ class BlockedReadTest : public testing::Test {
     });
     watching.wait();
     return reader;
+  }
+  // A byte for a read that is still waiting once the handler has returned:
+  // it then ends with the byte, and the test says it was not cancelled.
+  void Unblock() {
+    const char byte = 'x';
+    DWORD written = 0;
+    ASSERT_NE(WriteFile(write_end_, &byte, 1, &written, nullptr), 0) << GetLastError();
+  }
+  static std::shared_future<void> Ready() {
+    std::promise<void> ready;
+    ready.set_value();
+    return ready.get_future().share();
   }
 
   HANDLE read_end_ = nullptr;
@@ -115,11 +136,13 @@ class BlockedReadTest : public testing::Test {
 
 TEST_F(BlockedReadTest, AStopCancelsTheBlockedRead) {
   for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT}) {
+    NewPipe();
     ConsoleStops stops(kPatientWaits);
     std::thread reader = StartReader(stops);
     // The reader may not have begun its read yet: the handler tries until it
     // has cancelled one.
     EXPECT_EQ(stops.OnConsoleEvent(event), TRUE);
+    Unblock();
     reader.join();
     EXPECT_FALSE(read_succeeded_) << "event " << event;
     EXPECT_EQ(read_error_, static_cast<DWORD>(ERROR_OPERATION_ABORTED)) << "event " << event;
@@ -135,11 +158,12 @@ TEST_F(BlockedReadTest, NothingIsCancelledWhileTheStopsAreHeld) {
   };
   const Case cases[] = {{0, 0, kStopInterrupt}, {CTRL_BREAK_EVENT, kStopQuit, kStopQuit}};
   for (const Case& c : cases) {
+    NewPipe();
     ConsoleStops stops(kPatientWaits);
     if (c.before_hold != 0) stops.OnConsoleEvent(c.before_hold);
     ASSERT_TRUE(stops.Hold());
     std::thread reader = StartReader(stops);
-    EXPECT_EQ(stops.OnConsoleEvent(CTRL_C_EVENT), TRUE);
+    std::thread console([&] { EXPECT_EQ(stops.OnConsoleEvent(CTRL_C_EVENT), TRUE); });
     // The read ends with its byte, not cancelled.
     const char byte = 'x';
     DWORD written = 0;
@@ -149,8 +173,29 @@ TEST_F(BlockedReadTest, NothingIsCancelledWhileTheStopsAreHeld) {
                                  << ": the read was cancelled during a hold, error " << read_error_;
     EXPECT_EQ(stop_seen_, c.seen_in_hold) << "event before the hold " << c.before_hold;
     stops.Release();
+    console.join();
     EXPECT_EQ(stops.Stop(), c.after_hold) << "event before the hold " << c.before_hold;
   }
+}
+
+// A stop held back is not forgotten by the handler: once the hold ends, a
+// read that the thread begins without having looked at the stop is
+// cancelled.
+TEST_F(BlockedReadTest, AStopHeldBackCancelsAReadBegunAfterTheHold) {
+  ConsoleStops stops(kPatientWaits);
+  ASSERT_TRUE(stops.Hold());
+  std::promise<void> hold_ended;
+  std::thread reader = StartReader(stops, hold_ended.get_future().share());
+  std::thread console([&] { EXPECT_EQ(stops.OnConsoleEvent(CTRL_C_EVENT), TRUE); });
+  while (stops.HeldBack() == 0) Sleep(1);  // the stop came during the hold
+  stops.Release();
+  hold_ended.set_value();
+  console.join();
+  Unblock();
+  reader.join();
+  EXPECT_FALSE(read_succeeded_) << "the read was not cancelled";
+  EXPECT_EQ(read_error_, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+  EXPECT_EQ(stop_seen_, kStopInterrupt);
 }
 
 // The system ends the process once the handler of these events returns: it

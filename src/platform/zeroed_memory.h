@@ -13,7 +13,9 @@ namespace kolvento {
 // about 11 microseconds, 2.8 ms a megabyte. A block of kLargeBlock bytes or
 // more is mapped in whole huge pages, all made at once, so its size rounded
 // up to 2 MiB counts in the process's memory from the start. A smaller
-// block is no worse in ordinary pages, and gets them.
+// block is no worse in ordinary pages, and gets them. Windows gives a user's
+// program no huge pages: there a large block is committed memory of its
+// own, in ordinary pages.
 class ZeroedMemory {
  public:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;

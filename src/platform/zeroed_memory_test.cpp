@@ -29,6 +29,9 @@ TEST(ZeroedMemoryTest, BlocksOfEverySizeStartAsZerosAndMove) {
 // A huge page can only back memory on a 2 MiB boundary: a large block
 // starts on one, wherever the system put the mapping.
 TEST(ZeroedMemoryTest, ALargeBlockStartsOnAHugePageBoundary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows gives a user's program no huge pages to align to";
+#endif
   for (int i = 0; i < 8; ++i) {
     const ZeroedMemory memory(ZeroedMemory::kLargeBlock + static_cast<std::size_t>(i) * 4096);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.data()) % ZeroedMemory::kHugePage, 0u) << i;

@@ -1,0 +1,9 @@
+#include "platform/console_text.h"
+
+namespace kolvento {
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+}  // namespace kolvento
