@@ -11,8 +11,12 @@ TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy cla
   slurmctld slurmd slurm-client munge)
 # The Windows build that ./test makes and tests under Wine: the cross compiler
 # (with POSIX threads, for std::thread), Wine, GoogleTest's sources, and
-# dpkg-source, which unpacks KISS FFT's Debian source (scripts/debian_source.sh).
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev)
+# dpkg-source, which unpacks KISS FFT's Debian source (scripts/debian_source.sh);
+# for the window, its icon drawn from the SVG (librsvg2-bin, icoutils), and its
+# test: Wine's Tahoma (fonts-wine, only recommended by Wine), real input
+# (xdotool) and screenshots (x11-apps, netpbm).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev librsvg2-bin icoutils fonts-wine xdotool
+  x11-apps netpbm)
 
 # The compiler cache, when installed (ccache is among the build packages): a
 # fresh clone on a machine that built before compiles only what changed. Paths
