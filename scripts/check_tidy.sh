@@ -17,10 +17,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 # Windows' own files, which the Linux build does not compile (windows.h is
-# included only there). A Windows file of another name would be checked in
+# included only there): windows_*.cpp, and the Windows window's folder. A Windows file of another name would be checked in
 # the Linux build instead, with a command for Linux, and fail there for want
 # of windows.h.
-windows_own=('src/*/windows_*.cpp')
+windows_own=('src/*/windows_*.cpp' 'src/win32_window/*.cpp')
 
 # One log a file: clang-tidy's lines, of files checked side by side, would
 # otherwise interleave.
@@ -30,13 +30,14 @@ tidy=(clang-tidy -p "$build" --quiet)
 
 if ! $windows; then
   mapfile -t files < <(git ls-files 'src/*.cpp' "${windows_own[@]/#/:!:}" 2>/dev/null ||
-    find src -name '*.cpp' ! -name 'windows_*.cpp')
+    find src -name '*.cpp' ! -name 'windows_*.cpp' ! -path 'src/win32_window/*')
 else
   # The files of the Windows build's compile commands that are Windows' own,
   # each with the compiler that compiles it there.
   mapfile -t compiled < <(jq -r '.[] | "\(.file)\t\(.command // .arguments[0] | split(" ")[0])"' \
     "$build/compile_commands.json")
-  mapfile -t own < <(git ls-files "${windows_own[@]}" 2>/dev/null || find src -name 'windows_*.cpp')
+  mapfile -t own < <(git ls-files "${windows_own[@]}" 2>/dev/null ||
+    find src -name 'windows_*.cpp' -o -path 'src/win32_window/*.cpp')
   files=()
   compiler=""
   for file in "${own[@]}"; do

@@ -10,8 +10,13 @@ TEST_PACKAGES=(xvfb xauth sox espeak-ng time python3 clang-format clang-tidy cla
   python3-jsonschema python3-kaitaistruct chromium chromium-driver python3-selenium tmux jq openbox x11-utils
   slurmctld slurmd slurm-client munge)
 # The Windows build that ./test makes and tests under Wine: the cross compiler
-# (with POSIX threads, for std::thread), Wine, and GoogleTest's sources.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+# (with POSIX threads, for std::thread), Wine, GoogleTest's sources, and
+# dpkg-source, which unpacks KISS FFT's Debian source (scripts/debian_source.sh);
+# for the window, its icon drawn from the SVG (librsvg2-bin, icoutils), and its
+# test: Wine's Tahoma (fonts-wine, only recommended by Wine), real input
+# (xdotool) and screenshots (x11-apps, netpbm).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev librsvg2-bin icoutils fonts-wine xdotool
+  x11-apps netpbm)
 
 # NSIS (makensis), which makes the Windows installer, and rsvg-convert, which
 # draws its icon.

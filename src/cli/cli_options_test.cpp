@@ -308,6 +308,15 @@ TEST(CliOptionsTest, AScenarioThatCannotBeTakenIsRefusedInOneLine) {
   for (const Case& c : cases) {
     ParsedOptions parsed = ParseOptions(c.args);
     ASSERT_TRUE(parsed.options) << c.comment << ": " << parsed.error;
+#ifdef _WIN32
+    // The reason is the system's own words, which differ from one Windows (or Wine) to the next.
+    if (c.error.ends_with(": No such file or directory")) {
+      const std::string error = ApplyScenario(*parsed.options, SystemFileSystem()).value_or("");
+      const std::string named = "cannot open " + missing + ": ";
+      EXPECT_TRUE(error.starts_with(named) && error.size() > named.size()) << c.comment << ": " << error;
+      continue;
+    }
+#endif
     EXPECT_EQ(ApplyScenario(*parsed.options, SystemFileSystem()), c.error) << c.comment;
   }
 }

@@ -11,6 +11,7 @@
 #include "l10n/messages.h"
 #include "platform/console_text.h"
 #include "platform/output_transaction.h"
+#include "platform/path_names.h"
 #include "platform/program_frame.h"
 #include "platform/terminal.h"
 #include "run/generation_run.h"
@@ -39,9 +40,10 @@ int Tell(const RunOutcome& outcome, const cli::CliOptions& options) {
       if (!options.quiet && !settings.to_standard_output) {
         // Where the file is, in full: the run may have started far from here.
         std::error_code error;
-        const std::filesystem::path written = std::filesystem::absolute(outcome.path, error).lexically_normal();
+        const std::filesystem::path written =
+            std::filesystem::absolute(FilesystemPath(outcome.path), error).lexically_normal();
         WriteText(stdout,
-                  cli::texts::Fill(cli::texts::kWrittenTo, (error ? outcome.path : written.string()).c_str()) + "\n");
+                  cli::texts::Fill(cli::texts::kWrittenTo, (error ? outcome.path : Utf8Path(written)).c_str()) + "\n");
       }
       return kExitSuccess;
     case RunResult::kCreateFailed:

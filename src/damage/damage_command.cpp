@@ -18,6 +18,7 @@
 #include "damage/rule_list.h"
 #include "platform/console.h"
 #include "platform/output_transaction.h"
+#include "platform/path_names.h"
 #include "platform/stop_signals.h"
 
 namespace kolvento {
@@ -25,10 +26,7 @@ namespace {
 
 constexpr const char* kCorpusManifestName = "corpus.jsonl";
 
-std::string FileName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FileName(const std::string& path) { return std::string(LastName(path)); }
 
 class DamageCommand {
  public:

@@ -3,6 +3,7 @@
 #include "damage/damage_plans.h"
 #include "damage/damage_texts.h"
 #include "damage/rule_damage.h"
+#include "platform/path_names.h"
 #include "platform/program_frame.h"
 #include "synthesis/random_source.h"
 
@@ -11,10 +12,6 @@ namespace {
 
 constexpr const char* kCorpusManifestName = "corpus.jsonl";
 constexpr const char* kManifestSuffix = ".json";
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
 
 int PlanOneFile(const DamageOptions& options, std::optional<OutputMode> format, DamageSource& source, DamageRun& run,
                 Console& console, DamageOutputs& planned) {
@@ -64,9 +61,9 @@ int PlanCorpus(const DamageOptions& options, std::optional<OutputMode> format, D
   }
   const std::string& directory = *options.corpus_directory;
   for (CorpusFile& file : corpus.files) {
-    planned.files.push_back({JoinPath(directory, file.name), std::move(file.damage), std::move(file.plan)});
+    planned.files.push_back({PathInDirectory(directory, file.name), std::move(file.damage), std::move(file.plan)});
   }
-  planned.manifest_path = JoinPath(directory, kCorpusManifestName);
+  planned.manifest_path = PathInDirectory(directory, kCorpusManifestName);
   return kExitSuccess;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "l10n/messages.h"
+#include "platform/path_names.h"
 
 namespace kolvento {
 namespace {
@@ -35,11 +36,10 @@ std::optional<std::string> DirectoryTakingRoom(const std::string& path, FileSyst
     return std::nullopt;
   }
   // "corpus/" names the directory corpus, in the current one.
-  std::string_view name = path;
-  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-  const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+  const std::string_view name = WithoutTrailingSeparators(path);
+  const std::filesystem::path parent = FilesystemPath(name).parent_path();
   // A whole string moved in: g++ 12 warns falsely (-Wrestrict) on assigning "." here.
-  return parent.empty() ? std::string(".") : parent.string();
+  return parent.empty() ? std::string(".") : Utf8Path(parent);
 }
 
 std::optional<std::string> RefuseWithoutRoom(const RunSettings& settings, FileSystem& file_system) {

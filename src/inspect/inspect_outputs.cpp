@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/path_names.h"
 #include "platform/program_frame.h"
 #include "platform/standard_streams.h"
 
@@ -61,7 +62,7 @@ std::optional<int> InspectOutputs::OpenExtraction() {
   std::string audio_directory;
   if (options.absolute_paths) {
     std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    std::filesystem::path absolute = std::filesystem::absolute(FilesystemPath(name), error);
     if (error) {
       inspection_.Error(name,
                         FormatMessage(Tr("cannot create the directory of recordings: %s"), error.message().c_str()));
@@ -69,7 +70,8 @@ std::optional<int> InspectOutputs::OpenExtraction() {
     }
     absolute = absolute.lexically_normal();
     if (!absolute.has_filename()) absolute = absolute.parent_path();  // "wav/" names "wav"
-    audio_directory = absolute.string() + '/';
+    // With the system's own separator at its end (a backslash on Windows).
+    audio_directory = Utf8Path(absolute / "");
     // wav.scp, text and the rest hold one recording a line.
     if (audio_directory.find_first_of("\n\r") != std::string::npos) {
       return inspection_.console.Refuse(

@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "inspect/inspect_command.h"
+#include "platform/path_names.h"
 #include "platform/temporary_names.h"
 #include "test_support/fake_file_system.h"
 #include "test_support/test_call_files.h"
@@ -142,10 +144,20 @@ TEST_F(SpeechLabelFilesTest, TheKaldiFilesAreSortedAndAgreeOnTheirIds) {
 TEST_F(SpeechLabelFilesTest, AbsolutePathsNameTheFinalDirectory) {
   EXPECT_EQ(Extract(two_recordings_, {"--quiet", "--absolute-paths", "--extract-wav", "/data/./wav", "Rozmowy.XA6"}),
             kExitSuccess);
-  EXPECT_EQ(files.Text("/data/./wav/manifest.jsonl").rfind("{\"audio_filepath\":\"/data/wav/00001_19123.wav\",", 0), 0u)
+#ifdef _WIN32
+  // Windows puts the current drive before a path from the root, and its own separator between the names.
+  const std::string final_directory = Utf8Path(std::filesystem::absolute(FilesystemPath("/data/wav")) / "");
+  ASSERT_TRUE(final_directory.ends_with(":\\data\\wav\\")) << final_directory;
+#else
+  const std::string final_directory = "/data/wav/";
+#endif
+  const std::string first = final_directory + "00001_19123.wav";
+  EXPECT_EQ(
+      files.Text("/data/./wav/manifest.jsonl").rfind("{\"audio_filepath\":" + nlohmann::json(first).dump() + ",", 0),
+      0u)
       << files.Text("/data/./wav/manifest.jsonl");
   EXPECT_EQ(files.Text("/data/./wav/wav.scp"),
-            "00001_19123 /data/wav/00001_19123.wav\n00002_123456780 /data/wav/00002_123456780.wav\n");
+            "00001_19123 " + first + "\n00002_123456780 " + final_directory + "00002_123456780.wav\n");
   EXPECT_EQ(files.Text("/data/./wav/alignment.ctm").rfind("00001_19123 1 ", 0), 0u) << "ids stay names";
 }
 

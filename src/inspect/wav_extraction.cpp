@@ -6,6 +6,7 @@
 #include "callfile/alaw.h"
 #include "callfile/record_layout.h"
 #include "callfile/recording_format.h"
+#include "platform/path_names.h"
 #include "platform/replacement.h"
 
 namespace kolvento {
@@ -32,9 +33,8 @@ WavExtraction::WavExtraction(FileSystem& file_system, std::string directory, Wav
 Status WavExtraction::Add(const CallFileEntry& entry) {
   // A plain file has no recordings; its entries pass by.
   if (entry.recording().empty()) return Status::Ok();
-  std::string path = directory_;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += ExtractedWavName(entry.index, entry.record.number(), entry_places_);
+  const std::string path =
+      PathInDirectory(directory_, ExtractedWavName(entry.index, entry.record.number(), entry_places_));
   CreatedFile created = CreateReplacement(file_system_, path);
   if (!created.file) return created.status;
   // A failed close may have lost data: the file is not whole, so it goes.

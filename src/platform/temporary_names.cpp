@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/path_names.h"
+
 namespace kolvento {
 namespace {
 
@@ -12,12 +14,6 @@ constexpr std::string_view kTemporarySuffix = ".kolvento-tmp";
 // The longest name a directory entry takes on the file systems in use (ext4,
 // XFS, Btrfs, tmpfs, NTFS): POSIX's kLongestName on Linux.
 constexpr std::size_t kLongestName = 255;
-// What ends a directory's part of a path: Windows takes '\\' as well.
-#ifdef _WIN32
-constexpr const char* kSeparators = "/\\";
-#else
-constexpr const char* kSeparators = "/";
-#endif
 
 // FNV-1a, 64 bits: the same digest of a name on every run and every build,
 // which a leftover must be found again by.
@@ -33,8 +29,7 @@ std::uint64_t NameDigest(std::string_view name) {
 }  // namespace
 
 std::string TemporaryPathFor(const std::string& final_path) {
-  const std::size_t slash = final_path.find_last_of(kSeparators);
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t name_start = LastNameStart(final_path);
   const std::string_view name = std::string_view(final_path).substr(name_start);
   std::string temporary = final_path.substr(0, name_start);
   temporary += kTemporaryPrefix;
@@ -52,8 +47,7 @@ std::string TemporaryPathFor(const std::string& final_path) {
 }
 
 bool IsTemporaryPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of(kSeparators);
-  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string_view name = LastName(path);
   return name.size() > kTemporaryPrefix.size() + kTemporarySuffix.size() && name.starts_with(kTemporaryPrefix) &&
          name.ends_with(kTemporarySuffix);
 }

@@ -5,6 +5,7 @@
 #include "callfile/record_layout.h"
 #include "platform/monotonic_clock.h"
 #include "platform/output_transaction.h"
+#include "platform/path_names.h"
 #include "provenance/provenance.h"
 #include "synthesis/call_blocks.h"
 #include "synthesis/call_synthesis.h"
@@ -12,12 +13,6 @@
 
 namespace kolvento {
 namespace {
-
-std::string JoinPath(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  if (directory.back() == '/') return directory + std::string(name);
-  return directory + "/" + std::string(name);
-}
 
 constexpr const char* kStandardOutputName = "(stdout)";
 
@@ -77,7 +72,7 @@ RunOutcome Run(const RunSettings& settings, RunObserver& observer, OutputTransac
   } else if (!settings.output_path.empty()) {
     outcome.path = settings.output_path;
   } else {
-    outcome.path = JoinPath(settings.directory, OutputFileName(settings.mode));
+    outcome.path = PathInDirectory(settings.directory, OutputFileName(settings.mode));
   }
   const CallRange range = settings.part ? CallsOfPart(settings.count, *settings.part) : CallRange{0, settings.count};
 

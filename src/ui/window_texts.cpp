@@ -2,6 +2,6 @@
 
 namespace kolvento::window_texts {
 
-QString DoneCaption(std::uint32_t seed) { return QString::asprintf("Kolvento – ziarno %u", seed); }
+QString DoneCaption(std::uint32_t seed) { return QString::fromStdString(window_words::DoneCaption(seed)); }
 
 }  // namespace kolvento::window_texts
