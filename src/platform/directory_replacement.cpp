@@ -2,6 +2,7 @@
 // replaces, then put in its place in one step, so that whoever looks at the
 // final name sees the old directory or the new whole one, never a mixture.
 #include "platform/directory_replacement.h"
+#include "platform/path_names.h"
 
 #include <utility>
 
@@ -91,8 +92,7 @@ CreatedDirectory CreateDirectoryReplacement(FileSystem& file_system, const std::
     return Refused(
         FormatMessage(Tr("%s has the form of a temporary file's name, which is never an output"), final_path.c_str()));
   }
-  std::string trimmed = final_path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string trimmed(WithoutTrailingSeparators(final_path));
   const std::string temporary_path = TemporaryPathFor(trimmed);
   // Whatever a publish cut short left is put right first, so that the final
   // name is judged by the whole directory it holds.
@@ -120,7 +120,7 @@ CreatedDirectory CreateDirectoryReplacement(FileSystem& file_system, const std::
   }
   // A leftover of a killed run starts afresh.
   for (const DirectoryEntry& entry : file_system.ListDirectory(temporary_path).entries) {
-    (void)file_system.Remove(temporary_path + "/" + entry.name);
+    (void)file_system.Remove(PathInDirectory(temporary_path, entry.name));
   }
   return {std::make_unique<DirectoryReplacement>(file_system, std::move(made.directory), temporary_path,
                                                  trimmed == final_path ? final_path : trimmed),

@@ -1,4 +1,5 @@
 #include "platform/earlier_output.h"
+#include "platform/path_names.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,9 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string PathIn(const std::string& directory, const std::string& name) {
-  return directory.ends_with('/') ? directory + name : directory + "/" + name;
-}
+std::string PathIn(const std::string& directory, const std::string& name) { return PathInDirectory(directory, name); }
 
 // Takes in the value of `field` of each complete line of JSON in `text`;
 // leaves in `text` what follows the last line break. A line that is not a

@@ -392,6 +392,28 @@ TEST_F(FileRulesTest, OneDirectoryHasOneBuilderAtATime) {
   }
 }
 
+// A directory named with its separator at the end ("out/", and "out\\" on
+// Windows) is built beside that name and published at it, never inside it.
+TEST_F(FileRulesTest, ADirectoryNamedWithATrailingSeparatorIsBuiltBesideIt) {
+  std::vector<std::string> separators = {"/", "//"};
+#ifdef _WIN32
+  separators.insert(separators.end(), {"\\", "\\/"});
+#endif
+  for (const std::string& separator : separators) {
+    for (const std::unique_ptr<Disk>& disk : BothDisks()) {
+      SCOPED_TRACE("\"out" + separator + "\", on " + disk->name());
+      CreatedDirectory created = CreateDirectoryReplacement(disk->files(), disk->Path("out") + separator,
+                                                            EarlierOutput{"index.jsonl", "file", {}});
+      ASSERT_TRUE(created.directory) << created.status.message();
+      EXPECT_EQ(disk->Names(), std::vector<std::string>{".out.kolvento-tmp"}) << "the temporary beside the name";
+      ASSERT_TRUE(created.directory->Publish().ok());
+      EXPECT_EQ(disk->Names(), std::vector<std::string>{"out"});
+      EXPECT_EQ(disk->Names("out"), std::vector<std::string>{}) << "the new directory, empty, at the name";
+      ASSERT_TRUE(disk->files().Remove(disk->Path("out")).ok());
+    }
+  }
+}
+
 // The one policy of what an output may be, on both: a standard stream named
 // by a link is written in place; the input, in any form, is refused.
 TEST_F(FileRulesTest, AnOutputThatIsAnInputIsRefusedInEveryForm) {

@@ -1,4 +1,5 @@
 #include "platform/input_files.h"
+#include "platform/path_names.h"
 
 #include <mutex>
 #include <vector>
@@ -48,7 +49,7 @@ std::optional<std::string> InputUnder(FileSystem& file_system, const std::string
   // One that cannot be listed is refused on its own before it is replaced.
   const ListedDirectory listed = file_system.ListDirectory(directory);
   for (const DirectoryEntry& entry : listed.entries) {
-    const std::string path = directory.ends_with('/') ? directory + entry.name : directory + "/" + entry.name;
+    const std::string path = PathInDirectory(directory, entry.name);
     if (entry.type == FileType::kDirectory) {
       if (auto input = InputUnder(file_system, path)) return input;
     } else if (entry.type == FileType::kRegular) {

@@ -1,4 +1,5 @@
 #include "platform/output_transaction.h"
+#include "platform/path_names.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,7 +36,7 @@ TransactionFile OutputTransaction::Open(const std::string& name, OutputContent c
 TransactionFile OutputTransaction::Open(const DirectoryOutput& directory, const std::string& name,
                                         OutputContent content) {
   const std::string& path = directory.path();
-  return Keep(OpenOutput(file_system_, path.ends_with('/') ? path + name : path + "/" + name, content), &directory);
+  return Keep(OpenOutput(file_system_, PathInDirectory(path, name), content), &directory);
 }
 
 TransactionDirectory OutputTransaction::OpenDirectory(const std::string& name, const EarlierOutput& earlier) {
