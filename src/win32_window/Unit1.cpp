@@ -259,6 +259,13 @@ void TForm1::Button1Click() {
       SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED ? OutputMode::kWithRecordings : OutputMode::kPlain;
   SendMessageW(ProgressBar1, PBM_SETPOS, 0, 0);
   SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, settings.count);
+  RECT bar{};
+  GetClientRect(ProgressBar1, &bar);
+  run_count_ = settings.count;
+  bar_width_ = std::max(1, static_cast<int>(bar.right - bar.left));
+  bar_filled_ = 0;
+  bar_drawn_ = std::chrono::steady_clock::now();
+  pumped_ = bar_drawn_;
   const RunOutcome outcome = runner_(settings, *this);
   // A run that could not open its file never disabled the window.
   if (IsWindowEnabled(Form1) == FALSE) {
@@ -290,8 +297,26 @@ void TForm1::Started(std::optional<std::uint32_t> /*seed*/, std::int64_t /*calls
 }
 
 void TForm1::CallMade(std::int64_t calls_made) {
-  SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(calls_made), 0);
-  PumpPendingMessages();
+  // The bar is moved when it would show one more pixel, no more often than
+  // a screen is refreshed, and at the end: every move redraws it, and a
+  // redraw is a trip to the display server (X's, under Wine), which after
+  // each of 10,000 calls took ten times the run itself.
+  constexpr std::chrono::milliseconds kFrame{16};
+  const int filled = static_cast<int>(calls_made * bar_width_ / std::max<std::int64_t>(run_count_, 1));
+  const auto now = std::chrono::steady_clock::now();
+  if ((filled != bar_filled_ && now - bar_drawn_ >= kFrame) || calls_made >= run_count_) {
+    bar_filled_ = filled;
+    bar_drawn_ = now;
+    SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(calls_made), 0);
+  }
+  // Looking for messages is itself a trip to the window server (Wine's),
+  // dearer than a plain call; after a call that ends within a millisecond
+  // of the last look, nothing a person did can be waiting for an answer yet.
+  constexpr std::chrono::milliseconds kLook{1};
+  if (now - pumped_ >= kLook || calls_made >= run_count_) {
+    pumped_ = now;
+    PumpPendingMessages();
+  }
 }
 
 void TForm1::ShowOutcome(const RunOutcome& outcome) {

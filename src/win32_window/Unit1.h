@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -78,8 +79,15 @@ class TForm1 final : public RunObserver {
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
 
   int count_ = 100;
-  std::string group_separator_;  // the user's, in UTF-8
-  HWND focus_ = nullptr;         // the control that had the focus when the window last lost it
+  // The run under way: its count, and the bar's width in pixels and how many
+  // of them it fills now.
+  std::int64_t run_count_ = 0;
+  int bar_width_ = 0;
+  int bar_filled_ = -1;
+  std::chrono::steady_clock::time_point bar_drawn_;  // when the bar last moved
+  std::chrono::steady_clock::time_point pumped_;     // when the run's pump last looked
+  std::string group_separator_;                      // the user's, in UTF-8
+  HWND focus_ = nullptr;                             // the control that had the focus when the window last lost it
   bool in_run_ = false;
   bool return_held_ = false;  // Return went down before the last run ended and is not up yet
   bool close_held_ = false;   // the window was asked to close during a run
