@@ -42,10 +42,12 @@ expect_no_temporaries() {
   [[ -z $left ]] || fail "$1: temporaries left behind: $left"
 }
 # wait_for_file PATH: until PATH exists (a run under way), at most a minute.
+# Waits for the file $1 to appear, while the process $2 (if given) still runs.
 wait_for_file() {
   local tries
   for ((tries = 0; tries < 600; tries++)); do
     [[ -e $1 ]] && return 0
+    [[ -n ${2:-} ]] && ! kill -0 "$2" 2>/dev/null && return 1
     sleep 0.1
   done
   return 1
@@ -128,22 +130,22 @@ wait "$holder" 2>/dev/null
 set -m
 "${launcher[@]}" "$cli_exe" -q --seed 42 --count 8000000 -o long.XR6 </dev/null 2>stopped.err &
 run=$!
-if wait_for_file .long.XR6.kolvento-tmp; then
+if wait_for_file .long.XR6.kolvento-tmp "$run"; then
   kill -INT "$run"
   wait "$run"
   expect_status 130 $? "a run stopped by Ctrl+C"
   [[ -e long.XR6 ]] && fail "a run stopped by Ctrl+C left long.XR6"
   expect_no_temporaries "a run stopped by Ctrl+C"
 else
-  kill -KILL "$run"
-  fail "the long run never made its temporary"
+  kill -KILL "$run" 2>/dev/null
+  fail "the long run (4 GB) never made its temporary: $(cat stopped.err)"
 fi
 
 # A run killed outright leaves its temporary; the next run on the name takes
 # it over.
-"${launcher[@]}" "$cli_exe" -q --seed 42 --count 8000000 -o killed.XR6 </dev/null 2>/dev/null &
+"${launcher[@]}" "$cli_exe" -q --seed 42 --count 8000000 -o killed.XR6 </dev/null 2>killed.err &
 run=$!
-if wait_for_file .killed.XR6.kolvento-tmp; then
+if wait_for_file .killed.XR6.kolvento-tmp "$run"; then
   kill -KILL "$run"
   wait "$run" 2>/dev/null
   [[ -e .killed.XR6.kolvento-tmp ]] || fail "the killed run left no temporary to take over"
@@ -152,8 +154,8 @@ if wait_for_file .killed.XR6.kolvento-tmp; then
   cmp -s ascii.XR6 killed.XR6 || fail "the run after a killed one did not write its own file"
   expect_no_temporaries "the run after a killed one"
 else
-  kill -KILL "$run"
-  fail "the run to be killed never made its temporary"
+  kill -KILL "$run" 2>/dev/null
+  fail "the run to be killed (4 GB) never made its temporary: $(cat killed.err)"
 fi
 set +m
 

@@ -225,6 +225,9 @@ case $step in
     [[ $(system_path) == "$long_path" ]] || fail "an install without /PATH changed the PATH"
     if [[ ${#window_programs[@]} -gt 0 ]]; then
       [[ -f $start_menu_entry ]] || fail "no Start menu entry $start_menu_entry for ${window_programs[*]}"
+      # Its working directory, as the link stores it (UTF-16): the opener's Documents.
+      strings -el "$start_menu_entry" | grep -qxF '%USERPROFILE%\Documents' ||
+        fail "the Start menu entry does not start in %USERPROFILE%\Documents: $(strings -el "$start_menu_entry" | tr '\n' ' ')"
     else
       [[ ! -e $start_menu_entry ]] || fail "a Start menu entry without the window: $start_menu_entry"
     fi

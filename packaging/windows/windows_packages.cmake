@@ -39,8 +39,14 @@ foreach(program IN LISTS programs)
   get_target_property(component ${program} KOLVENTO_COMPONENT)
   if(component STREQUAL "window")
     list(APPEND window_programs ${program}${CMAKE_EXECUTABLE_SUFFIX})
+    # The window writes its file in the folder it was started in, and
+    # Program Files is not writable: the entry starts it in the Documents of
+    # whoever opens it (the shortcut's working directory is $OUTDIR, and
+    # Windows expands the variable when the entry is opened).
     string(APPEND CPACK_NSIS_CREATE_ICONS_EXTRA
-      "  CreateShortCut \"$SMPROGRAMS\\Kolvento.lnk\" \"$INSTDIR\\bin\\${program}${CMAKE_EXECUTABLE_SUFFIX}\"\n")
+      "  StrCpy $OUTDIR \"%USERPROFILE%\\Documents\"\n"
+      "  CreateShortCut \"$SMPROGRAMS\\Kolvento.lnk\" \"$INSTDIR\\bin\\${program}${CMAKE_EXECUTABLE_SUFFIX}\"\n"
+      "  SetOutPath \"$INSTDIR\"\n")
     string(APPEND CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\Kolvento.lnk\"\n")
   endif()
 endforeach()
