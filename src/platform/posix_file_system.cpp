@@ -16,30 +16,6 @@
 namespace kolvento {
 namespace {
 
-int DescriptorOf(StandardStream stream) {
-  switch (stream) {
-    case StandardStream::kInput:
-      return STDIN_FILENO;
-    case StandardStream::kOutput:
-      return STDOUT_FILENO;
-    case StandardStream::kError:
-      return STDERR_FILENO;
-  }
-  return -1;
-}
-
-const char* NameOf(StandardStream stream) {
-  switch (stream) {
-    case StandardStream::kInput:
-      return "(stdin)";
-    case StandardStream::kOutput:
-      return "(stdout)";
-    case StandardStream::kError:
-      return "(stderr)";
-  }
-  return "";
-}
-
 // Whether the character device at `path` is a terminal. Opening it for
 // reading, without waiting and without making it ours, is harmless.
 bool IsTerminal(const std::string& path) {
@@ -95,12 +71,12 @@ class RealFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<InputFile> ReadStandardInput() override {
-    return posix::DescriptorInput(STDIN_FILENO, NameOf(StandardStream::kInput), false);
+    return posix::DescriptorInput(STDIN_FILENO, StandardStreamName(StandardStream::kInput), false);
   }
 
   std::unique_ptr<WritableFile> WriteStandardStream(StandardStream stream, Pace pace,
                                                     const std::string& name) override {
-    return posix::DescriptorFile(DescriptorOf(stream), name, posix::Held::kBorrowed, pace);
+    return posix::DescriptorFile(StandardStreamNumber(stream), name, posix::Held::kBorrowed, pace);
   }
 
   OpenedFile OpenForWriting(const std::string& path, Opening opening, const std::string& name) override {
@@ -199,9 +175,10 @@ class RealFileSystem final : public FileSystem {
   }
 
   IdentifiedFile IdentifyStandardStream(StandardStream stream) override {
-    const int fd = DescriptorOf(stream);
+    const int fd = StandardStreamNumber(stream);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return {{}, ErrnoError(N_("cannot read the status of %s"), NameOf(stream), errno)};
+    if (::fstat(fd, &info) != 0)
+      return {{}, ErrnoError(N_("cannot read the status of %s"), StandardStreamName(stream), errno)};
     IdentifiedFile identified{posix::IdentityOf(info)};
     identified.identity.terminal = ::isatty(fd) == 1;
     return identified;

@@ -17,6 +17,30 @@ Status& LostOutput() {
 bool g_carries_data = false;
 }  // namespace
 
+const char* StandardStreamName(StandardStream stream) {
+  switch (stream) {
+    case StandardStream::kInput:
+      return "(stdin)";
+    case StandardStream::kOutput:
+      return "(stdout)";
+    case StandardStream::kError:
+      return "(stderr)";
+  }
+  return "";
+}
+
+int StandardStreamNumber(StandardStream stream) {
+  switch (stream) {
+    case StandardStream::kInput:
+      return 0;
+    case StandardStream::kOutput:
+      return kStandardOutputDescriptor;
+    case StandardStream::kError:
+      return kStandardErrorDescriptor;
+  }
+  return -1;
+}
+
 void NoteStandardOutputLost(const Status& failure) {
   if (LostOutput().ok()) LostOutput() = failure;
 }

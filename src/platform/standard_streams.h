@@ -7,6 +7,12 @@ namespace kolvento {
 // The streams every process starts with.
 enum class StandardStream { kInput, kOutput, kError };
 
+// How messages name a standard stream: "(stdout)".
+const char* StandardStreamName(StandardStream stream);
+// The number POSIX gives the stream (0, 1, 2), by which NoteBrokenPipe()
+// names it on every system.
+int StandardStreamNumber(StandardStream stream);
+
 // Opens each of descriptors 0, 1 and 2 that is closed at start on /dev/null,
 // read-only. Otherwise the first file the program opens would take the free
 // number and its messages would land in that file; this way a write to them

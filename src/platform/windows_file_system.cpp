@@ -45,30 +45,6 @@ DWORD StandardHandleOf(StandardStream stream) {
   return STD_ERROR_HANDLE;
 }
 
-int DescriptorOf(StandardStream stream) {
-  switch (stream) {
-    case StandardStream::kInput:
-      return -1;
-    case StandardStream::kOutput:
-      return kStandardOutputDescriptor;
-    case StandardStream::kError:
-      return kStandardErrorDescriptor;
-  }
-  return -1;
-}
-
-const char* NameOf(StandardStream stream) {
-  switch (stream) {
-    case StandardStream::kInput:
-      return "(stdin)";
-    case StandardStream::kOutput:
-      return "(stdout)";
-    case StandardStream::kError:
-      return "(stderr)";
-  }
-  return "";
-}
-
 bool IsReadOnly(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
@@ -301,13 +277,13 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<InputFile> ReadStandardInput() override {
-    return windows::HandleInput(::GetStdHandle(STD_INPUT_HANDLE), NameOf(StandardStream::kInput), false);
+    return windows::HandleInput(::GetStdHandle(STD_INPUT_HANDLE), StandardStreamName(StandardStream::kInput), false);
   }
 
   std::unique_ptr<WritableFile> WriteStandardStream(StandardStream stream, Pace pace,
                                                     const std::string& name) override {
     return windows::HandleFile(::GetStdHandle(StandardHandleOf(stream)), name, windows::Held::kBorrowed, pace,
-                               DescriptorOf(stream));
+                               StandardStreamNumber(stream));
   }
 
   OpenedFile OpenForWriting(const std::string& path, Opening opening, const std::string& name) override {
@@ -466,7 +442,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   IdentifiedFile IdentifyStandardStream(StandardStream stream) override {
-    return windows::IdentifyHandle(::GetStdHandle(StandardHandleOf(stream)), NameOf(stream));
+    return windows::IdentifyHandle(::GetStdHandle(StandardHandleOf(stream)), StandardStreamName(stream));
   }
 
   std::optional<std::uint64_t> FreeSpace(const std::string& directory) override {
