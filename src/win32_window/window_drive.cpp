@@ -4,16 +4,21 @@
 // click of "Start" asked for. The run waits after its first call until the
 // test lets it go on: a click or key made while it waits is made during a
 // run. The environment names the files:
-//   KOLVENTO_DRIVE_LOG      one line per run: "count=N mode=plain|recordings"
+// It writes one line per run to its standard output, as it begins:
+// "count=N mode=plain|recordings directory=D".
 //   KOLVENTO_DRIVE_RELEASE  the run goes on once this file exists, and removes it
 //   KOLVENTO_DRIVE_OUTCOME  "create-failed" or "write-failed" for a run that fails so
 #include <windows.h>
 
 #include <commctrl.h>
 
-#include <fstream>
+#include <memory>
+#include <span>
 #include <string>
 
+#include "platform/file_system.h"
+#include "platform/program_frame.h"
+#include "platform/stream_output.h"
 #include "run/generation_run.h"
 #include "win32_window/Unit1.h"
 #include "win32_window/wide_text.h"
@@ -31,12 +36,12 @@ std::wstring Environment(const wchar_t* name) {
 
 kolvento::RunOutcome RecordedRun(const kolvento::RunSettings& settings, kolvento::RunObserver& observer) {
   const std::wstring outcome = Environment(L"KOLVENTO_DRIVE_OUTCOME");
-  {
-    std::ofstream log(Environment(L"KOLVENTO_DRIVE_LOG").c_str(), std::ios::app | std::ios::binary);
-    log << "count=" << settings.count
-        << " mode=" << (settings.mode == kolvento::OutputMode::kWithRecordings ? "recordings" : "plain")
-        << " directory=" << settings.directory << "\n";
-  }
+  static const std::unique_ptr<kolvento::OutputFile> runs =
+      kolvento::StandardStreamOutput(kolvento::SystemFileSystem(), kolvento::StandardStream::kOutput);
+  const std::string line = "count=" + std::to_string(settings.count) + " mode=" +
+                           (settings.mode == kolvento::OutputMode::kWithRecordings ? "recordings" : "plain") +
+                           " directory=" + settings.directory + "\n";
+  (void)runs->Write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
   kolvento::RunOutcome ended;
   if (outcome == L"create-failed") {
     ended.result = kolvento::RunResult::kCreateFailed;
@@ -64,8 +69,10 @@ kolvento::RunOutcome RecordedRun(const kolvento::RunSettings& settings, kolvento
 }  // namespace
 
 int main() {
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&controls);
-  kolvento::TForm1 Form1(GetModuleHandleW(nullptr), RecordedRun);
-  return Form1.Run(SW_SHOWDEFAULT);
+  return kolvento::RunProgram({"window_drive", kolvento::StopHandling::kDeferToEventLoop}, [] {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    kolvento::TForm1 Form1(GetModuleHandleW(nullptr), RecordedRun);
+    return Form1.Run(SW_SHOWDEFAULT);
+  });
 }

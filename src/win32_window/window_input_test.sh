@@ -91,7 +91,7 @@ gone() { [[ -z $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true) ]
 # frame: the client area is the design's 428 x 73 scaled, with the same border
 # left, right and below, and the caption bar above.
 start_window() {
-  (cd "$work" && exec "$wine" "$program" >"$out/program.log" 2>&1) &
+  (cd "$work" && exec "$wine" "$program" >"$out/program.log" 2>"$out/program.err") &
   WINDOW=$(wait_window '^Kolvento$')
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
@@ -187,9 +187,9 @@ release_after() {
 }
 
 drive() {
-  log=$work/runs.log
+  # The recording run's lines, one per run, on its standard output.
+  log=$out/program.log
   # Wine's drive Z: is the root of the file system.
-  export KOLVENTO_DRIVE_LOG="Z:${log//\//\\}"
   export KOLVENTO_DRIVE_RELEASE="Z:${work//\//\\}\\release"
 
   use_dpi 96
