@@ -17,6 +17,7 @@
 # user and system time are the processes' own (bash's time); the peak is the
 # largest resident size of one run (/usr/bin/time, Debian's package time).
 set -euo pipefail
+bench_dir=$(cd "$(dirname "$0")" && pwd)
 export LC_ALL=C
 build=$(cd "$1" && pwd)
 runs=${2:-11}
@@ -41,22 +42,8 @@ echo "Making the files: 1000000 plain calls (512 MB), 10000 calls with recording
 eval "$cli" --quiet --seed 1 --count 1000000 -o plain.XR6
 eval "$cli" --quiet --seed 1 --count 10000 --recordings -o recordings.XA6
 
-# time_once COMMAND: runs the command line COMMAND once, its output thrown
-# away, and prints its wall, user and system seconds; fails, saying why, when
-# the command fails.
-time_once() {
-  local TIMEFORMAT='%3R %3U %3S' timing
-  if ! timing=$({ time eval "$1" >/dev/null 2>error.txt; } 2>&1); then
-    echo "FAIL $1: $(cat error.txt)" >&2
-    exit 1
-  fi
-  echo "$timing"
-}
-
-# median: the middle of the numbers on standard input, one a line.
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# shellcheck source=process_timing.sh
+source "$bench_dir/process_timing.sh"
 
 # peak_mib COMMAND: the largest resident size of one run, in MiB.
 peak_mib() {

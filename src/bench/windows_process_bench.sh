@@ -17,6 +17,7 @@
 # moves both; each figure is the median of the runs, and the ratio is the
 # median of the pairs' ratios.
 set -euo pipefail
+bench_dir=$(cd "$(dirname "$0")" && pwd)
 export LC_ALL=C LANGUAGE=
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
@@ -50,22 +51,8 @@ eval "$cli" --quiet --seed 1 --count 1000000 -o plain.XR6
 # Wine's services start with the server's first program, not a timed one.
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
-# time_once COMMAND: runs the command line COMMAND once, its output thrown
-# away, and prints its wall, user and system seconds; fails, saying why, when
-# the command fails.
-time_once() {
-  local TIMEFORMAT='%3R %3U %3S' timing
-  if ! timing=$({ time eval "$1" >/dev/null 2>error.txt; } 2>&1); then
-    echo "FAIL $1: $(cat error.txt)" >&2
-    exit 1
-  fi
-  echo "$timing"
-}
-
-# median: the middle of the numbers on standard input, one a line.
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# shellcheck source=process_timing.sh
+source "$bench_dir/process_timing.sh"
 
 # pair NAME A B: times A (Windows under Wine) against B (Linux), RUNS times
 # each, in turn.
